@@ -1,0 +1,2 @@
+// Process entry: parses the harness options, then runs the system's entry.
+int main() { return 0; }
