@@ -1,0 +1,44 @@
+// Keyboard and first game controller, read raw: the keyboard as a 256-byte array indexed by
+// DirectInput key code (bit 7 = down), the controller as the extended joystick state with every
+// axis in -1000..1000 and 128 button bytes (bit 7 = pressed). Interpretation (assignment, triggers)
+// belongs to the input state module. The keyboard is required; the game runs without a controller.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// The extended joystick state: 272 bytes, the layout the key configuration and the input folding
+// read. Only x, y and buttons 0..10 are used by the game.
+struct JoystickState {
+    int32_t x, y, z;
+    int32_t rx, ry, rz;
+    int32_t slider[2];
+    uint32_t pov[4];
+    uint8_t buttons[128];
+    int32_t vx, vy, vz;
+    int32_t vrx, vry, vrz;
+    int32_t vslider[2];
+    int32_t ax, ay, az;
+    int32_t arx, ary, arz;
+    int32_t aslider[2];
+    int32_t fx, fy, fz;
+    int32_t frx, fry, frz;
+    int32_t fslider[2];
+};
+static_assert(sizeof(JoystickState) == 272);
+static_assert(offsetof(JoystickState, buttons) == 48);
+
+struct InputDevicesRec {
+    int keyboard;  // 1 while the keyboard is open
+    int joystick;  // 1 while a controller is in use
+};
+extern InputDevicesRec InputDevices;
+
+// Called once at start-up after the display and sound. 1 usable (keyboard at least), 0 failed
+// after a "DirectInput" message box owned by the window. The instance argument is unused here.
+int CreateInput(void* window, void* instance);
+// Called every frame by the input poll and the input task. A failed read leaves the buffer as it was.
+void ReadKeyboard(uint8_t* buffer);
+// 0 without a controller (buffer untouched); otherwise 1 whether or not the state was read.
+int ReadJoystick(JoystickState* state);
+// Called by the teardown.
+void ReleaseInput();

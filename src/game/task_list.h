@@ -1,0 +1,62 @@
+// Task lists: everything that happens during play is a node in a doubly linked list kept in
+// ascending order of a 32-bit priority, run once per frame. Each list owns a fixed pool of 6000
+// nodes (two of them the head and tail sentinels) and a first-in-first-out ring of free nodes, so
+// nothing is allocated while a stage runs. The game keeps three lists: objects, draw requests and
+// hit entries.
+#pragma once
+#include <cstdint>
+
+struct ObjRec;
+struct TaskNode;
+
+using TaskProc = void (*)(TaskNode*);
+
+constexpr uint32_t kTaskPoolSize = 6000;
+constexpr uint32_t kTaskUsable = kTaskPoolSize - 2;
+
+struct TaskNode {
+    char name[20];  // only the sentinels carry one: "HEAD" and "TAIL"
+    TaskProc callback;
+    uint32_t priority;
+    uint32_t skip;  // while nonzero the run counts it down instead of calling back
+    void* data;
+    TaskNode* prev;
+    TaskNode* next;
+    TaskNode* owner;
+    int32_t drawable;
+    ObjRec* obj;
+};
+
+struct TaskList {
+    TaskNode* pool;  // kTaskPoolSize nodes; node 0 is the head, node 1 the tail
+    TaskNode* freeRing[kTaskPoolSize];
+    uint32_t takeIndex;
+    uint32_t giveIndex;
+};
+
+// The three lists of the game and their pools, rebuilt by every stage set-up.
+extern TaskNode ObjectTaskPool[kTaskPoolSize];
+extern TaskNode DrawTaskPool[kTaskPoolSize];
+extern TaskNode HitTaskPool[kTaskPoolSize];
+extern TaskList ObjectTasks;
+extern TaskList DrawTasks;
+extern TaskList HitTasks;
+
+inline TaskNode* TaskHead(TaskList* list) {
+    return &list->pool[0];
+}
+inline TaskNode* TaskTail(TaskList* list) {
+    return &list->pool[1];
+}
+
+// The pool must already be zero-filled.
+void InitTaskList(TaskNode* pool, TaskList* list);
+// Null when no node is free. Among equal priorities the newest runs last. The label only names the
+// kind of task at the call site; it is not stored.
+TaskNode* AddTask(TaskProc callback, uint32_t priority, TaskNode* start, TaskList* list, TaskNode* owner,
+                  void* data, const char* label);
+void RunTasks(TaskNode* start);
+int RemoveTask(TaskNode* node, TaskList* list);
+// Removes every node after start (start included, the tail excepted) whose priority is in low..high.
+int RemoveTasksInRange(TaskNode* start, TaskList* list, uint32_t low, uint32_t high);
+TaskNode* SetTaskCallback(TaskNode* node, TaskProc callback);
