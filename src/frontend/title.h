@@ -1,0 +1,35 @@
+// The front end between the start-up loading scene and a game: the logo that fades in and out, the
+// title picture, the title menu (start, options, replays, quit), the options scene (lives, credits,
+// the two volumes, window mode, the way to the key configuration) and the one-call step that hands
+// over to GameInit. Each is a scene with its own 16 ms frame gate.
+#pragma once
+#include <cstdint>
+
+// 0 logo running; 1 the logo was cut short by a key press; 2 the title was confirmed. Cleared only by
+// the game scene when the player leaves the end stage, so after any other game the title screen
+// hands over to the menu after one frame.
+extern uint8_t TitleProgress;
+extern int32_t MenuCursor;      // title menu item 0..3, kept between visits
+extern uint8_t MenuChoice;      // 0 none, 1 start, 2 options, 3 quit, 4 replays
+extern int32_t LogoFadeResult;  // the logo scene's last fade step
+extern int8_t OptionsCursor;    // options item 0..6, kept between visits
+extern int32_t OptionsLeaving;  // 0 staying; 1 back to the title menu; 2 to the key configuration
+
+enum : uint8_t {
+    kMenuChoiceNone = 0,
+    kMenuChoiceStart = 1,
+    kMenuChoiceOptions = 2,
+    kMenuChoiceQuit = 3,
+    kMenuChoiceReplay = 4,
+};
+
+// Installed by the start-up loading scene.
+void LogoScene(void* window);
+// Installed by the logo scene.
+void TitleScene(void* window);
+// Installed by the title screen, the options scene and the replay selection.
+void TitleMenuScene(void* window);
+// Installed by the title menu and the key configuration.
+void OptionsScene(void* window);
+// Installed by the title menu and the replay selection: installs GameInit and returns, drawing nothing.
+void GameStartStep(void* window);
