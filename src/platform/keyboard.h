@@ -1,0 +1,13 @@
+// The keyboard as the game knows it: 256 bytes indexed by DirectInput key code, bit 7 set while the
+// key is down. The SDL backend translates scancodes through a table covering a full PC keyboard; when a
+// key script is active (harness --keys, or always headless) the state comes from the script instead.
+#pragma once
+#include <cstdint>
+
+// Called each frame by ReadKeyboard: fills all 256 bytes.
+void KeyboardRead(uint8_t state[256]);
+// Called by the harness before each scene call when a key script is loaded; from then on KeyboardRead
+// returns this state (0x80 = down) instead of the real keyboard.
+void KeyboardSetScripted(const uint8_t state[256]);
+// The DirectInput key code of an SDL scancode (given as its number), 0 when it has none.
+uint8_t DikFromScancode(int32_t scancode);

@@ -1,0 +1,36 @@
+// Puts the 8-bit 320x240 frame on the screen. Windowed, the picture is stretched over the whole client
+// area; full screen (desktop full screen, no mode change) it is scaled with its aspect kept and black
+// borders. Always nearest-neighbour and without waiting for vertical sync: the frame gate alone paces
+// the game. The headless backend keeps a copy of the last picture and palette for frame dumps.
+#pragma once
+#include <cstdint>
+
+#include "platform/window.h"
+
+constexpr int32_t kVideoWidth = 320;
+constexpr int32_t kVideoHeight = 240;
+
+// One palette entry as the display palette holds it: red, green, blue, flags (unused).
+struct VideoColor {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t flags;
+};
+static_assert(sizeof(VideoColor) == 4);
+
+// Called by CreateDisplay once the window exists (and again after a display-mode switch).
+// 1 on success, 0 on failure.
+int32_t VideoOpen(WindowHandle window);
+// Called by ReleaseDisplay; safe when not open.
+void VideoClose();
+// Called once per frame by PresentFrame: pixels are 320x240, rows top to bottom, `pitch` bytes apart.
+void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]);
+// The last presented picture (320x240, pitch 320) and its palette; null before the first present.
+// Read by the harness's frame dumps.
+const uint8_t* VideoLastPixels();
+const VideoColor* VideoLastPalette();
+// Where a picture lands in an output of outWidth x outHeight: stretched when windowed, aspect kept and
+// centred in full screen. Used by VideoPresent; exposed for tests.
+void VideoDestRect(bool fullScreen, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
+                   int32_t* h);

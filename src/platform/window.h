@@ -1,0 +1,53 @@
+// The one application window and the event pump of the main loop. The window procedure of the shell
+// reads the events below; the platform never calls into the game. The headless backend has no window:
+// CreateAppWindow returns a stand-in handle, the window is always "active" and the only events are the
+// ones the program itself causes (destroy, quit).
+#pragma once
+#include <cstdint>
+
+struct PlatformWindow;
+using WindowHandle = PlatformWindow*;
+
+enum class WindowEventType : int32_t {
+    kNone,
+    kClose,      // the close box or the window manager asked to close
+    kDestroyed,  // DestroyAppWindow ran
+    kQuit,       // PostQuit ran; x holds the exit code
+    kMinimized,
+    kRestored,  // shown again after being minimised
+    kMoved,     // x, y: new client origin in screen coordinates
+    kResized,   // x, y: new client width and height
+};
+
+struct WindowEvent {
+    WindowEventType type;
+    int32_t x;
+    int32_t y;
+};
+
+// Called once at start-up by the shell. Creates a hidden window with the title and a client area of
+// width x height (full screen: desktop full screen). Null on failure.
+WindowHandle CreateAppWindow(const char* title, int32_t width, int32_t height, bool fullScreen);
+// Called once at start-up after CreateAppWindow, and by the display-mode switch.
+void ShowAppWindow(WindowHandle window);
+// Called by the shell's set-client-size helper: resizes so that the client area is width x height,
+// keeping the top-left corner.
+void SetWindowClientSize(WindowHandle window, int32_t width, int32_t height);
+// Called by the shell's centre-window helper: centres the window on the primary screen's work area.
+void CenterAppWindow(WindowHandle window);
+// Called by the display-mode switch: desktop full screen (no mode change) or back to windowed.
+void SetWindowFullScreen(WindowHandle window, bool fullScreen);
+// Called at start-up and by the display-mode switch: hides the cursor in full screen, shows it windowed.
+void ShowMouseCursor(bool show);
+// Read by the shell after start-up and on move/resize events: client origin (screen coordinates) and size.
+void GetWindowClientRect(WindowHandle window, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+// Called by the display failure path and by the shell's close handling. Queues a kDestroyed event.
+void DestroyAppWindow(WindowHandle window);
+// Called by the shell when the window is destroyed: the next event taken is kQuit with this code.
+void PostQuit(int32_t code);
+
+// Called by the main loop: takes the next event without blocking; false when none is waiting.
+bool PollWindowEvent(WindowEvent* event);
+// Called by the main loop when no scene is due: blocks until an event arrives or timeoutMs passes
+// (timeoutMs < 0: no limit). Takes the event when one arrived and returns true.
+bool WaitWindowEvent(WindowEvent* event, int32_t timeoutMs);
