@@ -1,0 +1,47 @@
+// The display device: all drawing goes into one 8-bit 320 x 240 image in ordinary memory, the
+// FrameImage, and PresentFrame moves it to the screen once per frame through the platform video
+// layer. Windowed presents use the FrameImage's own colour table; full screen uses DisplayPalette,
+// the palette handed to the "hardware" by SetDisplayPalette.
+#pragma once
+#include <cstdint>
+
+#include "gfx/image.h"
+#include "platform/video.h"
+#include "platform/window.h"
+#include "shell/app.h"
+
+// Red, green, blue, flags (always 0).
+using PaletteEntry = VideoColor;
+
+struct DisplayDeviceRec {
+    int32_t created;            // 1 between CreateDisplay and ReleaseDisplay
+    int32_t fullScreen;         // the mode the device was created in
+    int32_t hasPalette;         // full screen only, after SetDisplayPalette
+    PaletteEntry palette[256];  // the palette handed over by SetDisplayPalette
+};
+extern DisplayDeviceRec DisplayDevice;
+
+// The frame buffer (loaded from "Data/BB.hcs" by the loading scene): every scene draws here.
+extern ImageRec FrameImage;
+// Filled by the loading scene from the FrameImage's colour table.
+extern PaletteEntry DisplayPalette[256];
+// Where PresentFrame copies from; the loading scene sets it to ScreenRect.
+extern RectRec PresentClip;
+
+// Called once at start-up (window, 320, 240, 8) and by SwitchDisplayMode. 1, or 0 after
+// DisplayFailure.
+int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_t depth);
+// Called at the end of every scene's frame. A frame that cannot be presented is skipped. Always 1.
+int32_t PresentFrame(WindowHandle window);
+// Called by the teardown and by SwitchDisplayMode; safe when nothing was created.
+void ReleaseDisplay();
+// Releases the device, shows "DirectDrawオブジェクトのセットアップの失敗" / "DirectDraw", destroys
+// the window; returns 0.
+int32_t DisplayFailure(WindowHandle window);
+// Full screen only (the loading scene checks): keeps the palette for presenting. 1, or 0 after its
+// message and DisplayFailure.
+int32_t SetDisplayPalette(WindowHandle window, const PaletteEntry* entries);
+void SetPresentClip(RectRec rect);
+// Called by the title menu when the full-screen setting differs from the display's mode: toggles
+// WindowInfo.fullScreen, re-creates the display and returns what `reload` returns.
+int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload);
