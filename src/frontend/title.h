@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/window.h"
+
 // 0 logo running; 1 the logo was cut short by a key press; 2 the title was confirmed. Cleared only by
 // the game scene when the player leaves the end stage, so after any other game the title screen
 // hands over to the menu after one frame.
@@ -24,12 +26,12 @@ enum : uint8_t {
 };
 
 // Installed by the start-up loading scene.
-void LogoScene(void* window);
+int32_t LogoScene(WindowHandle window);
 // Installed by the logo scene.
-void TitleScene(void* window);
+int32_t TitleScene(WindowHandle window);
 // Installed by the title screen, the options scene and the replay selection.
-void TitleMenuScene(void* window);
+int32_t TitleMenuScene(WindowHandle window);
 // Installed by the title menu and the key configuration.
-void OptionsScene(void* window);
+int32_t OptionsScene(WindowHandle window);
 // Installed by the title menu and the replay selection: installs GameInit and returns, drawing nothing.
-void GameStartStep(void* window);
+int32_t GameStartStep(WindowHandle window);

@@ -1,0 +1,90 @@
+// Drawing and sound helpers shared by the front-end scenes (see front_draw.h).
+#include "frontend/front_draw.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "shell/app.h"
+#include "shell/settings.h"
+
+namespace {
+const PartRec& Part(int32_t part) {
+    static const PartRec kNone{};
+    if (part < 0 || part >= kPartCount) return kNone;
+    return PartsTable.parts[part];
+}
+}  // namespace
+
+DrawDesc PartDesc(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend) {
+    DrawDesc ds;
+    std::memset(&ds, 0, sizeof ds);
+    const PartRec& p = Part(part);
+    ds.dst = &FrameImage;
+    ds.src = &PartsImage;
+    ds.x = x;
+    ds.y = y;
+    ds.w = p.width;
+    ds.h = p.height;
+    ds.sx = p.x;
+    ds.sy = p.y;
+    ds.clip = ScreenRect;
+    ds.key = key;
+    ds.fill = -1;
+    ds.mode = mode;
+    ds.blend = blend;
+    return ds;
+}
+
+void DrawPart(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend) {
+    DrawDesc ds = PartDesc(part, x, y, key, mode, blend);
+    DrawImage(ds);
+}
+
+void DrawPartLit(int32_t part, int32_t x, int32_t y, bool lit) {
+    if (lit) {
+        DrawPart(part, x, y, kTransparent, DRAW_COPY, 0);
+    } else {
+        DrawPart(part, x, y, kTransparent, DRAW_BLEND, kHalfBlend);
+    }
+}
+
+int32_t PartWidth(int32_t part) {
+    return Part(part).width;
+}
+
+int32_t PartHeight(int32_t part) {
+    return Part(part).height;
+}
+
+DrawDesc TextDesc(const char* text, int32_t x, int32_t y) {
+    DrawDesc ds;
+    std::memset(&ds, 0, sizeof ds);
+    ds.dst = &FrameImage;
+    ds.src = &PartsImage;
+    ds.parts = &PartsTable;
+    ds.x = x;
+    ds.y = y;
+    ds.clip = ScreenRect;
+    ds.key = kTransparent;
+    ds.fill = -1;
+    std::snprintf(ds.text, sizeof ds.text, "%s", text);
+    return ds;
+}
+
+void DrawMenuValue(const char* text, int32_t x, int32_t y, bool lit) {
+    DrawDesc ds = TextDesc(text, x, y);
+    if (lit) {
+        ds.mode = DRAW_COPY;
+    } else {
+        ds.mode = DRAW_BLEND;
+        ds.blend = kHalfBlend;
+    }
+    DrawString(ds, kDigitBase, kLetterBase, 1);
+}
+
+int ConfirmKey() {
+    if (SystemData.slotConfirm >= sizeof SystemData.keyTable) return 0;
+    return SystemData.keyTable[SystemData.slotConfirm];
+}
