@@ -1,0 +1,625 @@
+// Map assembler and disassembler. Each event kind has one row in a table that names its fields,
+// their byte offsets and widths; the assembler fills records from `name=value` tokens and the
+// disassembler prints the same names back, then adds raw overrides for whatever bytes differ, so the
+// round trip is exact for any well-sized file.
+#include "content/map_asm.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "content/map_format.h"
+
+namespace {
+
+struct Field {
+    const char* name;
+    int offset;
+    int width;  // 1, 2 or 4 bytes
+};
+
+struct Kind {
+    const char* name;
+    uint8_t type;
+    Field fields[10];
+};
+
+// Field tables; a null name ends a row. Conditions, death events and the named shorthands are
+// handled beside the table.
+const Kind kKinds[] = {
+    {"speed", kMapSpeed, {{"value", kEvSpeedValue, 4}, {"delay", kEvSpeedDelay, 4}, {nullptr, 0, 0}}},
+    {"jump", kMapJump, {{"target", kEvJumpTarget, 4}, {"repeat", kEvJumpRepeat, 2}, {nullptr, 0, 0}}},
+    {"place",
+     kMapPlace,
+     {{"routine", kEvPlaceRoutine, 4},
+      {"x", kEvPlaceX, 4},
+      {"y", kEvPlaceY, 4},
+      {"xshift", kEvPlaceXShift, 2},
+      {"deathvalue", kEvPlaceDeathValue, 4},
+      {nullptr, 0, 0}}},
+    {"background",
+     kMapBackground,
+     {{"shadow", kEvBgShadowScale, 4}, {"hide", kEvBgHide, 1}, {nullptr, 0, 0}}},
+    {"flag",
+     kMapFlag,
+     {{"gaugetest", kEvFlagGaugeTest, 1}, {"gaugesource", kEvFlagGaugeSource, 1}, {nullptr, 0, 0}}},
+    {"sound", kMapSound, {{"mode", kEvSoundMode, 1}, {"number", kEvSoundNumber, 2}, {nullptr, 0, 0}}},
+};
+
+// Condition bytes per type (-1: the type has none).
+int CondModeOffset(uint8_t type) {
+    switch (type) {
+        case kMapSpeed:
+            return kEvSpeedCondMode;
+        case kMapJump:
+            return kEvJumpCondMode;
+        case kMapPlace:
+            return kEvPlaceCondMode;
+        case kMapFlag:
+            return kEvFlagCondMode;
+        default:
+            return -1;
+    }
+}
+
+const char* const kDeathNames[] = {"none", "speed", "setflag", "clearflag", "jump"};
+const char* const kGaugeSourceNames[] = {"none", "count", "remaining"};
+
+const Kind* FindKind(std::string_view name) {
+    for (const Kind& k : kKinds)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+const Kind* KindOfType(uint8_t type) {
+    for (const Kind& k : kKinds)
+        if (k.type == type) return &k;
+    return nullptr;
+}
+
+const Field* FindField(const Kind* kind, std::string_view name) {
+    if (kind == nullptr) return nullptr;
+    for (const Field* f = kind->fields; f->name; ++f)
+        if (name == f->name) return f;
+    return nullptr;
+}
+
+bool ParseInt(std::string_view s, int64_t* out) {
+    if (s.empty() || s.size() > 24) return false;
+    std::string tmp(s);
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(tmp.c_str(), &end, 0);
+    if (errno != 0 || end != tmp.c_str() + tmp.size()) return false;
+    *out = v;
+    return true;
+}
+
+bool FitsWidth(int64_t v, int width) {
+    switch (width) {
+        case 1:
+            return v >= -128 && v <= 255;
+        case 2:
+            return v >= -32768 && v <= 65535;
+        default:
+            return v >= INT32_MIN && v <= UINT32_MAX;
+    }
+}
+
+void Store(MapEvent* e, int offset, int width, int64_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < width; ++i) e->bytes[offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(std::string_view s, std::vector<uint8_t>* out) {
+    if (s.empty() || s.size() % 2 != 0) return false;
+    out->clear();
+    for (size_t i = 0; i < s.size(); i += 2) {
+        int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+std::string Hex(const uint8_t* p, size_t n) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += kDigits[p[i] >> 4];
+        s += kDigits[p[i] & 15];
+    }
+    return s;
+}
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits a line into tokens; `#` outside quotes starts a comment. Quoted strings keep bytes as they
+// are except the escapes \" \\ and \xNN.
+bool Tokenize(std::string_view line, std::vector<Token>* out, std::string* error) {
+    out->clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        Token t;
+        if (c == '"') {
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '"') {
+                    closed = true;
+                    break;
+                }
+                if (d == '\\') {
+                    if (i >= line.size()) break;
+                    char e = line[i++];
+                    if (e == 'x') {
+                        if (i + 2 > line.size()) {
+                            *error = "bad \\x escape";
+                            return false;
+                        }
+                        int hi = HexDigit(line[i]), lo = HexDigit(line[i + 1]);
+                        if (hi < 0 || lo < 0) {
+                            *error = "bad \\x escape";
+                            return false;
+                        }
+                        t.text += static_cast<char>(hi * 16 + lo);
+                        i += 2;
+                    } else if (e == '"' || e == '\\') {
+                        t.text += e;
+                    } else {
+                        *error = std::string("unknown escape \\") + e;
+                        return false;
+                    }
+                    continue;
+                }
+                t.text += d;
+            }
+            if (!closed) {
+                *error = "unterminated string";
+                return false;
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
+                t.text += line[i++];
+        }
+        out->push_back(std::move(t));
+    }
+    return true;
+}
+
+// Parses a name from a table, or a number in 0..255.
+bool ParseNamedByte(std::string_view s, const char* const* names, int count, int64_t* out) {
+    for (int i = 0; i < count; ++i)
+        if (s == names[i]) {
+            *out = i;
+            return true;
+        }
+    return ParseInt(s, out) && *out >= 0 && *out <= 255;
+}
+
+bool SplitPair(std::string_view s, int64_t* a, int64_t* b) {
+    size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return false;
+    return ParseInt(s.substr(0, colon), a) && ParseInt(s.substr(colon + 1), b);
+}
+
+struct Assembler {
+    MapImage image{};
+    std::vector<MapAsmMessage>* errors;
+    std::vector<MapAsmMessage>* warnings;
+    int events = 0;
+    bool haveCount = false;
+    int64_t count = 0;
+    int lastPosition = INT32_MIN;
+    bool warnedOrder = false;
+    struct RawPatch {
+        int line;
+        int64_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<RawPatch> patches;
+
+    void Error(int line, std::string text) { errors->push_back({line, std::move(text)}); }
+    void Warn(int line, std::string text) {
+        if (warnings) warnings->push_back({line, std::move(text)});
+    }
+
+    void Directive(int line, const std::vector<Token>& t) {
+        const std::string& word = t[0].text;
+        if (word == "bitmap") {
+            if (t.size() != 2 || !t[1].quoted) return Error(line, "bitmap wants one quoted file name");
+            if (t[1].text.size() > kMapNameSize) return Error(line, "bitmap name longer than 256 bytes");
+            if (t[1].text.find('\0') != std::string::npos)
+                return Error(line, "bitmap name holds a zero byte");
+            std::memset(image.bitmapName, 0, kMapNameSize);
+            std::memcpy(image.bitmapName, t[1].text.data(), t[1].text.size());
+            if (!IsSafeRelativeName(image.bitmapName))
+                Warn(line, "bitmap name is not a plain relative path; the game will refuse it");
+        } else if (word == "count") {
+            int64_t v;
+            if (t.size() != 2 || !ParseInt(t[1].text, &v) || !FitsWidth(v, 4))
+                return Error(line, "count wants one 32-bit number");
+            haveCount = true;
+            count = v;
+        } else if (word == "raw") {
+            int64_t off;
+            std::vector<uint8_t> bytes;
+            if (t.size() != 3 || !ParseInt(t[1].text, &off) || !ParseHex(t[2].text, &bytes))
+                return Error(line, "raw wants an image offset and hex bytes");
+            if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapImageSize)
+                return Error(line, "raw bytes fall outside the map image");
+            patches.push_back({line, off, std::move(bytes)});
+        } else {
+            Error(line, "unknown directive '" + word + "'");
+        }
+    }
+
+    void Event(int line, const std::vector<Token>& t) {
+        int64_t pos;
+        if (!ParseInt(t[0].text, &pos)) return Error(line, "bad position '" + t[0].text + "'");
+        if (pos < -32768 || pos > 32767) return Error(line, "position out of range -32768..32767");
+        if (t.size() < 2) return Error(line, "event kind missing");
+        if (events >= kMapEventMax) return Error(line, "more than 2057 events");
+        MapEvent e{};
+        const Kind* kind = FindKind(t[1].text);
+        if (kind) {
+            e.bytes[kEvType] = kind->type;
+        } else if (t[1].text != "event") {
+            return Error(line, "unknown event kind '" + t[1].text + "'");
+        }
+        SetEvI16(&e, kEvPosition, static_cast<int16_t>(pos));
+        bool ok = true;
+        for (size_t i = 2; i < t.size() && ok; ++i) ok = EventToken(line, kind, t[i].text, &e);
+        if (!ok) return;
+        if (pos < lastPosition && !warnedOrder) {
+            Warn(line, "position below the previous event's: the map would not reach it in order");
+            warnedOrder = true;
+        }
+        lastPosition = static_cast<int>(pos);
+        image.events[events++] = e;
+    }
+
+    bool EventToken(int line, const Kind* kind, const std::string& tok, MapEvent* e) {
+        size_t eq = tok.find('=');
+        std::string key = eq == std::string::npos ? tok : tok.substr(0, eq);
+        std::string val = eq == std::string::npos ? std::string() : tok.substr(eq + 1);
+        bool hasVal = eq != std::string::npos;
+        uint8_t type = e->bytes[kEvType];
+        auto bad = [&](const std::string& why) {
+            Error(line, why);
+            return false;
+        };
+        int64_t v = 0;
+        // Shorthands without a value.
+        if (!hasVal) {
+            if (kind && kind->type == kMapJump && key == "end") {
+                Store(e, kEvJumpTarget, 4, kMapCodeBase + 10);
+                return true;
+            }
+            if (kind && kind->type == kMapSound && key == "stop") {
+                Store(e, kEvSoundMode, 1, 2);
+                Store(e, kEvSoundNumber, 2, 0);
+                return true;
+            }
+            return bad("'" + key + "' wants a value (" + key + "=...)");
+        }
+        if (key == "raw") {
+            int64_t off;
+            std::vector<uint8_t> bytes;
+            size_t colon = val.find(':');
+            if (colon == std::string::npos || !ParseInt(val.substr(0, colon), &off) ||
+                !ParseHex(val.substr(colon + 1), &bytes))
+                return bad("raw wants OFFSET:HEXBYTES");
+            if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapEventSize)
+                return bad("raw bytes fall outside the 28-byte event");
+            std::memcpy(e->bytes + off, bytes.data(), bytes.size());
+            return true;
+        }
+        if (key == "type") {
+            if (!ParseInt(val, &v) || v < 0 || v > 255) return bad("type wants 0..255");
+            e->bytes[kEvType] = static_cast<uint8_t>(v);
+            return true;
+        }
+        if (key == "if" || key == "unless" || key == "cond") {
+            int off = CondModeOffset(type);
+            if (off < 0 || kind == nullptr) return bad("this event kind has no condition");
+            int64_t mode, flag;
+            if (key == "cond") {
+                if (!SplitPair(val, &mode, &flag)) return bad("cond wants MODE:FLAG");
+            } else {
+                mode = key == "if" ? 1 : 2;
+                if (!ParseInt(val, &flag)) return bad(key + " wants a flag number");
+            }
+            if (mode < 0 || mode > 255 || flag < 0 || flag > 255) return bad("condition bytes are 0..255");
+            Store(e, off, 1, mode);
+            Store(e, off + 1, 1, flag);
+            return true;
+        }
+        if (kind && kind->type == kMapSpeed && key == "bgstep") {
+            if (!ParseInt(val, &v) || v < 0 || v > INT32_MAX - kMapCodeBase)
+                return bad("bgstep out of range");
+            Store(e, kEvSpeedValue, 4, kMapCodeBase + v);
+            return true;
+        }
+        if (kind && kind->type == kMapJump && key == "stage") {
+            if (!ParseInt(val, &v) || v < 0 || v > INT32_MAX - kMapCodeBase) return bad("stage out of range");
+            Store(e, kEvJumpTarget, 4, kMapCodeBase + v);
+            return true;
+        }
+        if (kind && kind->type == kMapPlace && key == "death") {
+            if (!ParseNamedByte(val, kDeathNames, 5, &v))
+                return bad("death wants none, speed, setflag, clearflag, jump or 0..255");
+            Store(e, kEvPlaceDeathEvent, 1, v);
+            return true;
+        }
+        if (kind && kind->type == kMapFlag && (key == "set" || key == "clear")) {
+            if (!ParseInt(val, &v) || v < 0 || v > 255) return bad("flag numbers are 0..255");
+            Store(e, kEvFlagClear, 1, key == "set" ? 0 : 1);
+            Store(e, kEvFlagNumber, 1, v);
+            return true;
+        }
+        if (kind && kind->type == kMapFlag && key == "gaugesource") {
+            if (!ParseNamedByte(val, kGaugeSourceNames, 3, &v))
+                return bad("gaugesource wants none, count, remaining or 0..255");
+            Store(e, kEvFlagGaugeSource, 1, v);
+            return true;
+        }
+        if (kind && kind->type == kMapSound && (key == "effect" || key == "music")) {
+            if (!ParseInt(val, &v) || !FitsWidth(v, 2)) return bad(key + " wants a 16-bit sound number");
+            Store(e, kEvSoundMode, 1, key == "effect" ? 1 : 2);
+            Store(e, kEvSoundNumber, 2, v);
+            return true;
+        }
+        const Field* f = FindField(kind, key);
+        if (f == nullptr) return bad("unknown field '" + key + "'");
+        if (!ParseInt(val, &v)) return bad("bad number '" + val + "' for " + key);
+        if (!FitsWidth(v, f->width))
+            return bad(key + " does not fit its " + std::to_string(8 * f->width) + " bits");
+        Store(e, f->offset, f->width, v);
+        return true;
+    }
+};
+
+// One event as text, without raw overrides.
+std::string EventText(const MapEvent* e) {
+    std::string s = std::to_string(EvPosition(e));
+    uint8_t type = EvType(e);
+    const Kind* kind = KindOfType(type);
+    auto add = [&](const std::string& tok) { s += ' ' + tok; };
+    auto num = [&](const char* name, int64_t v) { add(std::string(name) + "=" + std::to_string(v)); };
+    if (kind == nullptr) {
+        s += " event";
+        num("type", type);
+        return s;
+    }
+    s += ' ';
+    s += kind->name;
+    switch (type) {
+        case kMapSpeed: {
+            int32_t v = EvI32(e, kEvSpeedValue);
+            if (v >= kMapCodeBase)
+                num("bgstep", v - kMapCodeBase);
+            else
+                num("value", v);
+            if (EvI32(e, kEvSpeedDelay) != 0) num("delay", EvI32(e, kEvSpeedDelay));
+            break;
+        }
+        case kMapJump: {
+            int32_t t = EvI32(e, kEvJumpTarget);
+            if (t == kMapCodeBase + 10)
+                add("end");
+            else if (t >= kMapCodeBase)
+                num("stage", t - kMapCodeBase);
+            else
+                num("target", t);
+            if (EvI16(e, kEvJumpRepeat) != 0) num("repeat", EvI16(e, kEvJumpRepeat));
+            break;
+        }
+        case kMapPlace: {
+            num("routine", EvI32(e, kEvPlaceRoutine));
+            num("x", EvI32(e, kEvPlaceX));
+            num("y", EvI32(e, kEvPlaceY));
+            if (EvI16(e, kEvPlaceXShift) != 0) num("xshift", EvI16(e, kEvPlaceXShift));
+            uint8_t d = EvU8(e, kEvPlaceDeathEvent);
+            if (d != 0) add(std::string("death=") + (d < 5 ? kDeathNames[d] : std::to_string(d).c_str()));
+            if (EvI32(e, kEvPlaceDeathValue) != 0) num("deathvalue", EvI32(e, kEvPlaceDeathValue));
+            break;
+        }
+        case kMapBackground:
+            num("shadow", EvI32(e, kEvBgShadowScale));
+            if (EvU8(e, kEvBgHide) != 0) num("hide", EvU8(e, kEvBgHide));
+            break;
+        case kMapFlag: {
+            num(EvU8(e, kEvFlagClear) == 0 ? "set" : "clear", EvU8(e, kEvFlagNumber));
+            uint8_t src = EvU8(e, kEvFlagGaugeSource);
+            if (src != 0)
+                add(std::string("gaugesource=") +
+                    (src < 3 ? kGaugeSourceNames[src] : std::to_string(src).c_str()));
+            if (EvU8(e, kEvFlagGaugeTest) != 0) num("gaugetest", EvU8(e, kEvFlagGaugeTest));
+            break;
+        }
+        case kMapSound: {
+            uint8_t mode = EvU8(e, kEvSoundMode);
+            int16_t n = EvI16(e, kEvSoundNumber);
+            if (mode == 1)
+                num("effect", n);
+            else if (mode == 2 && n == 0)
+                add("stop");
+            else if (mode == 2)
+                num("music", n);
+            else {
+                num("mode", mode);
+                num("number", n);
+            }
+            break;
+        }
+    }
+    int off = CondModeOffset(type);
+    if (off >= 0) {
+        uint8_t mode = EvU8(e, off), flag = EvU8(e, off + 1);
+        if (mode == 1)
+            num("if", flag);
+        else if (mode == 2)
+            num("unless", flag);
+        else if (mode != 0 || flag != 0)
+            add("cond=" + std::to_string(mode) + ":" + std::to_string(flag));
+    }
+    return s;
+}
+
+bool IsZero(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+std::string QuoteName(const char* name, size_t n) {
+    std::string s = "\"";
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            s += "\\x" + Hex(&c, 1);
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + "\"";
+}
+
+}  // namespace
+
+bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
+                 std::vector<MapAsmMessage>* warnings) {
+    Assembler a;
+    a.errors = errors;
+    a.warnings = warnings;
+    size_t before = errors->size();
+    int lineNo = 0;
+    size_t start = 0;
+    std::vector<Token> tokens;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        ++lineNo;
+        std::string err;
+        if (!Tokenize(line, &tokens, &err)) {
+            a.Error(lineNo, err);
+        } else if (!tokens.empty()) {
+            const std::string& first = tokens[0].text;
+            bool numeric =
+                !first.empty() && !tokens[0].quoted &&
+                (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-' || first[0] == '+');
+            if (numeric)
+                a.Event(lineNo, tokens);
+            else
+                a.Directive(lineNo, tokens);
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    a.image.eventCount = static_cast<int32_t>(a.haveCount ? a.count : a.events);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&a.image);
+    for (const auto& p : a.patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
+    if (a.haveCount && (a.count < 0 || a.count > kMapEventMax))
+        a.Warn(0, "count outside 0..2057: the game clamps it");
+    if (errors->size() != before) return false;
+    out->resize(kMapFileSize);
+    int32_t magic = kMapMagic;
+    std::memcpy(out->data(), &magic, 4);
+    std::memcpy(out->data() + 4, &a.image, kMapImageSize);
+    return true;
+}
+
+bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::string* error) {
+    if (size != static_cast<size_t>(kMapFileSize)) {
+        *error =
+            "not a map file: " + std::to_string(size) + " bytes instead of " + std::to_string(kMapFileSize);
+        return false;
+    }
+    int32_t magic;
+    std::memcpy(&magic, data, 4);
+    if (magic != kMapMagic) {
+        *error = "not a map file: wrong magic";
+        return false;
+    }
+    MapImage img;
+    std::memcpy(&img, data + 4, kMapImageSize);
+    std::string s = "# stage map\n";
+    size_t nameLen = strnlen(img.bitmapName, kMapNameSize);
+    s += "bitmap " + QuoteName(img.bitmapName, nameLen) + "\n";
+    int shown = std::clamp(img.eventCount, 0, kMapEventMax);
+    for (int i = kMapEventMax; i > shown; --i)
+        if (!IsZero(img.events[i - 1].bytes, kMapEventSize)) {
+            shown = i;
+            break;
+        }
+    if (img.eventCount != shown) s += "count " + std::to_string(img.eventCount) + "\n";
+    s += "\n";
+    for (int i = 0; i < shown; ++i) {
+        const MapEvent* e = &img.events[i];
+        std::string line = EventText(e);
+        // Re-assemble the line to find the bytes the named fields did not reproduce.
+        std::vector<uint8_t> bytes;
+        std::vector<MapAsmMessage> errs;
+        MapEvent back{};
+        if (AssembleMap(line, &bytes, &errs, nullptr)) std::memcpy(&back, bytes.data() + 8, kMapEventSize);
+        for (int b = 0; b < kMapEventSize;) {
+            if (back.bytes[b] == e->bytes[b]) {
+                ++b;
+                continue;
+            }
+            int run = b;
+            while (run < kMapEventSize && back.bytes[run] != e->bytes[run]) ++run;
+            line += " raw=" + std::to_string(b) + ":" + Hex(e->bytes + b, run - b);
+            b = run;
+        }
+        s += line + "\n";
+    }
+    // Whatever else differs (the unused word, bytes after the bitmap name) as image-level overrides.
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errs;
+    if (!AssembleMap(s, &bytes, &errs, nullptr)) {
+        *error = "internal: disassembly does not assemble: " + (errs.empty() ? std::string() : errs[0].text);
+        return false;
+    }
+    const uint8_t* want = data + 4;
+    const uint8_t* got = bytes.data() + 4;
+    std::string raws;
+    for (int b = 0; b < kMapImageSize;) {
+        if (want[b] == got[b]) {
+            ++b;
+            continue;
+        }
+        int run = b;
+        while (run < kMapImageSize && want[run] != got[run] && run - b < 64) ++run;
+        raws += "raw " + std::to_string(b) + " " + Hex(want + b, run - b) + "\n";
+        b = run;
+    }
+    if (!raws.empty()) s += "\n" + raws;
+    *out = std::move(s);
+    return true;
+}
