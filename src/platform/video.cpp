@@ -1,0 +1,102 @@
+// Present of the 8-bit frame: palette lookup into a streaming ARGB texture, then one nearest-neighbour
+// copy into the window. No vertical sync, so the frame gate alone sets the pace.
+#include "platform/video.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/sdl_internal.h"
+
+namespace {
+SDL_Window* gVideoWindow = nullptr;
+SDL_Renderer* gRenderer = nullptr;
+SDL_Texture* gTexture = nullptr;
+uint8_t gLastPixels[kVideoWidth * kVideoHeight];
+VideoColor gLastPalette[256];
+bool gHasLast = false;
+uint32_t gArgb[kVideoWidth * kVideoHeight];
+}  // namespace
+
+void VideoDestRect(bool fullScreen, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
+                   int32_t* h) {
+    int32_t dw = outWidth, dh = outHeight;
+    if (fullScreen && outWidth > 0 && outHeight > 0) {
+        // 64-bit products: outputs can be large and the comparison must not overflow.
+        if (static_cast<int64_t>(outWidth) * kVideoHeight > static_cast<int64_t>(outHeight) * kVideoWidth) {
+            dh = outHeight;
+            dw = static_cast<int32_t>(static_cast<int64_t>(outHeight) * kVideoWidth / kVideoHeight);
+        } else {
+            dw = outWidth;
+            dh = static_cast<int32_t>(static_cast<int64_t>(outWidth) * kVideoHeight / kVideoWidth);
+        }
+    }
+    *x = (outWidth - dw) / 2;
+    *y = (outHeight - dh) / 2;
+    *w = dw;
+    *h = dh;
+}
+
+int32_t VideoOpen(WindowHandle window) {
+    VideoClose();
+    if (PlatformHeadless()) return window != nullptr ? 1 : 0;
+    SDL_Window* w = SdlWindowOf(window);
+    if (w == nullptr) return 0;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    if (r == nullptr) return 0;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kVideoWidth,
+                                       kVideoHeight);
+    if (t == nullptr) {
+        SDL_DestroyRenderer(r);
+        return 0;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    gVideoWindow = w;
+    gRenderer = r;
+    gTexture = t;
+    return 1;
+}
+
+void VideoClose() {
+    if (gTexture != nullptr) SDL_DestroyTexture(gTexture);
+    if (gRenderer != nullptr) SDL_DestroyRenderer(gRenderer);
+    gTexture = nullptr;
+    gRenderer = nullptr;
+    gVideoWindow = nullptr;
+}
+
+void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
+    if (pixels == nullptr || palette == nullptr || pitch < kVideoWidth) return;
+    for (int32_t row = 0; row < kVideoHeight; ++row) {
+        std::memcpy(gLastPixels + row * kVideoWidth, pixels + static_cast<size_t>(row) * pitch, kVideoWidth);
+    }
+    std::memcpy(gLastPalette, palette, sizeof(gLastPalette));
+    gHasLast = true;
+    if (gRenderer == nullptr) return;
+
+    uint32_t lut[256];
+    for (int i = 0; i < 256; ++i) {
+        lut[i] = 0xFF000000u | (uint32_t{palette[i].red} << 16) | (uint32_t{palette[i].green} << 8) |
+                 palette[i].blue;
+    }
+    for (int32_t i = 0; i < kVideoWidth * kVideoHeight; ++i) gArgb[i] = lut[gLastPixels[i]];
+    SDL_UpdateTexture(gTexture, nullptr, gArgb, kVideoWidth * 4);
+
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(gRenderer, &ow, &oh);
+    bool fullScreen = (SDL_GetWindowFlags(gVideoWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_Rect dst;
+    VideoDestRect(fullScreen, ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(gRenderer);
+    SDL_RenderCopy(gRenderer, gTexture, nullptr, &dst);
+    SDL_RenderPresent(gRenderer);
+}
+
+const uint8_t* VideoLastPixels() {
+    return gHasLast ? gLastPixels : nullptr;
+}
+
+const VideoColor* VideoLastPalette() {
+    return gHasLast ? gLastPalette : nullptr;
+}
