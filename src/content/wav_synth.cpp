@@ -1,0 +1,273 @@
+// Synthesizer: one directive per line, voices between "voice" and "end"; rendering is a plain
+// per-sample loop in double precision, deterministic for a given patch on one machine.
+#include "content/wav_synth.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::string_view> Split(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        size_t j = i;
+        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+        out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool Number(std::string_view s, double lo, double hi, double* out) {
+    std::string copy(s);
+    char* end = nullptr;
+    double v = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || *end != '\0' || !(v >= lo && v <= hi)) return false;
+    *out = v;
+    return true;
+}
+
+struct Range {
+    const char* name;
+    double lo, hi;
+    double scale;  // milliseconds in the text, seconds inside
+};
+
+double Envelope(const SynthVoice& v, double u) {
+    auto held = [&](double t) {
+        if (t < v.attack) return t / v.attack;
+        t -= v.attack;
+        if (t < v.decay) return 1 - (1 - v.sustain) * t / v.decay;
+        return v.sustain;
+    };
+    if (u < v.length) return held(u);
+    double r = u - v.length;
+    if (r >= v.release) return 0;
+    return held(v.length) * (1 - r / v.release);
+}
+
+// Renders into a double buffer so that both the peak and the clipped samples come from one pass.
+std::vector<double> Mix(const SynthPatch& patch) {
+    double total = 0;
+    for (const SynthVoice& v : patch.voices) total = std::max(total, v.start + v.length + v.release);
+    size_t count = static_cast<size_t>(std::ceil(total * patch.rate));
+    std::vector<double> mix(count, 0.0);
+    for (const SynthVoice& v : patch.voices) {
+        size_t first = static_cast<size_t>(std::ceil(v.start * patch.rate));
+        double phase = 0;
+        uint32_t lfsr = v.seed ? (v.seed & 0x7FFF) | 1 : 1;
+        double noise = 1;
+        for (size_t n = first; n < count; ++n) {
+            double u = double(n) / patch.rate - v.start;
+            if (u >= v.length + v.release) break;
+            double progress = v.length > 0 ? std::min(1.0, u / v.length) : 1;
+            double f = v.expSweep ? v.freqStart * std::pow(v.freqEnd / v.freqStart, progress)
+                                  : v.freqStart + (v.freqEnd - v.freqStart) * progress;
+            if (v.vibratoRate > 0)
+                f *= std::pow(2.0, v.vibratoCents / 1200 * std::sin(2 * kPi * v.vibratoRate * u));
+            double frac = phase - std::floor(phase);
+            double s = 0;
+            switch (v.wave) {
+                case SynthWave::kSine:
+                    s = std::sin(2 * kPi * frac);
+                    break;
+                case SynthWave::kSquare:
+                    s = frac < v.duty ? 1 : -1;
+                    break;
+                case SynthWave::kTriangle:
+                    s = frac < 0.5 ? 4 * frac - 1 : 3 - 4 * frac;
+                    break;
+                case SynthWave::kSaw:
+                    s = 2 * frac - 1;
+                    break;
+                case SynthWave::kNoise:
+                    s = noise;
+                    break;
+            }
+            if (v.ring > 0) s *= std::sin(2 * kPi * v.ring * u);
+            mix[n] += s * Envelope(v, u) * v.level * patch.gain;
+            double next = phase + f / patch.rate;
+            for (long steps = long(std::floor(next)) - long(std::floor(phase)); steps > 0; --steps) {
+                // 15-bit maximal-length shift register, one step per noise period.
+                uint32_t bit = (lfsr ^ (lfsr >> 1)) & 1;
+                lfsr = (lfsr >> 1) | (bit << 14);
+                noise = (lfsr & 1) ? 1 : -1;
+            }
+            phase = next - std::floor(next);
+        }
+    }
+    return mix;
+}
+
+}  // namespace
+
+bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError>* errors) {
+    static const Range kTimes[] = {
+        {"start", 0, kSynthMaxSeconds * 1000, 0.001},
+        {"length", 0, kSynthMaxSeconds * 1000, 0.001},
+        {"attack", 0, 10000, 0.001},
+        {"decay", 0, 10000, 0.001},
+        {"release", 0, 10000, 0.001},
+        {"sustain", 0, 1, 1},
+        {"level", 0, 4, 1},
+        {"duty", 0.01, 0.99, 1},
+        {"ring", 0, 20000, 1},
+    };
+    size_t before = errors->size();
+    *out = SynthPatch{};
+    bool inVoice = false;
+    int line = 0, voiceLine = 0;
+    size_t start = 0;
+    auto error = [&](const std::string& m) { errors->push_back({line, m}); };
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ++line;
+        std::vector<std::string_view> tok = Split(text.substr(start, end - start));
+        start = end + 1;
+        if (tok.empty()) continue;
+        std::string_view word = tok[0];
+        size_t args = tok.size() - 1;
+        double a = 0, b = 0;
+        if (word == "voice") {
+            if (inVoice)
+                error("voice inside a voice: close the previous one with 'end'");
+            else if (args != 0)
+                error("'voice' takes nothing after it");
+            else if (out->voices.size() == 64)
+                error("at most 64 voices");
+            else {
+                inVoice = true;
+                voiceLine = line;
+                out->voices.emplace_back();
+                out->voices.back().line = line;
+            }
+            continue;
+        }
+        if (word == "end") {
+            if (!inVoice)
+                error("'end' outside a voice");
+            else if (args != 0)
+                error("'end' takes nothing after it");
+            else {
+                SynthVoice& v = out->voices.back();
+                if (v.start + v.length + v.release > kSynthMaxSeconds)
+                    errors->push_back({voiceLine, "voice ends after 10 seconds"});
+                inVoice = false;
+            }
+            continue;
+        }
+        if (!inVoice) {
+            if (word == "rate") {
+                if (args != 1 || !Number(tok[1], 8000, 48000, &a) || a != std::floor(a))
+                    error("rate needs samples a second, 8000..48000");
+                else
+                    out->rate = static_cast<uint32_t>(a);
+            } else if (word == "gain") {
+                if (args != 1 || !Number(tok[1], 0, 4, &a))
+                    error("gain needs a factor, 0..4");
+                else
+                    out->gain = a;
+            } else {
+                error("unknown directive '" + std::string(word) + "' outside a voice");
+            }
+            continue;
+        }
+        SynthVoice& v = out->voices.back();
+        if (word == "wave") {
+            static const std::pair<const char*, SynthWave> kWaves[] = {{"sine", SynthWave::kSine},
+                                                                       {"square", SynthWave::kSquare},
+                                                                       {"triangle", SynthWave::kTriangle},
+                                                                       {"saw", SynthWave::kSaw},
+                                                                       {"noise", SynthWave::kNoise}};
+            bool found = false;
+            for (const auto& [name, w] : kWaves)
+                if (args == 1 && tok[1] == name) v.wave = w, found = true;
+            if (!found) error("wave must be sine, square, triangle, saw or noise");
+        } else if (word == "freq") {
+            if ((args != 1 && args != 2) || !Number(tok[1], 1, 20000, &a) ||
+                (args == 2 && !Number(tok[2], 1, 20000, &b)))
+                error("freq needs a start and an optional end frequency, 1..20000 Hz");
+            else
+                v.freqStart = a, v.freqEnd = args == 2 ? b : a;
+        } else if (word == "sweep") {
+            if (args == 1 && tok[1] == "exp")
+                v.expSweep = true;
+            else if (args == 1 && tok[1] == "lin")
+                v.expSweep = false;
+            else
+                error("sweep must be exp or lin");
+        } else if (word == "vibrato") {
+            if (args != 2 || !Number(tok[1], 0, 100, &a) || !Number(tok[2], 0, 2400, &b))
+                error("vibrato needs a rate (0..100 Hz) and a depth (0..2400 cents)");
+            else
+                v.vibratoRate = a, v.vibratoCents = b;
+        } else if (word == "seed") {
+            if (args != 1 || !Number(tok[1], 1, 32767, &a) || a != std::floor(a))
+                error("seed must be 1..32767");
+            else
+                v.seed = static_cast<uint32_t>(a);
+        } else {
+            const Range* r = nullptr;
+            for (const Range& k : kTimes)
+                if (word == k.name) r = &k;
+            if (!r) {
+                error("unknown voice setting '" + std::string(word) + "'");
+            } else if (args != 1 || !Number(tok[1], r->lo, r->hi, &a)) {
+                char buf[128];
+                std::snprintf(buf, sizeof buf, "%s needs one number, %g..%g%s", r->name, r->lo, r->hi,
+                              r->scale < 1 ? " ms" : "");
+                error(buf);
+            } else {
+                double value = a * r->scale;
+                std::string_view name = r->name;
+                if (name == "start")
+                    v.start = value;
+                else if (name == "length")
+                    v.length = value;
+                else if (name == "attack")
+                    v.attack = value;
+                else if (name == "decay")
+                    v.decay = value;
+                else if (name == "release")
+                    v.release = value;
+                else if (name == "sustain")
+                    v.sustain = value;
+                else if (name == "level")
+                    v.level = value;
+                else if (name == "duty")
+                    v.duty = value;
+                else if (name == "ring")
+                    v.ring = value;
+            }
+        }
+    }
+    if (inVoice) errors->push_back({voiceLine, "voice is not closed with 'end'"});
+    if (out->voices.empty() && errors->size() == before) errors->push_back({1, "the patch has no voices"});
+    return errors->size() == before;
+}
+
+WavData RenderSynth(const SynthPatch& patch) {
+    WavData wav;
+    wav.rate = patch.rate;
+    wav.channels = 1;
+    std::vector<double> mix = Mix(patch);
+    wav.samples.resize(mix.size());
+    for (size_t i = 0; i < mix.size(); ++i)
+        wav.samples[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i], -1.0, 1.0) * 32767));
+    return wav;
+}
+
+double SynthPeak(const SynthPatch& patch) {
+    double peak = 0;
+    for (double s : Mix(patch)) peak = std::max(peak, std::fabs(s));
+    return peak;
+}
