@@ -64,6 +64,10 @@ FileHandle PlatformOpenWrite(const char* path) {
     return OpenLocked(path, O_WRONLY | O_CREAT, true);
 }
 
+FileHandle PlatformOpenNew(const char* path) {
+    return OpenLocked(path, O_WRONLY | O_CREAT | O_EXCL, false);
+}
+
 int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
     if (!Valid(file) || (buffer == nullptr && count != 0)) return -1;
     if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;

@@ -11,6 +11,9 @@ using FileHandle = PlatformFile*;
 FileHandle PlatformOpenRead(const char* path);
 // Creates or truncates a file for writing (truncation only after the lock is held). Null on failure.
 FileHandle PlatformOpenWrite(const char* path);
+// Creates a new file for writing; null when the name already exists or on failure. Used by the
+// replay save, so that an existing replay is never overwritten.
+FileHandle PlatformOpenNew(const char* path);
 // Bytes read (fewer, or 0, at the end of the file), or -1 when the read fails.
 int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count);
 // Bytes written, or -1 when the write fails (a short write counts as written bytes).
