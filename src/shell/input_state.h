@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-struct JoystickState;
+struct JoyState;
 
 constexpr int kKeyCount = 256;
 constexpr int kKeySlotCount = 11;
@@ -36,7 +36,7 @@ int KeyTrigger(const uint8_t* state, int key, int32_t repeat);
 
 // Stick to arrows and buttons to slot keys, never releasing a key the keyboard holds. keyTable holds
 // the key code of each of the 11 slots. Shared by the front-end poll and the in-game input task.
-void FoldJoystick(uint8_t* state, const JoystickState& joy, const uint8_t* keyTable);
+void FoldJoystick(uint8_t* state, const JoyState& joy, const uint8_t* keyTable);
 
 // Front-end poll: keyboard, then joystick, into KeyState with the key table of the settings.
 void PollInput();

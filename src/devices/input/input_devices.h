@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/window.h"
+
 // The extended joystick state: 272 bytes, the layout the key configuration and the input folding
 // read. Only x, y and buttons 0..10 are used by the game.
-struct JoystickState {
+struct JoyState {
     int32_t x, y, z;
     int32_t rx, ry, rz;
     int32_t slider[2];
@@ -24,8 +26,8 @@ struct JoystickState {
     int32_t frx, fry, frz;
     int32_t fslider[2];
 };
-static_assert(sizeof(JoystickState) == 272);
-static_assert(offsetof(JoystickState, buttons) == 48);
+static_assert(sizeof(JoyState) == 272);
+static_assert(offsetof(JoyState, buttons) == 48);
 
 struct InputDevicesRec {
     int keyboard;  // 1 while the keyboard is open
@@ -35,10 +37,10 @@ extern InputDevicesRec InputDevices;
 
 // Called once at start-up after the display and sound. 1 usable (keyboard at least), 0 failed
 // after a "DirectInput" message box owned by the window. The instance argument is unused here.
-int CreateInput(void* window, void* instance);
+int CreateInput(WindowHandle window, void* instance);
 // Called every frame by the input poll and the input task. A failed read leaves the buffer as it was.
 void ReadKeyboard(uint8_t* buffer);
 // 0 without a controller (buffer untouched); otherwise 1 whether or not the state was read.
-int ReadJoystick(JoystickState* state);
+int ReadJoystick(JoyState* state);
 // Called by the teardown.
 void ReleaseInput();

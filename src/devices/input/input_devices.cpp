@@ -1,0 +1,48 @@
+// Input devices over the platform layer. The platform keeps the keyboard always available and
+// re-opens a controller that was unplugged and plugged back in, so the reads here only translate the
+// controller into the extended joystick state and report whether a controller is in use.
+#include "devices/input/input_devices.h"
+
+#include <cstring>
+
+#include "platform/joystick.h"
+#include "platform/keyboard.h"
+
+InputDevicesRec InputDevices;
+
+int CreateInput(WindowHandle, void*) {
+    InputDevices.keyboard = 1;
+    // A missing controller is no error: the game runs on the keyboard alone.
+    InputDevices.joystick = JoystickOpen() ? 1 : 0;
+    return 1;
+}
+
+void ReadKeyboard(uint8_t* buffer) {
+    if (!InputDevices.keyboard) return;
+    KeyboardRead(buffer);
+}
+
+int ReadJoystick(JoyState* state) {
+    if (!InputDevices.joystick) return 0;
+    JoystickState raw;
+    if (!JoystickRead(&raw)) return 1;  // the read was attempted; the caller keeps what it had
+    state->x = raw.axes[0];
+    state->y = raw.axes[1];
+    state->z = raw.axes[2];
+    state->rx = raw.axes[3];
+    state->ry = raw.axes[4];
+    state->rz = raw.axes[5];
+    state->slider[0] = raw.sliders[0];
+    state->slider[1] = raw.sliders[1];
+    std::memcpy(state->pov, raw.povs, sizeof state->pov);
+    std::memcpy(state->buttons, raw.buttons, sizeof state->buttons);
+    // The controller reports positions only; the motion and force axes read as zero.
+    std::memset(&state->vx, 0, sizeof(JoyState) - offsetof(JoyState, vx));
+    return 1;
+}
+
+void ReleaseInput() {
+    if (InputDevices.joystick) JoystickClose();
+    InputDevices.joystick = 0;
+    InputDevices.keyboard = 0;
+}

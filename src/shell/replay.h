@@ -1,0 +1,55 @@
+// Replay recording and replay files. Every game records the key state of each frame in which a key
+// is down, stamped with the game frame; because stage 1 always starts from the same random seed,
+// feeding the same states back on the same frames replays the game. Files are
+// "Replay/Replay%02d.rep": check value, record count, lives setting, then the records.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/window.h"
+
+constexpr uint32_t kReplayRecordMax = 30000;
+constexpr int kReplayListLines = 10;
+constexpr int kReplayLineSize = 256;
+constexpr int32_t kReplayCheck = 0x00120000;  // bytes 00 00 12 00
+constexpr uint32_t kReplayHeaderSize = 9;
+constexpr uint32_t kReplayRecordSize = 260;
+
+struct ReplayRecord {
+    int32_t frame;  // frameCounter of the frame the state was taken in
+    uint8_t keys[256];
+};
+static_assert(sizeof(ReplayRecord) == kReplayRecordSize);
+static_assert(offsetof(ReplayRecord, keys) == 4);
+
+extern ReplayRecord ReplayRecords[kReplayRecordMax];
+// Recording: records written so far. Playback: index of the next record to use.
+extern uint32_t replayPosition;
+// Records the last load put into the buffer; playback never reads at or beyond it.
+extern uint32_t replayLoaded;
+extern int32_t replayActive;  // 1 while a chosen replay plays back
+extern uint8_t replayLives;   // lives byte of the last replay loaded
+extern char ReplayList[kReplayListLines][kReplayLineSize];
+// The file number that each line of ReplayList shows, -1 for an empty line. Files without the check
+// value are left out of the list, so line i is not always file (first number + i): the selection opens
+// the number held here.
+extern int32_t ReplayListNumbers[kReplayListLines];
+
+// Called by the input task every game frame while no replay plays back. Frames without a key down are
+// not stored; once the buffer is full recording stops and the game goes on.
+void RecordReplay(const uint8_t* keys);
+// Called by the input task every game frame during playback; fills keys (all 0 without a record).
+void PlayReplay(uint8_t* keys);
+// Called by the save-replay question: writes the recording under the first free number. A file that
+// cannot be created gets an empty message box owned by the game window.
+void SaveReplay(const ReplayRecord* records);
+// Creates a new file (never replacing one) with replayPosition records. 1 written, 0 otherwise.
+int32_t WriteReplayFile(WindowHandle window, const char* path, const ReplayRecord* records);
+// Fills ReplayList with the first ten valid files from firstNumber on; returns the first number from
+// firstNumber that cannot be opened.
+int32_t ListReplays(int32_t firstNumber);
+// Loads a file: at most kReplayRecordMax records, playback stopping at the count the file announced.
+// 1 opened and read; 0 when it could not be opened or is not a replay file (then nothing plays back).
+int32_t ReadReplayFile(WindowHandle window, const char* path, ReplayRecord* records);
+// "Replay/Replay%02d.rep" for a number.
+void FormatReplayPath(int32_t number, char* out, size_t size);
