@@ -1,0 +1,237 @@
+// Process shell: start-up in its fixed order, the window procedure, the scene loop and the teardown.
+// The loop runs the current scene whenever no window event is waiting and the window is not
+// minimised. Between frames it sleeps until the earliest frame any gate asked about is due, or until an
+// event arrives, so an idle program costs almost nothing while every 16 ms gate keeps its meaning.
+// Headless, the virtual clock moves 16 ms before each scene call, so every call is a frame.
+#include "shell/app.h"
+
+#include <cstdio>
+
+#include "devices/input/input_devices.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "platform/video.h"
+#include "platform/window.h"
+#include "script/trig.h"
+#include "shell/harness.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+
+WindowInfoRec WindowInfo;
+RectRec ScreenRect;
+RectRec FieldRect;
+SceneProc CurrentScene = nullptr;
+uint32_t SceneCallCount = 0;
+
+namespace {
+constexpr const char* kWindowTitle = "Zelvane - QuorrinSystem Ver. 1.09 -";
+constexpr const char* kInstanceLockName = "Vantor6";
+
+bool gShutdownDone = false;
+// Set by every frame gate during a scene call: whether one was asked, and when the earliest is due.
+bool gGateAsked = false;
+uint32_t gGateDue = 0;
+
+void NoteGate(uint32_t due, uint32_t now) {
+    if (!gGateAsked || static_cast<int32_t>(due - now) < static_cast<int32_t>(gGateDue - now)) gGateDue = due;
+    gGateAsked = true;
+}
+
+void ReadClientRect(WindowHandle window) {
+    GetWindowClientRect(window, &WindowInfo.clientX, &WindowInfo.clientY, &WindowInfo.clientWidth,
+                        &WindowInfo.clientHeight);
+}
+
+// The close request: destroy the window, which posts the quit that ends the loop.
+void CloseWindow(WindowHandle window) {
+    DestroyAppWindow(window);
+    PostQuit(0);
+}
+
+// The window procedure. Returns true when the event is the quit, with its exit code.
+bool HandleEvent(const WindowEvent& ev, int32_t* exitCode) {
+    switch (ev.type) {
+        case WindowEventType::kQuit:
+            *exitCode = ev.x;
+            return true;
+        case WindowEventType::kClose:
+            CloseWindow(WindowInfo.window);
+            break;
+        case WindowEventType::kDestroyed:
+            PostQuit(0);
+            break;
+        case WindowEventType::kMoved:
+            WindowInfo.clientX = ev.x;
+            WindowInfo.clientY = ev.y;
+            break;
+        case WindowEventType::kResized:
+            WindowInfo.clientWidth = ev.x;
+            WindowInfo.clientHeight = ev.y;
+            break;
+        case WindowEventType::kMinimized:
+            WindowInfo.active = 0;
+            break;
+        case WindowEventType::kRestored:
+            WindowInfo.active = 1;
+            break;
+        case WindowEventType::kNone:
+            break;
+    }
+    return false;
+}
+
+bool CreateMainWindow() {
+    WindowHandle window = CreateAppWindow(kWindowTitle, WindowInfo.displayWidth, WindowInfo.displayHeight,
+                                          WindowInfo.fullScreen != 0);
+    if (window == nullptr) return false;
+    WindowInfo.window = window;
+    if (WindowInfo.fullScreen != 0) {
+        ShowMouseCursor(false);
+    } else {
+        SetClientSize(window, WindowInfo.displayWidth, WindowInfo.displayHeight);
+    }
+    CenterWindow(window);
+    ShowAppWindow(window);
+    return true;
+}
+
+// TODO(display): replace by CreateDisplay(window, 320, 240, 8) once the display device lands.
+int32_t StartDisplayUntilDisplayDevice(WindowHandle window) {
+    if (VideoOpen(window) == 1) return 1;
+    ShowMessageBox(window, "DirectDrawオブジェクトのセットアップの失敗", "DirectDraw");
+    DestroyAppWindow(window);
+    return 0;
+}
+
+// Display, then sound, then input; the first failure stops the rest (each reports its own failure).
+int32_t StartDevices(WindowHandle window) {
+    if (StartDisplayUntilDisplayDevice(window) == 0) return 0;
+    // TODO(sound): CreateSound(window) once the sound device lands.
+    if (CreateInput(window, WindowInfo.instance) == 0) return 0;
+    return 1;
+}
+
+int32_t RunMainLoop() {
+    int32_t exitCode = 0;
+    const bool headless = PlatformHeadless();
+    for (;;) {
+        WindowEvent ev;
+        if (PollWindowEvent(&ev)) {
+            if (HandleEvent(ev, &exitCode)) return exitCode;
+            continue;
+        }
+        if (WindowInfo.active == 0 || CurrentScene == nullptr) {
+            if (WindowInfo.active != 0) ShutdownScene(WindowInfo.window);      // no scene left: end in order
+            if (headless && !gShutdownDone) ShutdownScene(WindowInfo.window);  // nothing could wake us
+            if (WaitWindowEvent(&ev, -1) && HandleEvent(ev, &exitCode)) return exitCode;
+            continue;
+        }
+        if (HarnessOptions.ticks >= 0 && static_cast<int64_t>(SceneCallCount) >= HarnessOptions.ticks) {
+            ShutdownScene(WindowInfo.window);
+            continue;
+        }
+        if (headless) AdvanceVirtualClock(kFrameMs);
+        HarnessBeforeScene(SceneCallCount);
+        gGateAsked = false;
+        CurrentScene(WindowInfo.window);
+        uint32_t call = SceneCallCount++;
+        HarnessAfterScene(call);
+        if (headless || !gGateAsked) continue;
+        int32_t wait = static_cast<int32_t>(gGateDue - ClockMs());
+        if (wait > 0 && WaitWindowEvent(&ev, wait) && HandleEvent(ev, &exitCode)) return exitCode;
+    }
+}
+}  // namespace
+
+bool FrameDueAt(uint32_t& lastFrameTime, uint32_t now) {
+    if (now - lastFrameTime < kFrameMs) {
+        NoteGate(lastFrameTime + kFrameMs, now);
+        return false;
+    }
+    lastFrameTime = now;
+    NoteGate(now + kFrameMs, now);
+    return true;
+}
+
+bool FrameDue(uint32_t& lastFrameTime) {
+    return FrameDueAt(lastFrameTime, ClockMs());
+}
+
+void SetClientSize(WindowHandle window, int32_t width, int32_t height) {
+    SetWindowClientSize(window, width, height);
+    ReadClientRect(window);
+}
+
+void CenterWindow(WindowHandle window) {
+    CenterAppWindow(window);
+    ReadClientRect(window);
+}
+
+int32_t ShutdownScene(WindowHandle window) {
+    // Once only, whether it runs as a scene, as a plain call or after the loop. Unlike a check on the
+    // frame buffer alone, this also closes the window when the frame buffer never loaded, so a failed
+    // start-up load still ends the program.
+    if (gShutdownDone) return 0;
+    gShutdownDone = true;
+    // TODO(gfx/game): free PartsImage; release the stage; free SnapshotImage and the player sheet.
+    // TODO(sound): ReleaseSound().
+    ReleaseInput();
+    // TODO(display): ReleaseDisplay() and FreeImage(&FrameImage) once the display device lands.
+    VideoClose();
+    CloseWindow(window);
+    return 0;
+}
+
+// Presents an all-black picture every 16 ms until the start-up loading scene is in place.
+int32_t PresentOnlyScene(WindowHandle) {
+    static uint32_t lastFrameTime = 0;
+    static uint8_t blackPixels[kVideoWidth * kVideoHeight];
+    static VideoColor blackPalette[256];
+    if (!FrameDue(lastFrameTime)) return 0;
+    VideoPresent(blackPixels, kVideoWidth, blackPalette);
+    return 0;
+}
+
+int32_t AppMain(void* instance, int32_t showCommand) {
+    WindowInfo = WindowInfoRec{};
+    WindowInfo.displayWidth = 320;
+    WindowInfo.displayHeight = 240;
+    WindowInfo.displayDepth = 8;
+    FieldRect = RectRec{0, 0, 320, 240};
+    ScreenRect = FieldRect;
+
+    switch (AcquireInstanceLock(kInstanceLockName)) {
+        case InstanceLockResult::kAcquired:
+            break;
+        case InstanceLockResult::kAlreadyRunning:
+            ShowMessageBox(nullptr, "2重起動はだめですよ。", "警告");
+            return 0;
+        case InstanceLockResult::kError:
+            return 0;
+    }
+
+    ReadSystemData(&SystemData);
+    WindowInfo.fullScreen = SystemData.fullScreen;
+    WindowInfo.instance = instance;
+    WindowInfo.showCommand = showCommand;
+    SeedRandom(WallClockSeconds());
+
+    if (!CreateMainWindow()) {
+        ShowMessageBox(nullptr, "ウィンドウができていないぞ!!", "CreateWindow");
+        return 0;
+    }
+    // Carries on after a failed device like the original; a display failure has closed the window, so
+    // the loop ends at once and the teardown finds little to free.
+    StartDevices(WindowInfo.window);
+    ReadClientRect(WindowInfo.window);
+    BuildTrigTables();
+    // TODO(loading scene): install the start-up loading scene once it lands.
+    CurrentScene = PresentOnlyScene;
+
+    int32_t exitCode = RunMainLoop();
+    ShutdownScene(WindowInfo.window);
+    std::fputs("AAA\n", stderr);
+    return exitCode;
+}
