@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/window.h"
+
 static_assert(std::endian::native == std::endian::little, "script images are little-endian");
 
 constexpr int32_t kScriptMagic = 0x00830601;
@@ -101,14 +103,10 @@ inline int32_t RoutineStart(const ScriptImage* img, int32_t k) {
 
 // Opens `path`, checks the magic and reads the image into `buffer` with one read. A short file
 // leaves the rest of the buffer as it was. Shows "%sが開けない" or "ファイルが違います" (caption
-// "警告") and returns false when the file cannot be opened or is not a script file.
-bool LoadScriptFile(void* window, const char* path, ScriptImage* buffer);
+// "警告") and returns false when the file cannot be opened or is not a script file; the buffer is
+// then unchanged.
+bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer);
 
-// Loads the sprite sheet named in the image's sheetName ("data/%s") into `sheet`. Returns 1/0.
-struct ImageRec;
-int LoadScriptSheet(void* window, const ScriptImage* image, ImageRec* sheet);
-
-// Loads the image's sounds into their slots: the player image into slots 1..29 ("Sound/%s", no
-// extension check), a stage image into 30..90 ("sound/%s", ".wav" as effect, ".mid" as music).
-void LoadPlayerSounds(const ScriptImage* image);
-void LoadStageSounds(const ScriptImage* image);
+// "prefix" + a name taken from the image, into out (256 bytes). False when the name is not
+// terminated within 250 characters, is empty, absolute, or climbs out with "..".
+bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char* out);

@@ -1,0 +1,23 @@
+// What the scripts need from the rest of the game, in one place: the initialiser of launched
+// children, the effect player, the stage's reaction to an ending object and the player's record.
+// Thin forwards to the owning subsystems.
+#pragma once
+#include <cstdint>
+
+struct TaskNode;
+struct ObjRec;
+
+using TaskProc = void (*)(TaskNode*);
+
+constexpr int32_t kSoundSlotCount = 100;
+
+// Callback of a child made by the Launch command.
+TaskProc SpawnedObjectInit();
+// Plays a sound slot as an effect: secondary segment, repeat count 1, path 0.
+void PlayEffectSlot(int32_t slot);
+// The stage event of an ending object (scroll speed, stage flags, map jump).
+void FireDeathEvent(int32_t event, int32_t value);
+// The player ship's record, or null when there is none.
+ObjRec* PlayerObject();
+// Shows "なぜ?" when one object runs more than 300 commands in one step.
+void ShowRunawayMessage();

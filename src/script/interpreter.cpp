@@ -1,0 +1,271 @@
+// The per-frame step of scripted objects, in the fixed order that recorded games were played
+// with: commands, bounds, timer, aiming, rotation, velocity, speed along the direction, scale,
+// following, orbit, ground scroll and the parent's end. All motion is 32-bit integer arithmetic
+// over the trig tables with arithmetic shifts; it wraps as the game always has.
+#include "script/interpreter.h"
+
+#include "content/script_format.h"
+#include "game/object_record.h"
+#include "game/task_list.h"
+#include "script/commands.h"
+#include "script/external.h"
+#include "script/trig.h"
+#include "shell/game_status.h"
+#include "shell/input_state.h"
+
+namespace {
+
+inline int32_t Add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t Sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t Mul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Whole degrees for a table; values one wrap could not bring into 0..359 are folded in.
+inline int32_t Degrees(int32_t angle) {
+    int32_t d = angle / 100;
+    if (d >= 0 && d < 360) return d;
+    d %= 360;
+    return d < 0 ? d + 360 : d;
+}
+
+inline int32_t WrapOnce(int32_t a) {
+    if (a >= 36000) return a - 36000;
+    if (a < 0) return Add(a, 36000);
+    return a;
+}
+
+// The cursor moves on unless it already sits on the tail.
+inline void Advance(ObjRec* obj) {
+    if (obj->cmdCursor->next != nullptr) obj->cmdCursor = obj->cmdCursor->next;
+}
+inline bool OnTail(const ObjRec* obj) {
+    return obj->cmdCursor->next == nullptr;
+}
+
+}  // namespace
+
+bool OutsideMargins(const ObjRec* obj) {
+    return obj->x < -obj->marginLeft * 100 - 16000 || obj->x > obj->marginRight * 100 + 16000 ||
+           obj->y < -obj->marginTop * 100 - 12000 || obj->y > obj->marginBottom * 100 + 12000;
+}
+
+void RemoveObjectTask(TaskNode* node) {
+    RemoveTask(node, &ObjectTasks);
+}
+
+int ExecuteCommand(TaskNode* node) {
+    const ScriptCommand* c = node->obj->cmdCursor->command;
+    if (c == nullptr) return 0;  // head or tail: nothing to run
+    int32_t op = CmdOpcode(c);
+    if (op <= 0 || op >= kOpLimit || CommandTable[op].proc == nullptr) return 0;
+    return CommandTable[op].proc(node);
+}
+
+int EndScript(TaskNode* node) {
+    ObjRec* obj = node->obj;
+    if (obj->disposable) {
+        // An object ends once: a second call (the settings command ending it, then the bounds
+        // test meeting it again) must not lower the parent's count or fire its event again.
+        if (node->callback == RemoveObjectTask) return 0;
+        obj->active = 0;
+        if (obj->parent) obj->parent->childCount -= 1;
+        FireDeathEvent(obj->deathEvent, obj->deathEventValue);
+        node->callback = RemoveObjectTask;
+        return 0;
+    }
+    if (obj->phase == 0) obj->phase = 1;
+    if (obj->phase == 1) {
+        obj->routine = obj->moveRoutine[obj->bank < 5 ? obj->bank : 0];
+        LoadRoutine(obj, 0);
+        Advance(obj);
+        return 1;
+    }
+    if (obj->phase == 2) {
+        obj->phase = 0;
+        GameStatus.lives = static_cast<int8_t>(GameStatus.lives - 1);
+        if (GameStatus.lives < 0) {
+            GameStatus.paused = 1;
+            GameStatus.playState = kPlayContinue;
+        }
+        for (int i = 0; i < kAttackCount; ++i) {
+            AttackHeld[i] = 0;
+            KeyHeld[GameStatus.gameKeys[i]] = 0;
+            obj->attackCooldown[i] = 0;
+        }
+        obj->routine = obj->reviveRoutine != 0 ? obj->reviveRoutine : 1;
+        LoadRoutine(obj, 0);
+        Advance(obj);
+        return 1;
+    }
+    return 1;
+}
+
+int RunScriptStep(TaskNode* node) {
+    ObjRec* obj = node->obj;
+
+    // 1. Commands.
+    if (obj->wait == 0 && obj->cmdCursor != nullptr) {
+        Advance(obj);
+        if (OnTail(obj) && EndScript(node) == 0) return 1;
+        int counter = 0;
+        for (;;) {
+            if (ExecuteCommand(node) != 1) break;
+            Advance(obj);
+            if (OnTail(obj) && EndScript(node) == 0) return 1;
+            if (++counter > kCommandGuard) {
+                ShowRunawayMessage();
+                break;
+            }
+        }
+    }
+
+    // 2. Screen bounds.
+    if (OutsideMargins(obj)) {
+        EndScript(node);
+        return 1;
+    }
+    // 3.
+    if (obj->active == 0) return 1;
+
+    // 4. Timer.
+    if (obj->timer != 0) {
+        obj->timer -= 1;
+    } else if (obj->timerMode == 1) {
+        EndScript(node);
+        return 1;
+    } else if (obj->timerMode == 2) {
+        obj->turnRate = 0;
+    } else if (obj->timerMode == 3) {
+        obj->aimMode = obj->aimModeNext;
+    }
+
+    // 5. Aiming, from the position before this frame's motion.
+    ObjRec* parent = obj->parent;
+    switch (obj->aimMode) {
+        case 0:
+        case 2:
+            if (obj->target)
+                obj->direction = SteerToward(obj->x, obj->y, obj->target->x, obj->target->y, obj->direction,
+                                             obj->aimLimit);
+            break;
+        case 1:
+            if (ObjRec* player = PlayerObject())
+                obj->direction =
+                    SteerToward(obj->x, obj->y, player->x, player->y, obj->direction, obj->aimLimit);
+            break;
+        case 4:
+            if (parent) obj->direction = parent->direction;
+            break;
+        case 5:
+            if (parent)
+                obj->direction =
+                    SteerToward(obj->x, obj->y, parent->x, parent->y, obj->direction, obj->aimLimit);
+            break;
+        case 11:
+            if (parent) obj->direction = Add(parent->rotation, 9000);
+            break;
+        default:
+            break;
+    }
+
+    // 6. Rotation.
+    int32_t base = obj->rotation;
+    switch (obj->rotationMode) {
+        case 1:
+            base = Sub(obj->direction, 9000);
+            break;
+        case 2:
+            if (obj->target) base = DirectionTo(obj->x, obj->y, obj->target->x, obj->target->y) - 9000;
+            break;
+        case 3:
+            if (ObjRec* player = PlayerObject())
+                base = DirectionTo(obj->x, obj->y, player->x, player->y) - 9000;
+            break;
+        default:
+            break;
+    }
+    obj->rotation = WrapOnce(Add(base, obj->spin));
+
+    // 7.
+    if (obj->aimMode == 3)
+        obj->direction = Add(obj->rotation, 9000);
+    else if (obj->aimMode == -1)
+        obj->direction = Add(obj->direction, obj->turnRate);
+    obj->direction = WrapOnce(obj->direction);
+
+    // 8.-11. Wait, velocity, speed along the direction, acceleration.
+    obj->wait = Sub(obj->wait, 1);
+    obj->x = Add(obj->x, obj->vx);
+    obj->y = Add(obj->y, obj->vy);
+    if (obj->speed != 0) {
+        int32_t d = Degrees(obj->direction);
+        obj->x = Add(obj->x, Mul(obj->speed, CosTable[d]) >> 10);
+        obj->y = Sub(obj->y, Mul(obj->speed, SinTable[d]) >> 10);
+    }
+    obj->speed = Add(obj->speed, obj->accel);
+    if (obj->speed < 0) obj->speed = 0;
+
+    // 12. Scale.
+    if (obj->scaleRate != 0) {
+        obj->scale = Add(obj->scale, obj->scaleRate);
+        if (obj->scale <= 0) obj->scale = 10;
+    }
+
+    // 13. Follow the creating task's object.
+    if (node->owner && node->owner->obj) {
+        const ObjRec* owner = node->owner->obj;
+        if (obj->followX && obj->parentLastX != owner->x) {
+            obj->x = Add(obj->x, Sub(owner->x, obj->parentLastX));
+            obj->parentLastX = owner->x;
+        }
+        if (obj->followY && obj->parentLastY != owner->y) {
+            obj->y = Add(obj->y, Sub(owner->y, obj->parentLastY));
+            obj->parentLastY = owner->y;
+        }
+    }
+
+    // 14. Orbit: the y term negates the table value before the shift.
+    if (obj->orbitMode == 1 && parent) {
+        obj->x = parent->x;
+        obj->y = parent->y;
+        int32_t a = Add(Add(parent->rotation / 100, obj->orbitAngle), -90);
+        if (a >= 360) a -= 360;
+        if (a < 0) a += 360;
+        if (a < 0 || a >= 360) {
+            a %= 360;
+            if (a < 0) a += 360;
+        }
+        obj->x = Add(obj->x, Mul(obj->orbitRadius, CosTable[a]) >> 10);
+        obj->y = Add(obj->y, Mul(-SinTable[a], obj->orbitRadius) >> 10);
+    }
+
+    // 15.
+    if (obj->groundScroll == 1) obj->y = Add(obj->y, GameStatus.StageProgress.scrollSpeed);
+
+    // 16. The parent's end.
+    if (obj->linked == 1 && parent) {
+        if (parent->active == 0) {
+            obj->linked = 0;
+            obj->active = 0;
+            EndScript(node);
+            return 1;
+        }
+        if (parent->phase == 2 && obj->phase != 2) {
+            if (obj->deathRoutine != 0) {
+                obj->routine = obj->deathRoutine;
+                LoadRoutine(obj, 0);
+                Advance(obj);
+                obj->phase = 2;
+            } else {
+                EndScript(node);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,48 @@
+// Loading of script images. The image is read with one read into its static buffer and is never
+// converted afterwards; a short file leaves the tail of the buffer as it was, which stored scripts
+// rely on. Names taken from an image are checked before they become paths.
+#include "script/script_file.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/message_box.h"
+
+ScriptImage PlayerScript;
+ScriptImage StageScript;
+
+bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) {
+    FileHandle file = PlatformOpenRead(path);
+    if (file == nullptr) {
+        char text[600];
+        std::snprintf(text, sizeof text, "%sが開けない", path);
+        ShowMessageBox(window, text, "警告");
+        return false;
+    }
+    uint8_t magic[4] = {0, 0, 0, 0};
+    int32_t got = PlatformRead(file, magic, 4);
+    int32_t value;
+    std::memcpy(&value, magic, 4);
+    if (got != 4 || value != kScriptMagic) {
+        ShowMessageBox(window, "ファイルが違います", "警告");
+        PlatformClose(file);
+        return false;
+    }
+    PlatformRead(file, buffer, sizeof(ScriptImage));
+    PlatformClose(file);
+    return true;
+}
+
+bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char* out) {
+    int len = 0;
+    while (len < nameCapacity && name[len] != '\0') ++len;
+    if (len == 0 || len >= nameCapacity || len >= kSheetNameMax) return false;
+    if (name[0] == '/' || name[0] == '\\') return false;
+    for (int i = 0; i + 1 < len; ++i) {
+        bool segmentStart = i == 0 || name[i - 1] == '/' || name[i - 1] == '\\';
+        bool segmentEnd = i + 2 == len || name[i + 2] == '/' || name[i + 2] == '\\';
+        if (segmentStart && segmentEnd && name[i] == '.' && name[i + 1] == '.') return false;
+    }
+    std::snprintf(out, 256, "%s%.*s", prefix, len, name);
+    return true;
+}
