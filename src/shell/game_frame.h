@@ -1,0 +1,24 @@
+// The game scene: every frame it sets up a stage when one is due, runs the object task list, draws
+// the HUD, keeps a snapshot of the finished picture and watches for the pause key. While paused, the
+// interstitial screen of the play state runs over the frozen picture and its result decides whether
+// play resumes, the next stage loads, the game returns to the title or the program quits.
+#pragma once
+#include <cstdint>
+
+#include "gfx/image.h"
+#include "platform/window.h"
+
+// A copy of the last unpaused frame (320 x 240), loaded by GameInit; the interstitial screens
+// restore the frame buffer from it.
+extern ImageRec SnapshotImage;
+extern uint32_t lastGameFrame;
+// Blink of the end-game prompt. Held wider than a byte so that the drawn level (blinkLevel / 10)
+// stays within 0..10 when the level dips below zero.
+extern int16_t blinkLevel;
+extern int8_t blinkStep;
+
+int32_t GameScene(WindowHandle window);
+// Installs the start-up loading scene, sets stageLoad 0 and stageNumber 1, stops all sound.
+void ReturnToTitle();
+// frameCounter and replayPosition back to 0.
+void ResetReplayPosition();
