@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/directsound/sound.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
 #include "shell/app.h"
@@ -87,4 +88,12 @@ void DrawMenuValue(const char* text, int32_t x, int32_t y, bool lit) {
 int ConfirmKey() {
     if (SystemData.slotConfirm >= sizeof SystemData.keyTable) return 0;
     return SystemData.keyTable[SystemData.slotConfirm];
+}
+
+void PlayCursorSound() {
+    PlaySoundSlot(kCursorSoundSlot, kSegmentSecondary, 1, kSoundPathEffects);
+}
+
+void PlayConfirmSound() {
+    PlaySoundSlot(kConfirmSoundSlot, kSegmentSecondary, 1, kSoundPathEffects);
 }

@@ -50,11 +50,6 @@ void StoreWorkingSlots() {
     SystemData.slotScreenshot = KeyConfigSlots[kKeyRowScreenshot];
 }
 
-// A slot read from a damaged settings file may lie outside the table; such a slot gets no key.
-void SetSlotKey(uint8_t slot, uint8_t key) {
-    if (slot < kButtonCount) SystemData.keyTable[slot] = key;
-}
-
 void DrawRows() {
     DrawPart(1, 0, 0, kOpaque, DRAW_BLEND, 10);
     DrawPart(0, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
@@ -88,11 +83,7 @@ void AssignKeySlot(uint8_t* slots, int row, const uint8_t* buttons) {
 
 void RebuildKeyTable() {
     for (uint8_t& key : SystemData.keyTable) key = 0;
-    SetSlotKey(SystemData.slotAttackA, kKeyZ);
-    SetSlotKey(SystemData.slotAttackB, kKeyX);
-    SetSlotKey(SystemData.slotConfirm, kKeyEnter);
-    SetSlotKey(SystemData.slotPause, kKeyEscape);
-    SetSlotKey(SystemData.slotScreenshot, kKeyF12);
+    WriteSystemActionKeys();
 }
 
 int32_t KeyConfigScene(WindowHandle window) {

@@ -1,0 +1,153 @@
+// The replay selection scene (see replay_scene.h). Line i of the page shows and opens the file
+// number the listing recorded for it, so a line always plays the file it names.
+#include "frontend/replay_scene.h"
+
+#include "devices/directsound/sound.h"
+#include "frontend/fade.h"
+#include "frontend/front_draw.h"
+#include "frontend/title.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
+#include "shell/app.h"
+#include "shell/input_state.h"
+#include "shell/replay.h"
+
+int8_t ReplayCursor = 0;
+int32_t ReplayPage = 0;
+uint8_t ReplayChoice = 0;
+int32_t ReplayListStale = 1;
+int32_t ReplayFileCount = 0;
+
+namespace {
+constexpr int32_t kCursorRepeat = 15;
+constexpr int32_t kReturnRepeat = 15;
+constexpr int32_t kPageLines = kReplayListLines;
+constexpr int32_t kFramePart = 92;
+constexpr int32_t kEmptyPart = 95;
+constexpr int32_t kReturnPart = 10;
+
+uint32_t ReplayLastFrame = 0;
+
+// Lists ReplayPage again, first moving a page that lies past the last file back onto the last one
+// (files may have gone since the page was chosen), and keeps the cursor on an item of the page.
+int LineCount() {
+    int n = 0;
+    while (n < kPageLines && ReplayList[n][0] != '\0') ++n;
+    return n;
+}
+
+// Counts the files from number 0 and lists ReplayPage again, first moving a page that lies past the
+// last file back onto the last page (files may have gone since the page was chosen); a cursor past
+// the page's items goes to the return item.
+void RefreshPage() {
+    ReplayFileCount = ListReplays(0);
+    if (ReplayPage >= ReplayFileCount) {
+        ReplayPage = ReplayFileCount > 0 ? (ReplayFileCount - 1) / kPageLines * kPageLines : 0;
+    }
+    if (ReplayPage < 0) ReplayPage = 0;
+    if (ReplayPage != 0) ListReplays(ReplayPage);
+    if (ReplayCursor > LineCount()) ReplayCursor = static_cast<int8_t>(LineCount());
+    ReplayListStale = 0;
+}
+
+int DrawList() {
+    if (ReplayFileCount == 0) {
+        DrawPartLit(kEmptyPart, 160 - PartWidth(kEmptyPart) / 2, 50, true);
+        return 0;
+    }
+    int n = 0;
+    for (; n < kPageLines; ++n) {
+        if (ReplayList[n][0] == '\0') break;
+        DrawDesc ds = TextDesc(ReplayList[n], ScreenRect.left + 30, 50 + 10 * n);
+        ds.scaleX = 1.2;
+        ds.scaleY = 1.2;
+        if (n == ReplayCursor) {
+            ds.mode = DRAW_SCALE;
+        } else {
+            ds.mode = DRAW_SCALE_BLEND;
+            ds.blend = kHalfBlend;
+        }
+        DrawString(ds, kTitleDigitBase, kLetterBase, 1);
+    }
+    return n;
+}
+
+void ChooseLine(WindowHandle window, int line) {
+    ReplayChoice = kReplayChoicePlay;
+    FadeOutLevel = 10;
+    ChoiceMade = 1;
+    PlayConfirmSound();
+    replayActive = 1;
+    char path[64];
+    FormatReplayPath(ReplayListNumbers[line], path, sizeof path);
+    ReadReplayFile(window, path, ReplayRecords);
+}
+}  // namespace
+
+int32_t ReplayScene(WindowHandle window) {
+    if (!FrameDue(ReplayLastFrame)) return 0;
+    PollInput();
+    if (ReplayListStale) RefreshPage();
+    DrawPart(1, 0, 0, kOpaque, DRAW_BLEND, 10);
+    DrawPart(0, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kFramePart, 0, 0, kTransparent, DRAW_COPY, 0);
+    const int n = DrawList();
+    DrawPartLit(kReturnPart, 20, 156, ReplayCursor == n);
+
+    if (ReplayChoice == kReplayChoiceNone) {
+        if (KeyTrigger(KeyState, kKeyUp, kCursorRepeat) && ReplayCursor > 0) {
+            ReplayCursor--;
+            PlayCursorSound();
+        }
+        if (KeyTrigger(KeyState, kKeyDown, kCursorRepeat) && ReplayCursor < n) {
+            ReplayCursor++;
+            PlayCursorSound();
+        }
+        if (KeyTrigger(KeyState, kKeyLeft, kCursorRepeat) && ReplayPage > 0) {
+            ReplayPage -= kPageLines;
+            ListReplays(ReplayPage);
+            PlayCursorSound();
+        }
+        if (KeyTrigger(KeyState, kKeyRight, kCursorRepeat) && ReplayPage < ReplayFileCount - kPageLines) {
+            ReplayPage += kPageLines;
+            ReplayCursor = static_cast<int8_t>(ReplayPage % kPageLines);
+            ListReplays(ReplayPage);
+            PlayCursorSound();
+        }
+    }
+    if (FadeInLevel >= 10) {
+        FadeInStep();
+        PresentFrame(window);
+        return 0;
+    }
+    if (KeyTrigger(KeyState, kKeyEnter, kReturnRepeat)) {
+        // The lines may have changed by paging in this frame; the item is judged on the current page.
+        const int lines = LineCount();
+        if (ReplayCursor >= lines) {
+            ReplayChoice = kReplayChoiceBack;
+            FadeOutLevel = 10;
+            ChoiceMade = 1;
+            PlayConfirmSound();
+        } else {
+            ChooseLine(window, ReplayCursor);
+        }
+    }
+    if (ReplayChoice != kReplayChoiceNone) {
+        FadeOutStep();
+        if (FadeOutLevel > 100) {
+            if (ReplayChoice == kReplayChoiceBack) {
+                CurrentScene = TitleMenuScene;
+                replayActive = 0;
+            } else {
+                CurrentScene = GameStartStep;
+                StopSoundSlot(kTitleMusicSlot);
+            }
+            ChoiceMade = 0;
+            ReplayChoice = kReplayChoiceNone;
+            FadeInLevel = 100;
+            ReplayListStale = 1;
+        }
+    }
+    PresentFrame(window);
+    return 0;
+}
