@@ -1,0 +1,61 @@
+// Small sound files written by the tests themselves: a 16-bit PCM WAV of a square wave and a minimal
+// standard MIDI file, plus a helper that reads a whole text file.
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(uint8_t(value >> (8 * i)));
+}
+
+// Square wave of `frames` frames at `rate`, stereo, +-amplitude with a period of 100 frames.
+inline std::vector<uint8_t> SquareWav(int32_t frames, int16_t amplitude, uint32_t rate = 44100) {
+    std::vector<uint8_t> out;
+    uint32_t dataBytes = uint32_t(frames) * 4;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutLe(&out, 36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(&out, 16, 4);
+    PutLe(&out, 1, 2);  // PCM
+    PutLe(&out, 2, 2);
+    PutLe(&out, rate, 4);
+    PutLe(&out, rate * 4, 4);
+    PutLe(&out, 4, 2);
+    PutLe(&out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe(&out, dataBytes, 4);
+    for (int32_t i = 0; i < frames; ++i) {
+        int16_t v = (i % 100) < 50 ? amplitude : int16_t(-amplitude);
+        PutLe(&out, uint16_t(v), 2);
+        PutLe(&out, uint16_t(v), 2);
+    }
+    return out;
+}
+
+// Format 0, 96 ticks a quarter at 120 bpm: a C major chord for half a second, then end of track.
+inline std::vector<uint8_t> MinimalMidi() {
+    std::vector<uint8_t> track = {
+        0x00, 0xC0, 0x00,                                                 // piano
+        0x00, 0x90, 60,   110, 0x00, 64,   110, 0x00, 67,   110,          // on, running status
+        0x60, 0x80, 60,   0,   0x00, 0x80, 64,  0,    0x00, 0x80, 67, 0,  // off
+        0x00, 0xFF, 0x2F, 0x00};
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    uint32_t n = uint32_t(track.size());
+    out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
