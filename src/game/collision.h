@@ -1,0 +1,30 @@
+// Collisions, targeting and damage: objects enter the hit list during their own step; once per frame
+// the collision pass tests every player-side entry against every enemy-side entry box by box,
+// applies damage, score, flashes, death routines and hit reactions, attaches beams, picks each
+// player-side object's nearest target and empties the hit list.
+#pragma once
+#include <cstdint>
+
+struct TaskNode;
+struct ObjRec;
+
+constexpr uint32_t kCollisionPriority = 0x50000000;
+
+// First entry of each side in this frame's hit list; the game frame clears both before the run.
+extern TaskNode* firstPlayerEntry;
+extern TaskNode* firstEnemyEntry;
+
+// Adds a hit-list entry for `obj` with `priority` and keeps the first-entry pointer of its side
+// (player side when `playerSide`). A full list drops the entry for this frame.
+void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide);
+// The entry an object step makes: 0x15000000 for side 0, 0x25000000 minus y for the enemy side.
+void AddObjectHitEntry(ObjRec* obj);
+
+// The collision pass (object list, priority 0x50000000; node and data unused).
+void CollisionPassProc(TaskNode* node);
+
+// Tests and resolves one pair: P on the player side, E on the enemy side.
+void HitTest(ObjRec* p, ObjRec* e);
+
+// Runs the hit reactions of an object whose attack or beam box scored.
+void RunHitReactions(ObjRec* x);

@@ -1,0 +1,34 @@
+// Object drawing: objects do not draw while they move; each visible object adds a sprite task and,
+// with a shadow, a shadow task to the draw list, and the draw pass runs that list after all objects
+// have moved and collided. The draw list's priority order is the painter's order.
+#pragma once
+#include <cstdint>
+
+struct TaskNode;
+struct ObjRec;
+
+constexpr uint32_t kDrawPassPriority = 0x80000000u;
+constexpr uint32_t kSpriteDrawBase = 100000;
+constexpr uint32_t kShadowDrawBase = 100001;
+constexpr int32_t kTransparentIndex = 97;
+
+// The draw pass (object list, priority 0x80000000): runs the draw list from its head.
+void DrawPassProc(TaskNode* node);
+// Sprite task of the draw list (data = the object record): draws, moves the flash sequence on
+// (255 -> -2 -> -1) and removes itself.
+void SpriteDrawProc(TaskNode* node);
+// Shadow task (data = the object record): a 50% silhouette in colour 0 at half the distance from
+// the screen centre, scaled by shadowScale.
+void ShadowDrawProc(TaskNode* node);
+
+// The requests of an object step: unless drawMode is 14, the sprite task at drawLayer + 100000 and,
+// with shadow 1, the shadow task at shadowLayer + 100001. A full draw list drops them this frame.
+void RequestObjectDraws(ObjRec* obj);
+
+// Blend table index of a drawMode: 0 -> 10 (opaque), 1..9 as they are, 10..13 -> 11..14.
+int32_t BlendOfDrawMode(int32_t drawMode);
+// Screen position of the sprite's top-left corner and of its shadow's.
+int32_t SpriteScreenX(const ObjRec* obj);
+int32_t SpriteScreenY(const ObjRec* obj);
+int32_t ShadowScreenX(const ObjRec* obj);
+int32_t ShadowScreenY(const ObjRec* obj);

@@ -1,0 +1,276 @@
+// Objects placed by the map and children started by the spawn command, and the step they all run.
+// The spawn codes are decoded in a fixed order (direction, speed, follow, x, y, timer) because the
+// random draws they make must come in that order for replays to hold.
+#include "game/spawn.h"
+
+#include <cmath>
+
+#include "content/map_format.h"
+#include "game/collision.h"
+#include "game/object_draw.h"
+#include "game/object_record.h"
+#include "game/task_list.h"
+#include "gfx/image.h"
+#include "script/interpreter.h"
+#include "script/script_file.h"
+#include "script/trig.h"
+#include "shell/game_status.h"
+#include "shell/random.h"
+
+ImageRec StageSheet;
+
+namespace {
+
+constexpr int32_t kBand9 = 900000000;
+constexpr int32_t kBand8 = 800000000;
+constexpr int32_t kBand7 = 700000000;
+constexpr int32_t kBand6 = 600000000;
+constexpr int32_t kBand5 = 500000000;
+constexpr int32_t kBand4 = 400000000;
+
+// Script numbers are 32-bit and may be anything; products and sums wrap instead of overflowing.
+int32_t Wrap(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+int32_t Mul(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(a) * b);
+}
+int32_t Add(int32_t a, int32_t b) {
+    return Wrap(static_cast<int64_t>(a) + b);
+}
+
+// a + random(0 .. b - a).
+int32_t Between(int32_t a, int32_t b) {
+    return Add(a, RandomUpTo(Add(b, -a)));
+}
+int32_t SmallSigned(int32_t v) {
+    return v >= 5000 ? 5000 - v : v;
+}
+
+struct Pair {
+    int32_t a, b;
+};
+Pair Split(int32_t code, int32_t base) {
+    int32_t r = code % base;
+    return {r / 10000, r % 10000};
+}
+
+// One table step: the index d / 100 of a direction kept in 0..35999 is 0..359; anything a script
+// forced outside that range is folded back before it indexes the tables.
+int32_t TableIndex(int32_t direction) {
+    int32_t i = (direction / 100) % 360;
+    return i < 0 ? i + 360 : i;
+}
+
+void MoveAlong(ObjRec* o, int32_t distance, int32_t direction) {
+    int32_t i = TableIndex(direction);
+    o->x = Add(o->x, Mul(distance, CosTable[i]) >> 10);
+    o->y = Wrap(static_cast<int64_t>(o->y) - (Mul(distance, SinTable[i]) >> 10));
+}
+
+void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
+    if (d == 0) {
+        c->direction = parent->direction;
+    } else if (d >= kBand9) {
+    } else if (d >= kBand8) {
+        Pair p = Split(d, kBand8);
+        c->direction = Mul(Between(p.a, p.b), 100);
+    } else if (d >= kBand7) {
+        int32_t r = d % kBand7;
+        int32_t m = r / 10000000, a = (r % 10000000) / 10000, b = r % 10000;
+        int32_t fan = Add(Mul(a, 100), Mul(Mul(b, n), 100));
+        if (m == 1)
+            c->direction = Add(parent->direction, fan);
+        else if (m == 0)
+            c->direction = fan;
+    } else if (d >= kBand6) {
+        Pair p = Split(d, kBand6);
+        c->direction = Add(Mul(Add(Between(p.a, p.b), -90), 100), parent->direction);
+    } else if (d >= kBand5) {
+        Pair p = Split(d, kBand5);
+        c->direction = Add(parent->rotation, 9000);
+        c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b * 10));
+    } else if (d >= kBand4) {
+        Pair p = Split(d, kBand4);
+        c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b));
+        c->aimLimit = p.a * 100;
+    } else {
+        c->direction = Mul(d, 100);
+    }
+    if (c->direction >= 36000) c->direction -= 36000;
+    if (c->direction < 0) c->direction += 36000;
+}
+
+void DecodeSpeed(ObjRec* c, const ObjRec* parent, int32_t s, int32_t n) {
+    if (s == 0) return;
+    if (s >= kBand9) {
+        c->speed = parent->speed;
+    } else if (s >= kBand8) {
+        Pair p = Split(s, kBand8);
+        c->speed = SmallSigned(Between(p.a, p.b));
+    } else if (s >= kBand7) {
+        c->speed = Add(Mul((s % kBand7) % 10000, n), 1);
+    } else {
+        c->speed = s;
+    }
+}
+
+void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
+    if (x == 0) return;
+    if (x >= kBand9) {
+        c->x = Mul(x % kBand9, 100);
+    } else if (x >= kBand8) {
+        Pair p = Split(x, kBand8);
+        if (p.a == 0) {
+            MoveAlong(c, p.b * 100, c->direction);
+        } else {
+            int32_t back = c->direction + 18000;
+            if (back >= 36000) back -= 36000;
+            MoveAlong(c, p.a * 100, back);
+        }
+    } else if (x >= kBand7) {
+        Pair p = Split(x, kBand7);
+        c->x = Add(Mul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->x);
+    } else {
+        c->x = Add(Mul(x, 100), parent->x);
+    }
+}
+
+void DecodeY(ObjRec* c, const ObjRec* parent, int32_t y) {
+    if (parent->isBeam == 1 && parent->attachedTo != nullptr) {
+        // The child appears where the beam ends, y pixels lower.
+        const ObjRec* a = parent->attachedTo;
+        int32_t bottom = a->look.box[parent->attachedBox < 5 ? parent->attachedBox : 0].bottom;
+        c->y = Add(a->y, Mul(Add(Add(bottom, -parent->look.offsetY), y), 100));
+    } else if (y >= kBand9) {
+        c->y = Mul(y % kBand9, 100);
+    } else if (y == 0) {
+    } else if (y >= kBand8) {
+        Pair p = Split(y, kBand8);
+        c->orbitMode = 1;
+        c->x = SmallSigned(p.a) * 100;
+        c->y = SmallSigned(p.b) * 100;
+    } else if (y >= kBand7) {
+        Pair p = Split(y, kBand7);
+        c->y = Add(Mul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->y);
+    } else if (y >= kBand6) {
+        Pair p = Split(y, kBand6);
+        c->orbitMode = 2;
+        c->x = SmallSigned(p.a) * 100;
+        c->y = SmallSigned(p.b) * 100;
+    } else {
+        c->y = Add(Mul(y, 100), parent->y);
+    }
+}
+
+void DecodeTimer(ObjRec* c, int32_t t) {
+    if (t == 0) return;
+    if (t >= kBand9) {
+        c->timerMode = 2;
+        c->timer = (t % kBand9) % 10000;
+    } else if (t >= kBand8) {
+        Pair p = Split(t, kBand8);
+        c->timerMode = 3;
+        c->timer = p.a;
+        c->aimModeNext = static_cast<int8_t>(static_cast<uint8_t>(p.b));
+        if (p.b >= 10) c->aimMode = -1;
+    } else {
+        c->timerMode = 1;
+        c->timer = t;
+    }
+}
+
+// Every initialiser ends the same way.
+void StartStepping(TaskNode* node) {
+    node->drawable = 1;
+    SetTaskCallback(node, ObjectStepProc);
+    ObjectStepProc(node);
+}
+
+}  // namespace
+
+void ApplySpawnCodes(ObjRec* c, const ObjRec* parent, const ScriptCommand* cmd, int32_t n) {
+    DecodeDirection(c, parent, CmdI32(cmd, 20), n);
+    DecodeSpeed(c, parent, CmdI32(cmd, 24), n);
+    if (CmdU8(cmd, 36) == 1) {
+        c->followX = c->followY = 1;
+        c->parentLastX = parent->x;
+        c->parentLastY = parent->y;
+    } else {
+        c->followX = c->followY = 0;
+    }
+    DecodeX(c, parent, CmdI32(cmd, 4));
+    DecodeY(c, parent, CmdI32(cmd, 8));
+    DecodeTimer(c, CmdI32(cmd, 28));
+    if (c->orbitMode == 1 || c->orbitMode == 2) {
+        double sq = static_cast<double>(c->x) * c->x + static_cast<double>(c->y) * c->y;
+        c->orbitRadius = static_cast<int32_t>(std::sqrt(sq));
+        c->orbitAngle = DirectionDeg(c->x, c->y, 0, 0);
+    }
+}
+
+void ObjectStepProc(TaskNode* node) {
+    if (GameStatus.paused == 1) return;
+    if (RunScriptStep(node) != 0) return;
+    ObjRec* o = node->obj;
+    if (o->intangible != 1) AddObjectHitEntry(o);
+    if (node->drawable == 1) RequestObjectDraws(o);
+}
+
+void MapObjectInitProc(TaskNode* node) {
+    ObjRec* o = node->obj;
+    const MapEvent* e = static_cast<const MapEvent*>(node->data);
+    ResetObjRec(o);
+    o->script = &StageScript;
+    o->image = &StageSheet;
+    o->active = 1;
+    o->disposable = 1;
+    o->side = 1;
+    o->drawMode = 1;
+    o->flash = -1;
+    int32_t x = Add(EvI32(e, kEvPlaceX), EvI16(e, kEvPlaceXShift));
+    o->x = Add(Mul(x, 100), -16000);
+    o->y = Add(Mul(EvI32(e, kEvPlaceY), 100), -12000);
+    o->deathEvent = EvU8(e, kEvPlaceDeathEvent);
+    o->deathEventValue = EvI32(e, kEvPlaceDeathValue);
+    o->routine = EvI32(e, kEvPlaceRoutine);
+    LoadRoutine(o, 0);
+    StartStepping(node);
+}
+
+void ScriptSpawnInit(TaskNode* node) {
+    ObjRec* c = node->obj;
+    const ObjRec* parent = node->owner ? node->owner->obj : nullptr;
+    const ScriptCommand* cmd = parent && parent->cmdCursor ? parent->cmdCursor->command : nullptr;
+    if (parent == nullptr || cmd == nullptr) {
+        // Not made by a spawn command: nothing to copy from, so the child ends at once.
+        ResetObjRec(c);
+        SetTaskCallback(node, RemoveObjectTask);
+        return;
+    }
+    int32_t n = node->data ? *static_cast<const int32_t*>(node->data) : 0;
+    ResetObjRec(c);
+    c->parent = const_cast<ObjRec*>(parent);
+    c->aimMode = -1;
+    c->aimModeNext = -1;
+    c->flash = -1;
+    c->isBeam = 0;
+    c->disposable = 1;
+    c->hitMode = 1;
+    c->drawMode = 1;
+    c->active = 1;
+    c->target = parent->target;
+    c->untargetable = parent->untargetable;
+    c->script = parent->script;
+    c->x = parent->x;
+    c->y = parent->y;
+    c->image = parent->image;
+    c->drawLayer = Add(parent->drawLayer, 1) <= 0 ? 1 : Add(parent->drawLayer, 1);
+    c->childDirFrom = CmdU8(cmd, 32);
+    c->linked = CmdU8(cmd, 38);
+    c->parent->childCount += 1;
+    ApplySpawnCodes(c, parent, cmd, n);
+    c->routine = CmdI16(cmd, 34);
+    LoadRoutine(c, CmdI32(cmd, 16));
+    StartStepping(node);
+}
