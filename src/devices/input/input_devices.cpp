@@ -23,9 +23,10 @@ void ReadKeyboard(uint8_t* buffer) {
 }
 
 int ReadJoystick(JoyState* state) {
-    if (!InputDevices.joystick) return 0;
+    // The platform knows whether a controller is in use: the one opened at start-up (kept across
+    // unplugging) or a scripted one the harness attaches after start-up.
     JoystickState raw;
-    if (!JoystickRead(&raw)) return 1;  // the read was attempted; the caller keeps what it had
+    if (!JoystickRead(&raw)) return 0;
     state->x = raw.axes[0];
     state->y = raw.axes[1];
     state->z = raw.axes[2];

@@ -31,7 +31,7 @@ static_assert(offsetof(JoyState, buttons) == 48);
 
 struct InputDevicesRec {
     int keyboard;  // 1 while the keyboard is open
-    int joystick;  // 1 while a controller is in use
+    int joystick;  // 1 when a controller was opened at start-up
 };
 extern InputDevicesRec InputDevices;
 
