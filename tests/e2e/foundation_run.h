@@ -1,0 +1,66 @@
+// Runs the real binary for end-to-end tests: its own runtime folder (so the single-instance lock of one
+// test never meets another's), output captured in files, optional start without waiting.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+struct ZelvaneRun {
+    pid_t pid = -1;
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::string outPath;
+    std::string errPath;
+};
+
+inline std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Starts the binary with `args` and XDG_RUNTIME_DIR = runtimeDir; output goes to files in runtimeDir.
+inline ZelvaneRun StartZelvane(const std::vector<std::string>& args, const std::string& runtimeDir,
+                               const std::string& tag = "run") {
+    ZelvaneRun run;
+    run.outPath = runtimeDir + "/" + tag + ".out";
+    run.errPath = runtimeDir + "/" + tag + ".err";
+    run.pid = fork();
+    if (run.pid == 0) {
+        int o = open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(run.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(ZELVANE_BIN));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(ZELVANE_BIN, argv.data());
+        _exit(127);
+    }
+    return run;
+}
+
+// Waits for a started run and collects its exit code and output.
+inline void FinishZelvane(ZelvaneRun* run) {
+    int status = 0;
+    waitpid(run->pid, &status, 0);
+    run->exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run->out = ReadTextFile(run->outPath);
+    run->err = ReadTextFile(run->errPath);
+}
+
+inline ZelvaneRun RunZelvane(const std::vector<std::string>& args, const std::string& runtimeDir,
+                             const std::string& tag = "run") {
+    ZelvaneRun run = StartZelvane(args, runtimeDir, tag);
+    FinishZelvane(&run);
+    return run;
+}
