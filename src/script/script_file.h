@@ -19,6 +19,8 @@ constexpr int kCommandCount = 4001;
 constexpr int kSoundNameCount = 256;
 constexpr int kCommandSize = 136;
 constexpr int kSheetNameMax = 250;
+// Commands a routine may hold: the capacity of an object's command list.
+constexpr int kCmdLinkCapacity = 254;
 
 struct SpriteFrame {
     int32_t srcX;

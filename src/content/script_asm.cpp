@@ -1,0 +1,1044 @@
+// Assembler, disassembler and linter of the script text form. The operand layouts come from the
+// shared opcode table, so the three can never disagree with the game about where a field lives.
+// The disassembler writes helpers only where they read back to the same number and ends with
+// byte patches for whatever the structured text does not carry, so round trips are exact.
+#include "content/script_asm.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "content/script_format.h"
+
+namespace {
+
+constexpr int32_t kReset = 999999999;
+
+struct Symbols {
+    std::map<std::string, int32_t> routines, frames, sounds;
+};
+
+std::string Lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+bool ParseInt(const std::string& s, int64_t* out) {
+    if (s.empty()) return false;
+    size_t i = 0;
+    bool neg = false;
+    if (s[0] == '-' || s[0] == '+') {
+        neg = s[0] == '-';
+        i = 1;
+    }
+    if (i >= s.size()) return false;
+    int base = 10;
+    if (s.size() > i + 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        int d;
+        char ch = s[i];
+        if (ch >= '0' && ch <= '9')
+            d = ch - '0';
+        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(ch)))
+            d = std::tolower(ch) - 'a' + 10;
+        else
+            return false;
+        v = v * base + d;
+        if (v > (int64_t{1} << 33)) return false;
+    }
+    *out = neg ? -v : v;
+    return true;
+}
+
+bool IsIdent(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char ch : s)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.')) return false;
+    return true;
+}
+
+// Splits "name(a, b)" into name and arguments; a bare token has no arguments.
+bool SplitCall(const std::string& s, std::string* name, std::vector<std::string>* args, bool* isCall) {
+    size_t open = s.find('(');
+    args->clear();
+    if (open == std::string::npos) {
+        *name = s;
+        *isCall = false;
+        return true;
+    }
+    if (s.back() != ')') return false;
+    *name = s.substr(0, open);
+    *isCall = true;
+    std::string inner = s.substr(open + 1, s.size() - open - 2);
+    std::string cur;
+    for (char ch : inner) {
+        if (ch == ',') {
+            args->push_back(cur);
+            cur.clear();
+        } else if (!std::isspace(static_cast<unsigned char>(ch))) {
+            cur += ch;
+        }
+    }
+    if (!cur.empty() || !args->empty()) args->push_back(cur);
+    return true;
+}
+
+// Small signed: -4999..4999, negatives as 5000 minus the value.
+bool SmallSigned(int64_t v, int32_t* out) {
+    if (v < -4999 || v > 4999) return false;
+    *out = static_cast<int32_t>(v < 0 ? 5000 - v : v);
+    return true;
+}
+// A drawn range read through "5000 or more is negative": both bounds on one side of zero.
+bool DrawnRange(int64_t lo, int64_t hi, int32_t* a, int32_t* b, std::string* err) {
+    if (lo > hi) {
+        *err = "random range upper bound below lower bound";
+        return false;
+    }
+    if (lo >= 0) {
+        if (hi > 4999) {
+            *err = "random range above 4999";
+            return false;
+        }
+        *a = static_cast<int32_t>(lo);
+        *b = static_cast<int32_t>(hi);
+        return true;
+    }
+    if (hi > 0) {
+        *err = "random range crosses zero (draw 0..hi or lo..0)";
+        return false;
+    }
+    if (lo < -4999) {
+        *err = "random range below -4999";
+        return false;
+    }
+    *a = static_cast<int32_t>(5000 - hi);
+    *b = static_cast<int32_t>(5000 - lo);
+    return true;
+}
+bool Pair(int64_t a, int64_t b, int32_t base, int32_t* out, std::string* err) {
+    if (a < 0 || a > 9999 || b < 0 || b > 9999) {
+        *err = "helper fields must be 0..9999";
+        return false;
+    }
+    *out = static_cast<int32_t>(base + a * 10000 + b);
+    return true;
+}
+
+// Evaluates one operand value text for `field`.
+bool EvalValue(const FieldDesc& field, const std::string& text, const Symbols& syms, int32_t* out,
+               std::string* err) {
+    int64_t n;
+    if (ParseInt(text, &n)) {
+        if (n < INT32_MIN || n > UINT32_MAX) {
+            *err = "number out of range: " + text;
+            return false;
+        }
+        *out = static_cast<int32_t>(static_cast<uint32_t>(n));
+        return true;
+    }
+    std::string name;
+    std::vector<std::string> argText;
+    bool isCall;
+    if (!SplitCall(text, &name, &argText, &isCall)) {
+        *err = "bad value: " + text;
+        return false;
+    }
+    std::vector<int64_t> args;
+    for (const std::string& a : argText) {
+        int64_t v;
+        if (!ParseInt(a, &v)) {
+            *err = "bad helper argument: " + a;
+            return false;
+        }
+        args.push_back(v);
+    }
+    std::string h = Lower(name);
+    auto want = [&](size_t k) {
+        if (args.size() == k && (k > 0 || !isCall)) return true;
+        *err = h + " takes " + std::to_string(k) + " argument" + (k == 1 ? "" : "s");
+        return false;
+    };
+    int32_t a, b;
+    if (!isCall) {
+        const std::map<std::string, int32_t>* table = nullptr;
+        if (field.code == FieldCode::kRoutine) table = &syms.routines;
+        if (field.code == FieldCode::kFrame) table = &syms.frames;
+        if (field.code == FieldCode::kSound) table = &syms.sounds;
+        if (table) {
+            auto it = table->find(name);
+            if (it != table->end()) {
+                *out = it->second;
+                return true;
+            }
+        }
+    }
+    switch (field.code) {
+        case FieldCode::kMoveWait:
+            if (h == "stoptimer" && want(0)) return *out = kReset, true;
+            break;
+        case FieldCode::kMoveVel:
+        case FieldCode::kMoveSpeed:
+        case FieldCode::kMoveDir:
+            if (h == "reset" && field.code != FieldCode::kMoveDir && want(0)) return *out = kReset, true;
+            if (h == "free" && field.code == FieldCode::kMoveDir && want(0)) return *out = kReset, true;
+            if (h == "rnd") {
+                if (!want(2) || !DrawnRange(args[0], args[1], &a, &b, err)) return false;
+                return *out = 900000000 + a * 10000 + b, true;
+            }
+            if (h == "at" && field.code == FieldCode::kMoveVel) {
+                if (!want(1)) return false;
+                if (args[0] < -9999 || args[0] > 9999) return *err = "at() takes -9999..9999", false;
+                return Pair(args[0] < 0 ? -args[0] : 0, args[0] < 0 ? 0 : args[0], 800000000, out, err);
+            }
+            if (h == "aim" && field.code == FieldCode::kMoveDir) {
+                if (!want(2)) return false;
+                return Pair(args[1], args[0], 800000000, out, err);
+            }
+            if (h == "keep" && field.code == FieldCode::kMoveDir && want(0)) return *out = 700000000, true;
+            break;
+        case FieldCode::kMoveReset:
+            if (h == "reset" && want(0)) return *out = kReset, true;
+            break;
+        case FieldCode::kMoveTurn:
+            if (h == "reset" && want(0)) return *out = kReset, true;
+            if (h == "dirfrom" && want(1)) return Pair(0, args[0], 800000000, out, err);
+            break;
+        case FieldCode::kMoveScale:
+            if (h == "reset" && want(0)) return *out = kReset, true;
+            if (h == "rnd0" && want(0)) return *out = 900000000, true;
+            break;
+        case FieldCode::kLaunchX:
+        case FieldCode::kLaunchY:
+            if (h == "abs" && want(1)) {
+                if (args[0] < 0 || args[0] > 99999999) return *err = "abs() takes 0..99999999", false;
+                return *out = static_cast<int32_t>(900000000 + args[0]), true;
+            }
+            if (h == "rnd" && want(2)) {
+                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
+                if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
+                    return *err = "rnd() bounds must be -4999..4999", false;
+                return Pair(a, b, 700000000, out, err);
+            }
+            if (field.code == FieldCode::kLaunchX) {
+                if (h == "ahead" && want(1)) return Pair(0, args[0], 800000000, out, err);
+                if (h == "behind" && want(1)) return Pair(args[0], 0, 800000000, out, err);
+            } else if ((h == "orbit" || h == "place") && want(2)) {
+                if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
+                    return *err = h + "() takes -4999..4999", false;
+                return Pair(a, b, h == "orbit" ? 800000000 : 600000000, out, err);
+            }
+            break;
+        case FieldCode::kLaunchDir:
+            if (h == "parent" && want(0)) return *out = 0, true;
+            if (h == "zero" && want(0)) return *out = 900000000, true;
+            if (h == "rnd" && want(2)) {
+                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
+                return Pair(args[0], args[1], 800000000, out, err);
+            }
+            if ((h == "fan" || h == "relfan") && want(2)) {
+                if (args[0] < 0 || args[0] > 999 || args[1] < 0 || args[1] > 9999)
+                    return *err = h + "() takes a start 0..999 and a step 0..9999", false;
+                return *out = static_cast<int32_t>((h == "fan" ? 700000000 : 710000000) + args[0] * 10000 +
+                                                   args[1]),
+                       true;
+            }
+            if (h == "relrnd" && want(2)) {
+                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
+                return Pair(args[0] + 90, args[1] + 90, 600000000, out, err);
+            }
+            if (h == "fromrot" && want(1)) return Pair(0, args[0], 500000000, out, err);
+            if (h == "aim" && want(2)) return Pair(args[1], args[0], 400000000, out, err);
+            break;
+        case FieldCode::kLaunchSpeed:
+            if (h == "parent" && want(0)) return *out = 900000000, true;
+            if (h == "rnd" && want(2)) {
+                if (!DrawnRange(args[0], args[1], &a, &b, err)) return false;
+                return *out = 800000000 + a * 10000 + b, true;
+            }
+            if (h == "step" && want(1)) return Pair(0, args[0], 700000000, out, err);
+            break;
+        case FieldCode::kLaunchTimer:
+            if (h == "stopturn" && want(1)) return Pair(0, args[0], 900000000, out, err);
+            if (h == "aimafter" && want(2)) return Pair(args[0], args[1], 800000000, out, err);
+            break;
+        case FieldCode::kLookRotation:
+            if (h == "reset" && want(0)) return *out = kReset, true;
+            if (h == "free" && want(0)) return *out = kReset - 1, true;
+            if (h == "rotmode" && want(1)) return Pair(0, args[0], 900000000, out, err);
+            if (h == "spin" && want(2)) {
+                if (args[1] < -9639 || args[1] > 359)
+                    return *err = "spin() per-frame turn must be -9639..359", false;
+                return Pair(args[0], args[1] < 0 ? 360 - args[1] : args[1], 800000000, out, err);
+            }
+            if (h == "spinrnd" && want(2)) {
+                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
+                auto enc = [](int64_t v, int32_t* o) {
+                    if (v < -499 || v > 499) return false;
+                    *o = static_cast<int32_t>(v < 0 ? 500 - v : v);
+                    return true;
+                };
+                if (!enc(args[0], &a) || !enc(args[1], &b)) return *err = "spinrnd() takes -499..499", false;
+                return *out = 700000000 + a * 1000 + b, true;
+            }
+            break;
+        default:
+            break;
+    }
+    if (err->empty()) {
+        if (!isCall && (field.code == FieldCode::kRoutine || field.code == FieldCode::kFrame ||
+                        field.code == FieldCode::kSound))
+            *err = "unknown name '" + text + "'";
+        else
+            *err = "unknown value '" + text + "' for " + field.name;
+    }
+    return false;
+}
+
+void Store(uint8_t* rec, const FieldDesc& f, int index, int32_t v) {
+    int size = FieldSize(f.type);
+    uint8_t* p = rec + f.offset + index * size;
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < size; ++i) p[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t Fetch(const uint8_t* rec, const FieldDesc& f, int index) {
+    int size = FieldSize(f.type);
+    const uint8_t* p = rec + f.offset + index * size;
+    switch (f.type) {
+        case FieldType::kI8:
+            return static_cast<int8_t>(p[0]);
+        case FieldType::kU8:
+            return p[0];
+        case FieldType::kI16:
+            return static_cast<int16_t>(p[0] | (p[1] << 8));
+        case FieldType::kI32: {
+            uint32_t u = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+            return static_cast<int32_t>(u);
+        }
+    }
+    return 0;
+}
+
+bool FitsType(FieldType t, int32_t v) {
+    switch (t) {
+        case FieldType::kI8:
+            return v >= -128 && v <= 255;
+        case FieldType::kU8:
+            return v >= -128 && v <= 255;
+        case FieldType::kI16:
+            return v >= -32768 && v <= 65535;
+        case FieldType::kI32:
+            return true;
+    }
+    return true;
+}
+
+struct Line {
+    int number;
+    std::vector<std::string> tokens;
+};
+
+// Whitespace-separated tokens; "..." is one token (kept with its quotes); parentheses keep
+// their contents together; '#' starts a comment.
+bool Tokenize(const std::string& s, std::vector<std::string>* out, std::string* err) {
+    size_t i = 0;
+    while (i < s.size()) {
+        char ch = s[i];
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            ++i;
+            continue;
+        }
+        if (ch == '#' || ch == ';') break;
+        std::string tok;
+        if (ch == '"') {
+            tok += '"';
+            ++i;
+            bool closed = false;
+            while (i < s.size()) {
+                if (s[i] == '\\' && i + 1 < s.size()) {
+                    tok += s[i + 1];
+                    i += 2;
+                    continue;
+                }
+                if (s[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                tok += s[i++];
+            }
+            if (!closed) return *err = "unterminated string", false;
+            tok += '"';
+        } else {
+            int depth = 0;
+            while (i < s.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(s[i])))) {
+                if (s[i] == '(') ++depth;
+                if (s[i] == ')') --depth;
+                if (depth == 0 && (s[i] == '#' || s[i] == ';')) break;
+                tok += s[i++];
+            }
+            if (depth != 0) return *err = "unbalanced parentheses", false;
+        }
+        out->push_back(tok);
+    }
+    return true;
+}
+
+bool IsQuoted(const std::string& t) {
+    return t.size() >= 2 && t.front() == '"' && t.back() == '"';
+}
+std::string Unquote(const std::string& t) {
+    return t.substr(1, t.size() - 2);
+}
+
+std::string Quote(const char* s, size_t n) {
+    std::string out = "\"";
+    for (size_t i = 0; i < n; ++i) {
+        if (s[i] == '"' || s[i] == '\\') out += '\\';
+        out += s[i];
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
+    ScriptAsmResult res;
+    auto image = std::make_unique<ScriptImage>();
+    std::memset(static_cast<void*>(image.get()), 0, sizeof(ScriptImage));
+    res.commandLine.assign(kCommandCount, 0);
+
+    std::vector<Line> lines;
+    auto fail = [&](int line, const std::string& msg) {
+        res.errors.push_back(fileName + ":" + std::to_string(line) + ": " + msg);
+    };
+    {
+        size_t pos = 0;
+        int number = 0;
+        while (pos <= text.size()) {
+            size_t nl = text.find('\n', pos);
+            if (nl == std::string::npos) nl = text.size();
+            std::string raw = text.substr(pos, nl - pos);
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            ++number;
+            Line l{number, {}};
+            std::string err;
+            if (!Tokenize(raw, &l.tokens, &err))
+                fail(number, err);
+            else if (!l.tokens.empty())
+                lines.push_back(std::move(l));
+            if (nl == text.size()) break;
+            pos = nl + 1;
+        }
+    }
+
+    // Names first, so that they may be used before they are declared.
+    Symbols syms;
+    auto declare = [&](std::map<std::string, int32_t>& table, const Line& l, const std::string& name,
+                       int32_t value) {
+        if (!IsIdent(name)) return fail(l.number, "bad name '" + name + "'");
+        if (table.count(name) && table[name] != value)
+            return fail(l.number, "name '" + name + "' declared twice");
+        table[name] = value;
+    };
+    for (const Line& l : lines) {
+        const std::string kw = Lower(l.tokens[0]);
+        int64_t n;
+        if ((kw == "routine" || kw == "frame" || kw == "sound") && l.tokens.size() >= 3 &&
+            ParseInt(l.tokens[1], &n) && !IsQuoted(l.tokens[2]) && IsIdent(l.tokens[2])) {
+            int64_t dummy;
+            if (kw == "frame" && ParseInt(l.tokens[2], &dummy)) continue;
+            declare(kw == "routine" ? syms.routines
+                    : kw == "frame" ? syms.frames
+                                    : syms.sounds,
+                    l, l.tokens[2], static_cast<int32_t>(n));
+        }
+    }
+
+    std::vector<int32_t> declared(kRoutineCount, -1);
+    int32_t endIndex = -1;
+    int32_t cur = 0;
+    int64_t soundCount = -1;
+    int32_t maxSound = -1;
+    struct Patch {
+        int line;
+        int64_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Patch> patches;
+
+    for (const Line& l : lines) {
+        const std::vector<std::string>& t = l.tokens;
+        const std::string kw = Lower(t[0]);
+        int64_t n = 0;
+        if (kw == "sheet") {
+            if (t.size() != 2 || !IsQuoted(t[1])) {
+                fail(l.number, "sheet takes one quoted file name");
+                continue;
+            }
+            std::string name = Unquote(t[1]);
+            if (name.size() > kSheetNameMax) {
+                fail(l.number, "sheet name longer than 250 characters");
+                continue;
+            }
+            std::memcpy(image->sheetName, name.data(), name.size());
+        } else if (kw == "sound") {
+            size_t q = t.size() == 4 ? 3 : 2;
+            if ((t.size() != 3 && t.size() != 4) || !ParseInt(t[1], &n) || !IsQuoted(t[q])) {
+                fail(l.number, "sound takes a number, an optional name and a quoted file name");
+                continue;
+            }
+            if (n < 0 || n >= kSoundNameCount) {
+                fail(l.number, "sound number outside 0..255");
+                continue;
+            }
+            std::string name = Unquote(t[q]);
+            if (name.size() >= kSheetNameMax) {
+                fail(l.number, "sound file name must be shorter than 250 characters");
+                continue;
+            }
+            std::memset(image->sounds[n].name, 0, sizeof image->sounds[n].name);
+            std::memcpy(image->sounds[n].name, name.data(), name.size());
+            if (n > maxSound) maxSound = static_cast<int32_t>(n);
+        } else if (kw == "soundcount") {
+            if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
+                fail(l.number, "soundcount takes a number");
+                continue;
+            }
+            soundCount = n;
+        } else if (kw == "frame") {
+            size_t first = t.size() == 7 ? 3 : 2;
+            int64_t v[4];
+            bool ok = (t.size() == 6 || t.size() == 7) && ParseInt(t[1], &n);
+            for (int i = 0; ok && i < 4; ++i)
+                ok = ParseInt(t[first + i], &v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
+            if (!ok) {
+                fail(l.number, "frame takes a number, an optional name and x y width height");
+                continue;
+            }
+            if (n < 0 || n >= kFrameCount) {
+                fail(l.number, "frame number outside 0..999");
+                continue;
+            }
+            image->frames[n].srcX = static_cast<int32_t>(v[0]);
+            image->frames[n].srcY = static_cast<int32_t>(v[1]);
+            image->frames[n].width = static_cast<int32_t>(v[2]);
+            image->frames[n].height = static_cast<int32_t>(v[3]);
+        } else if (kw == "routine") {
+            if (t.size() < 2 || t.size() > 3 || !ParseInt(t[1], &n)) {
+                fail(l.number, "routine takes a number and an optional name");
+                continue;
+            }
+            if (n < 0 || n >= kRoutineCount) {
+                fail(l.number, "routine number outside 0..255");
+                continue;
+            }
+            if (declared[n] >= 0) {
+                fail(l.number, "routine " + std::to_string(n) + " declared twice");
+                continue;
+            }
+            declared[n] = cur;
+        } else if (kw == "end") {
+            if (t.size() != 1) {
+                fail(l.number, "end takes nothing");
+                continue;
+            }
+            endIndex = cur;
+        } else if (kw == "at") {
+            if (t.size() != 2 || !ParseInt(t[1], &n) || n < cur || n > kCommandCount) {
+                fail(l.number, "at takes a command index not below the current one and at most 4001");
+                continue;
+            }
+            cur = static_cast<int32_t>(n);
+        } else if (kw == "patch") {
+            Patch p{l.number, 0, {}};
+            std::string hex = t.size() == 3 ? t[2] : "";
+            bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && hex.size() % 2 == 0 && !hex.empty();
+            for (size_t i = 0; ok && i < hex.size(); i += 2) {
+                int64_t byte;
+                ok = std::isxdigit(static_cast<unsigned char>(hex[i])) &&
+                     std::isxdigit(static_cast<unsigned char>(hex[i + 1])) &&
+                     ParseInt("0x" + hex.substr(i, 2), &byte);
+                if (ok) p.bytes.push_back(static_cast<uint8_t>(byte));
+            }
+            if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize) {
+                fail(l.number, "patch takes an image offset and hex bytes inside the image");
+                continue;
+            }
+            patches.push_back(std::move(p));
+        } else {
+            // A command.
+            if (cur >= kCommandCount) {
+                fail(l.number, "more than 4001 commands");
+                continue;
+            }
+            uint8_t* rec = image->commands[cur].bytes;
+            const OpcodeDesc* desc = nullptr;
+            size_t firstField = 1;
+            if (kw == "op") {
+                if (t.size() < 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
+                    fail(l.number, "op takes an opcode number");
+                    continue;
+                }
+                desc = FindOpcode(static_cast<int32_t>(n));
+                firstField = 2;
+            } else {
+                desc = FindOpcodeByName(t[0].data(), static_cast<int>(t[0].size()));
+                if (desc == nullptr) {
+                    fail(l.number, "unknown command '" + t[0] + "'");
+                    continue;
+                }
+                n = desc->opcode;
+            }
+            int32_t op = static_cast<int32_t>(n);
+            std::memcpy(rec, &op, 4);
+            for (size_t i = firstField; i < t.size(); ++i) {
+                size_t eq = t[i].find('=');
+                if (eq == std::string::npos || desc == nullptr) {
+                    fail(l.number,
+                         desc ? "operand '" + t[i] + "' needs name=value" : "this opcode has no operands");
+                    continue;
+                }
+                std::string fname = Lower(t[i].substr(0, eq));
+                const FieldDesc* f = nullptr;
+                for (int k = 0; k < desc->fieldCount; ++k)
+                    if (fname == desc->fields[k].name) f = &desc->fields[k];
+                if (f == nullptr) {
+                    fail(l.number, std::string(desc->name) + " has no operand '" + fname + "'");
+                    continue;
+                }
+                std::vector<std::string> parts;
+                std::string value = t[i].substr(eq + 1);
+                if (f->count > 1) {
+                    std::string part;
+                    int depth = 0;
+                    for (char ch : value) {
+                        if (ch == '(') ++depth;
+                        if (ch == ')') --depth;
+                        if (ch == ',' && depth == 0) {
+                            parts.push_back(part);
+                            part.clear();
+                        } else {
+                            part += ch;
+                        }
+                    }
+                    parts.push_back(part);
+                } else {
+                    parts.push_back(value);
+                }
+                if (parts.size() > f->count) {
+                    fail(l.number,
+                         std::string(f->name) + " takes at most " + std::to_string(f->count) + " values");
+                    continue;
+                }
+                for (size_t k = 0; k < parts.size(); ++k) {
+                    int32_t v;
+                    std::string err;
+                    if (!EvalValue(*f, parts[k], syms, &v, &err)) {
+                        fail(l.number, err);
+                        continue;
+                    }
+                    if (!FitsType(f->type, v)) {
+                        fail(l.number, "value " + parts[k] + " does not fit " + f->name);
+                        continue;
+                    }
+                    Store(rec, *f, static_cast<int>(k), v);
+                }
+            }
+            res.commandLine[cur] = l.number;
+            ++cur;
+        }
+    }
+
+    int32_t next = endIndex >= 0 ? endIndex : cur;
+    image->routineEnd = next;
+    for (int k = kRoutineCount - 1; k >= 0; --k) {
+        if (declared[k] >= 0) next = declared[k];
+        image->routines[k].firstCommand = next;
+    }
+    if (soundCount < 0) soundCount = maxSound + 1;
+    image->soundCount = static_cast<int32_t>(soundCount);
+
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(image.get());
+    for (const Patch& p : patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
+
+    if (res.errors.empty()) {
+        res.file.resize(kScriptFileSize);
+        std::memcpy(res.file.data(), &kScriptMagic, 4);
+        std::memcpy(res.file.data() + 4, bytes, kScriptImageSize);
+    }
+    return res;
+}
+
+std::string FormatFieldValue(const FieldDesc& field, int32_t value) {
+    std::string raw = std::to_string(value);
+    int32_t r9 = value % 900000000, r8 = value % 800000000, r7 = value % 700000000;
+    int32_t a9 = r9 / 10000, b9 = r9 % 10000, a8 = r8 / 10000, b8 = r8 % 10000;
+    auto sgn = [](int32_t v) { return v >= 5000 ? 5000 - v : v; };
+    auto drawn = [&](int32_t a, int32_t b) {
+        // Ranges read back only when they sit on one side of zero.
+        int32_t lo = sgn(a), hi = sgn(b);
+        if (a >= 5000 && b >= 5000) return "rnd(" + std::to_string(hi) + "," + std::to_string(lo) + ")";
+        return "rnd(" + std::to_string(lo) + "," + std::to_string(hi) + ")";
+    };
+    std::string text;
+    switch (field.code) {
+        case FieldCode::kMoveWait:
+            if (value == kReset) text = "stoptimer";
+            break;
+        case FieldCode::kMoveVel:
+        case FieldCode::kMoveSpeed:
+        case FieldCode::kMoveDir:
+            if (value == kReset)
+                text = field.code == FieldCode::kMoveDir ? "free" : "reset";
+            else if (value >= 900000000)
+                text = drawn(a9, b9);
+            else if (value >= 800000000 && field.code == FieldCode::kMoveVel)
+                text = "at(" + std::to_string(b8 - a8) + ")";
+            else if (value >= 800000000 && field.code == FieldCode::kMoveDir)
+                text = "aim(" + std::to_string(b8) + "," + std::to_string(a8) + ")";
+            else if (value == 700000000 && field.code == FieldCode::kMoveDir)
+                text = "keep";
+            break;
+        case FieldCode::kMoveReset:
+            if (value == kReset) text = "reset";
+            break;
+        case FieldCode::kMoveTurn:
+            if (value == kReset)
+                text = "reset";
+            else if (value >= 800000000 && value < 900000000)
+                text = "dirfrom(" + std::to_string(r8) + ")";
+            break;
+        case FieldCode::kMoveScale:
+            if (value == kReset)
+                text = "reset";
+            else if (value == 900000000)
+                text = "rnd0";
+            break;
+        case FieldCode::kLaunchX:
+        case FieldCode::kLaunchY:
+            if (value >= 900000000)
+                text = "abs(" + std::to_string(r9) + ")";
+            else if (value >= 800000000 && field.code == FieldCode::kLaunchX)
+                text = a8 == 0   ? "ahead(" + std::to_string(b8) + ")"
+                       : b8 == 0 ? "behind(" + std::to_string(a8) + ")"
+                                 : "";
+            else if (value >= 800000000)
+                text = "orbit(" + std::to_string(sgn(a8)) + "," + std::to_string(sgn(b8)) + ")";
+            else if (value >= 700000000)
+                text = "rnd(" + std::to_string(sgn(r7 / 10000)) + "," + std::to_string(sgn(r7 % 10000)) + ")";
+            else if (value >= 600000000 && field.code == FieldCode::kLaunchY)
+                text = "place(" + std::to_string(sgn(value % 600000000 / 10000)) + "," +
+                       std::to_string(sgn(value % 10000)) + ")";
+            break;
+        case FieldCode::kLaunchDir:
+            if (value == 900000000)
+                text = "zero";
+            else if (value >= 800000000 && value < 900000000)
+                text = "rnd(" + std::to_string(a8) + "," + std::to_string(b8) + ")";
+            else if (value >= 700000000 && value < 800000000) {
+                int32_t m = r7 / 10000000;
+                if (m <= 1)
+                    text = std::string(m == 0 ? "fan(" : "relfan(") + std::to_string(r7 % 10000000 / 10000) +
+                           "," + std::to_string(r7 % 10000) + ")";
+            } else if (value >= 600000000 && value < 700000000)
+                text = "relrnd(" + std::to_string(value % 600000000 / 10000 - 90) + "," +
+                       std::to_string(value % 10000 - 90) + ")";
+            else if (value >= 500000000 && value < 600000000)
+                text = "fromrot(" + std::to_string(value % 10000) + ")";
+            else if (value >= 400000000 && value < 500000000)
+                text = "aim(" + std::to_string(value % 10000) + "," +
+                       std::to_string(value % 400000000 / 10000) + ")";
+            break;
+        case FieldCode::kLaunchSpeed:
+            if (value == 900000000)
+                text = "parent";
+            else if (value >= 800000000 && value < 900000000)
+                text = drawn(a8, b8);
+            else if (value >= 700000000 && value < 800000000)
+                text = "step(" + std::to_string(r7) + ")";
+            break;
+        case FieldCode::kLaunchTimer:
+            if (value >= 900000000)
+                text = "stopturn(" + std::to_string(r9) + ")";
+            else if (value >= 800000000)
+                text = "aimafter(" + std::to_string(a8) + "," + std::to_string(b8) + ")";
+            break;
+        case FieldCode::kLookRotation:
+            if (value == kReset)
+                text = "reset";
+            else if (value == kReset - 1)
+                text = "free";
+            else if (value >= 900000000)
+                text = "rotmode(" + std::to_string(r9) + ")";
+            else if (value >= 800000000)
+                text = "spin(" + std::to_string(a8) + "," + std::to_string(b8 < 360 ? b8 : 360 - b8) + ")";
+            else if (value >= 700000000) {
+                int32_t p = r7 / 1000, q = r7 % 1000;
+                text = "spinrnd(" + std::to_string(p >= 500 ? 500 - p : p) + "," +
+                       std::to_string(q >= 500 ? 500 - q : q) + ")";
+            }
+            break;
+        default:
+            break;
+    }
+    if (text.empty()) return raw;
+    // Only a helper that reads back to the very same number is written.
+    Symbols none;
+    int32_t back;
+    std::string err;
+    if (EvalValue(field, text, none, &back, &err) && back == value) return text;
+    return raw;
+}
+
+bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std::string* error) {
+    if (file.size() < 4) return *error = "file shorter than its magic", false;
+    int32_t magic;
+    std::memcpy(&magic, file.data(), 4);
+    if (magic != kScriptMagic) return *error = "not a script file (wrong magic)", false;
+    if (file.size() != static_cast<size_t>(kScriptFileSize))
+        return *error = "script file is " + std::to_string(file.size()) + " bytes, not " +
+                        std::to_string(kScriptFileSize),
+               false;
+    auto image = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(image.get()), file.data() + 4, kScriptImageSize);
+    const ScriptImage& img = *image;
+
+    std::string out = "# script image\n";
+    size_t sheetLen = strnlen(img.sheetName, kSheetNameMax + 1);
+    if (sheetLen > 0 && sheetLen <= static_cast<size_t>(kSheetNameMax))
+        out += "sheet " + Quote(img.sheetName, sheetLen) + "\n";
+    out += "soundcount " + std::to_string(img.soundCount) + "\n";
+    for (int n = 0; n < kSoundNameCount; ++n) {
+        size_t len = strnlen(img.sounds[n].name, sizeof img.sounds[n].name);
+        if (len > 0 && len < static_cast<size_t>(kSheetNameMax))
+            out += "sound " + std::to_string(n) + " " + Quote(img.sounds[n].name, len) + "\n";
+    }
+    for (int i = 0; i < kFrameCount; ++i) {
+        const SpriteFrame& f = img.frames[i];
+        if (f.srcX || f.srcY || f.width || f.height)
+            out += "frame " + std::to_string(i) + " " + std::to_string(f.srcX) + " " +
+                   std::to_string(f.srcY) + " " + std::to_string(f.width) + " " + std::to_string(f.height) +
+                   "\n";
+    }
+
+    // Which command indexes lie inside a routine, and where routines start.
+    std::vector<int32_t> start(kRoutineCount + 1);
+    for (int k = 0; k <= kRoutineCount; ++k) start[k] = RoutineStart(&img, k);
+    int32_t last = -1;
+    static const uint8_t zero[kCommandSize] = {};
+    for (int i = 0; i < kCommandCount; ++i)
+        if (std::memcmp(img.commands[i].bytes, zero, kCommandSize) != 0) last = i;
+    int32_t limit = last + 1;
+    for (int k = 0; k <= kRoutineCount; ++k)
+        if (start[k] >= 0 && start[k] <= kCommandCount && start[k] > limit) limit = start[k];
+
+    int32_t cur = 0;
+    bool endWritten = false;
+    for (int32_t idx = 0; idx <= limit; ++idx) {
+        bool inside = false;
+        for (int k = 0; k < kRoutineCount; ++k)
+            if (start[k] <= idx && idx < start[k + 1]) inside = true;
+        bool declares = false;
+        for (int k = 0; k < kRoutineCount; ++k)
+            if (start[k] == idx && start[k + 1] != idx) declares = true;
+        bool ends = start[kRoutineCount] == idx;
+        if (declares || ends) {
+            if (cur != idx) out += "at " + std::to_string(idx) + "\n";
+            cur = idx;
+            if (ends) {
+                out += "end\n";
+                endWritten = true;
+            }
+            for (int k = 0; k < kRoutineCount; ++k)
+                if (start[k] == idx && start[k + 1] != idx) out += "routine " + std::to_string(k) + "\n";
+        }
+        if (idx >= kCommandCount) break;
+        const ScriptCommand* c = &img.commands[idx];
+        bool empty = std::memcmp(c->bytes, zero, kCommandSize) == 0;
+        if (empty && !inside) continue;
+        if (cur != idx) out += "at " + std::to_string(idx) + "\n";
+        int32_t op = CmdOpcode(c);
+        const OpcodeDesc* d = FindOpcode(op);
+        std::string line = d ? std::string("    ") + d->name : "    op " + std::to_string(op);
+        if (d) {
+            for (int k = 0; k < d->fieldCount; ++k) {
+                const FieldDesc& f = d->fields[k];
+                int used = 0;
+                for (int j = 0; j < f.count; ++j)
+                    if (Fetch(c->bytes, f, j) != 0) used = j + 1;
+                if (used == 0) continue;
+                line += " " + std::string(f.name) + "=";
+                for (int j = 0; j < used; ++j) {
+                    if (j) line += ",";
+                    line += f.count > 1 && f.code == FieldCode::kPlain
+                                ? std::to_string(Fetch(c->bytes, f, j))
+                                : FormatFieldValue(f, Fetch(c->bytes, f, j));
+                }
+            }
+        }
+        out += line + "\n";
+        cur = idx + 1;
+    }
+    if (!endWritten) out += "end\n";
+
+    // Whatever the text above does not carry goes into byte patches.
+    ScriptAsmResult back = AssembleScript(out, "(disassembly)");
+    if (!back.errors.empty()) return *error = "internal: " + back.errors[0], false;
+    const uint8_t* want = file.data() + 4;
+    const uint8_t* got = back.file.data() + 4;
+    std::string patches;
+    for (int i = 0; i < kScriptImageSize;) {
+        if (want[i] == got[i]) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        int same = 0;
+        while (j < kScriptImageSize && same < 8 && j - i < 64) {
+            same = want[j] == got[j] ? same + 1 : 0;
+            ++j;
+        }
+        j -= same;
+        char buf[8];
+        patches += "patch " + std::to_string(i) + " ";
+        for (int k = i; k < j; ++k) {
+            std::snprintf(buf, sizeof buf, "%02x", want[k]);
+            patches += buf;
+        }
+        patches += "\n";
+        i = j;
+    }
+    if (!patches.empty()) out += "# bytes the text above does not describe\n" + patches;
+    *text = out;
+    return true;
+}
+
+std::vector<std::string> LintScript(const ScriptImage& img, const std::string& fileName,
+                                    const std::vector<int>* commandLine) {
+    std::vector<std::string> out;
+    auto where = [&](int idx) {
+        if (commandLine && idx >= 0 && idx < static_cast<int>(commandLine->size()) && (*commandLine)[idx] > 0)
+            return fileName + ":" + std::to_string((*commandLine)[idx]) + ": ";
+        return fileName + ": command " + std::to_string(idx) + ": ";
+    };
+    std::vector<int32_t> start(kRoutineCount + 1);
+    for (int k = 0; k <= kRoutineCount; ++k) start[k] = RoutineStart(&img, k);
+    for (int k = 0; k < kRoutineCount; ++k) {
+        int32_t len = start[k + 1] - start[k];
+        if (start[k] < 0 || start[k] > kCommandCount)
+            out.push_back(fileName + ": routine " + std::to_string(k) + " starts outside the command table");
+        else if (len < 0)
+            out.push_back(fileName + ": routine " + std::to_string(k + 1) + " starts before routine " +
+                          std::to_string(k));
+        else if (len > kCmdLinkCapacity)
+            out.push_back(where(start[k]) + "routine " + std::to_string(k) + " has " + std::to_string(len) +
+                          " commands; a command list holds 254");
+    }
+    if (start[kRoutineCount] < 0 || start[kRoutineCount] > kCommandCount)
+        out.push_back(fileName + ": end of the routines outside the command table");
+    if (img.soundCount > kSoundNameCount)
+        out.push_back(fileName + ": soundcount " + std::to_string(img.soundCount) + " above 256");
+    for (int n = 1; n < kSoundNameCount && n < img.soundCount; ++n) {
+        char path[256];
+        if (strnlen(img.sounds[n].name, sizeof img.sounds[n].name) == 0) continue;
+        if (!ScriptNamePath("", img.sounds[n].name, sizeof img.sounds[n].name, path))
+            out.push_back(fileName + ": sound " + std::to_string(n) + " has an unsafe or overlong name");
+    }
+    {
+        char path[256];
+        if (img.sheetName[0] == '\0')
+            out.push_back(fileName + ": no sheet name");
+        else if (!ScriptNamePath("", img.sheetName, sizeof img.sheetName, path))
+            out.push_back(fileName + ": sheet name is unsafe or longer than 250 characters");
+    }
+
+    auto routineExists = [&](int32_t r) {
+        return r >= 0 && r < kRoutineCount && start[r] >= 0 && start[r + 1] > start[r];
+    };
+    int32_t lastUsed = start[kRoutineCount];
+    if (lastUsed < 0 || lastUsed > kCommandCount) lastUsed = kCommandCount;
+    for (int idx = 0; idx < lastUsed; ++idx) {
+        const ScriptCommand* c = &img.commands[idx];
+        int32_t op = CmdOpcode(c);
+        const OpcodeDesc* d = FindOpcode(op);
+        if (d == nullptr) {
+            out.push_back(where(idx) + "opcode " + std::to_string(op) +
+                          " is not a command (ends the frame's run)");
+            continue;
+        }
+        for (int k = 0; k < d->fieldCount; ++k) {
+            const FieldDesc& f = d->fields[k];
+            for (int j = 0; j < f.count; ++j) {
+                int32_t v = Fetch(c->bytes, f, j);
+                std::string label = std::string(d->name) + " " + f.name;
+                if (f.code == FieldCode::kRoutine && v != 0 && !routineExists(v))
+                    out.push_back(where(idx) + label + " names routine " + std::to_string(v) +
+                                  ", which is empty");
+                if (f.code == FieldCode::kFrame) {
+                    if (v < 0 || v >= kFrameCount)
+                        out.push_back(where(idx) + label + " frame " + std::to_string(v) + " outside 0..999");
+                    else if (img.frames[v].width <= 0 || img.frames[v].height <= 0)
+                        out.push_back(where(idx) + label + " frame " + std::to_string(v) + " has no size");
+                }
+                if (f.code == FieldCode::kSound && v != 0 &&
+                    (v < 0 || v >= kSoundNameCount || v >= img.soundCount || img.sounds[v].name[0] == '\0'))
+                    out.push_back(where(idx) + label + " plays sound " + std::to_string(v) +
+                                  ", which is not loaded");
+                // Random ranges whose upper bound lies below the lower one.
+                int32_t a = -1, b = -1;
+                bool draws = false;
+                switch (f.code) {
+                    case FieldCode::kMoveVel:
+                    case FieldCode::kMoveSpeed:
+                    case FieldCode::kMoveDir:
+                        draws = v >= 900000000 && v != kReset;
+                        a = v % 900000000 / 10000, b = v % 10000;
+                        break;
+                    case FieldCode::kLaunchDir:
+                        draws = v >= 800000000 && v < 900000000;
+                        if (v >= 600000000 && v < 700000000) draws = true;
+                        a = v % 100000000 / 10000, b = v % 10000;
+                        break;
+                    case FieldCode::kLaunchSpeed:
+                        draws = v >= 800000000 && v < 900000000;
+                        a = v % 800000000 / 10000, b = v % 10000;
+                        break;
+                    case FieldCode::kLaunchX:
+                    case FieldCode::kLaunchY:
+                        if (v >= 700000000 && v < 800000000) {
+                            draws = true;
+                            int32_t sa = v % 700000000 / 10000, sb = v % 10000;
+                            a = sa >= 5000 ? 5000 - sa : sa;
+                            b = sb >= 5000 ? 5000 - sb : sb;
+                        }
+                        break;
+                    case FieldCode::kLookRotation:
+                        if (v >= 700000000 && v < 800000000) {
+                            draws = true;
+                            int32_t p = v % 700000000 / 1000, q = v % 1000;
+                            a = p >= 500 ? 500 - p : p;
+                            b = q >= 500 ? 500 - q : q;
+                        }
+                        break;
+                    default:
+                        break;
+                }
+                if (draws && b < a)
+                    out.push_back(where(idx) + label + " random range " + std::to_string(a) + ".." +
+                                  std::to_string(b) + " has its upper bound below the lower");
+            }
+        }
+        if (op == kOpBranch && CmdI16(c, 6) == 4 && CmdU8(c, 4) > 1)
+            out.push_back(where(idx) + "Branch flag bank " + std::to_string(CmdU8(c, 4)) +
+                          " is neither 0 nor 1");
+    }
+    return out;
+}

@@ -1,0 +1,32 @@
+// Text form of ".spt" script files: an assembler, a disassembler and a linter. One line per
+// command with named operands; routines, frames and sounds are declared by number with an
+// optional name; helpers write the decimal operand codes. The language is described in
+// docs/script-language.md. assemble(disassemble(file)) gives back the same bytes for every file
+// of full length with the right magic.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/script_file.h"
+
+struct ScriptAsmResult {
+    std::vector<uint8_t> file;        // magic + image, kScriptFileSize bytes on success
+    std::vector<std::string> errors;  // "file:line: message"
+    std::vector<int> commandLine;     // source line of each command index (0 = none)
+};
+
+// Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.
+ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName);
+
+// Text of a script file (magic + image). False, with a message, for a file that is not one.
+bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std::string* error);
+
+// What the game would only trip over at run time. Locations are "file:line" when command lines
+// are known, else "file: command N".
+std::vector<std::string> LintScript(const ScriptImage& image, const std::string& fileName,
+                                    const std::vector<int>* commandLine);
+
+// The text of one operand value as the disassembler writes it (helpers where they fit).
+struct FieldDesc;
+std::string FormatFieldValue(const FieldDesc& field, int32_t value);
