@@ -4,12 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "devices/directsound/sound.h"
+
 struct TaskNode;
 struct ObjRec;
 
 using TaskProc = void (*)(TaskNode*);
-
-constexpr int32_t kSoundSlotCount = 100;
 
 // Callback of a child made by the Launch command.
 TaskProc SpawnedObjectInit();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "devices/directsound/sound.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 
@@ -45,4 +46,28 @@ bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char
     }
     std::snprintf(out, 256, "%s%.*s", prefix, len, name);
     return true;
+}
+
+void LoadPlayerSounds(const ScriptImage* image) {
+    char path[256];
+    for (int k = 1; k < image->soundCount && k < 30; ++k)
+        if (ScriptNamePath("Sound/", image->sounds[k].name, sizeof image->sounds[k].name, path))
+            LoadSound(path, k, 0);
+}
+
+void LoadStageSounds(const ScriptImage* image) {
+    char path[256];
+    for (int k = 1; k < image->soundCount && k + 29 < 91; ++k) {
+        const char* name = image->sounds[k].name;
+        size_t len = strnlen(name, sizeof image->sounds[k].name);
+        if (len < 4) continue;
+        int kind;
+        if (std::memcmp(name + len - 4, ".wav", 4) == 0)
+            kind = 0;
+        else if (std::memcmp(name + len - 4, ".mid", 4) == 0)
+            kind = 1;
+        else
+            continue;
+        if (ScriptNamePath("sound/", name, sizeof image->sounds[k].name, path)) LoadSound(path, k + 29, kind);
+    }
 }

@@ -112,3 +112,10 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer);
 // "prefix" + a name taken from the image, into out (256 bytes). False when the name is not
 // terminated within 250 characters, is empty, absolute, or climbs out with "..".
 bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char* out);
+
+// The image's sounds into their slots. Player image: entries 1..29 from "Sound/%s" into slots
+// 1..29 as effects, whatever their extension. Stage image: entries 1..61 from "sound/%s" into
+// slots 30..90, ".wav" as effect, ".mid" as music (case-sensitive), other endings skipped.
+// Unsafe names (absolute, "..", unterminated) are skipped.
+void LoadPlayerSounds(const ScriptImage* image);
+void LoadStageSounds(const ScriptImage* image);
