@@ -7,7 +7,14 @@
 
 #include <cstdio>
 
+#include "devices/directsound/sound.h"
 #include "devices/input/input_devices.h"
+#include "game/player.h"
+#include "game/spawn.h"
+#include "game/stage_map.h"
+#include "gfx/display.h"
+#include "gfx/image.h"
+#include "gfx/text.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -97,18 +104,13 @@ bool CreateMainWindow() {
     return true;
 }
 
-// TODO(display): replace by CreateDisplay(window, 320, 240, 8) once the display device lands.
-int32_t StartDisplayUntilDisplayDevice(WindowHandle window) {
-    if (VideoOpen(window) == 1) return 1;
-    ShowMessageBox(window, "DirectDrawオブジェクトのセットアップの失敗", "DirectDraw");
-    DestroyAppWindow(window);
-    return 0;
-}
-
 // Display, then sound, then input; the first failure stops the rest (each reports its own failure).
 int32_t StartDevices(WindowHandle window) {
-    if (StartDisplayUntilDisplayDevice(window) == 0) return 0;
-    // TODO(sound): CreateSound(window) once the sound device lands.
+    if (CreateDisplay(window, WindowInfo.displayWidth, WindowInfo.displayHeight, WindowInfo.displayDepth) ==
+        0) {
+        return 0;
+    }
+    if (CreateSound(window) == 0) return 0;
     if (CreateInput(window, WindowInfo.instance) == 0) return 0;
     return 1;
 }
@@ -175,22 +177,26 @@ int32_t ShutdownScene(WindowHandle window) {
     // start-up load still ends the program.
     if (gShutdownDone) return 0;
     gShutdownDone = true;
-    // TODO(gfx/game): free PartsImage; release the stage; free SnapshotImage and the player sheet.
-    // TODO(sound): ReleaseSound().
+    FreeImage(&PartsImage);
+    // TODO(game start-up): ReleaseStage() once it lands; until then the same three steps.
+    FreeImage(&StageSheet);
+    FreeImage(&BackgroundImage);
+    StopAllSounds();
+    // TODO(game frame): FreeImage(&SnapshotImage) once it lands.
+    FreeImage(&PlayerSheet);
+    ReleaseSound();
     ReleaseInput();
-    // TODO(display): ReleaseDisplay() and FreeImage(&FrameImage) once the display device lands.
-    VideoClose();
+    ReleaseDisplay();
+    FreeImage(&FrameImage);
     CloseWindow(window);
     return 0;
 }
 
-// Presents an all-black picture every 16 ms until the start-up loading scene is in place.
-int32_t PresentOnlyScene(WindowHandle) {
+// Presents the frame buffer every 16 ms until the start-up loading scene is in place.
+int32_t PresentOnlyScene(WindowHandle window) {
     static uint32_t lastFrameTime = 0;
-    static uint8_t blackPixels[kVideoWidth * kVideoHeight];
-    static VideoColor blackPalette[256];
     if (!FrameDue(lastFrameTime)) return 0;
-    VideoPresent(blackPixels, kVideoWidth, blackPalette);
+    PresentFrame(window);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "gfx/display.h"
+#include "gfx/image.h"
 #include "platform/joystick.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
@@ -237,13 +239,26 @@ void HarnessBeforeScene(uint32_t call) {
 bool HarnessAfterScene(uint32_t call) {
     for (const ShotRequest& shot : HarnessOptions.shots) {
         if (shot.tick != call) continue;
-        const uint8_t* pixels = VideoLastPixels();
-        const VideoColor* palette = VideoLastPalette();
-        uint8_t black[kVideoWidth * kVideoHeight] = {};
+        static uint8_t black[kVideoWidth * kVideoHeight];
+        const uint8_t* pixels = black;
+        int32_t pitch = kVideoWidth;
         uint8_t rgbx[1024] = {};
-        if (pixels == nullptr) pixels = black;
-        if (palette != nullptr) std::memcpy(rgbx, palette, sizeof(rgbx));
-        if (WriteShotBmp(shot.file.c_str(), pixels, kVideoWidth, rgbx) != 1) {
+        if (FrameImage.pixels != nullptr && FrameImage.info != nullptr && FrameImage.pitch >= kVideoWidth &&
+            FrameImage.height >= kVideoHeight) {
+            // The frame buffer itself, with the colours of its own table (blue, green, red, 0).
+            pixels = FrameImage.pixels;
+            pitch = FrameImage.pitch;
+            for (int i = 0; i < 256; ++i) {
+                const uint8_t* bgr = FrameImage.info + kBmpInfoHeaderSize + i * 4;
+                rgbx[i * 4 + 0] = bgr[2];
+                rgbx[i * 4 + 1] = bgr[1];
+                rgbx[i * 4 + 2] = bgr[0];
+            }
+        } else if (VideoLastPixels() != nullptr) {
+            pixels = VideoLastPixels();
+            std::memcpy(rgbx, VideoLastPalette(), sizeof(rgbx));
+        }
+        if (WriteShotBmp(shot.file.c_str(), pixels, pitch, rgbx) != 1) {
             std::fprintf(stderr, "%s: cannot write the frame dump\n", shot.file.c_str());
         }
     }
