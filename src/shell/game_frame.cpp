@@ -1,0 +1,244 @@
+// The game scene frame by frame: stage set-up when due, one run of the object
+// list, the HUD, the pause check with the snapshot of the finished picture, and
+// while paused the interstitial screen of the play state with the dispatch of
+// its result.
+#include "shell/game_frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "devices/directsound/sound.h"
+#include "frontend/title.h"
+#include "game/collision.h"
+#include "game/stage_map.h"
+#include "game/task_list.h"
+#include "game/trace.h"
+#include "gfx/display.h"
+#include "gfx/draw.h"
+#include "gfx/loading_scene.h"
+#include "gfx/text.h"
+#include "shell/app.h"
+#include "shell/game_init.h"
+#include "shell/game_screens.h"
+#include "shell/game_status.h"
+#include "shell/input_state.h"
+#include "shell/random.h"
+#include "shell/replay.h"
+#include "shell/settings.h"
+
+ImageRec SnapshotImage;
+uint32_t lastGameFrame;
+int16_t blinkLevel = 100;
+int8_t blinkStep = -3;
+
+namespace {
+
+constexpr int kPartBackground = 0;
+constexpr int kPartEndPrompt = 73;
+constexpr int kPartLifeIcon = 79;
+constexpr int32_t kSnapshotBytes = 320 * 240;
+
+DrawDesc PartDesc(int part, int32_t x, int32_t y, const RectRec& clip, int32_t key, int16_t mode) {
+    DrawDesc ds{};
+    const PartRec& p = PartsTable.parts[part];
+    ds.dst = &FrameImage;
+    ds.src = &PartsImage;
+    ds.x = x;
+    ds.y = y;
+    ds.w = p.width;
+    ds.h = p.height;
+    ds.sx = p.x;
+    ds.sy = p.y;
+    ds.clip = clip;
+    ds.key = key;
+    ds.fill = -1;
+    ds.mode = mode;
+    return ds;
+}
+
+// The key a game action uses: the slot comes from the settings unchecked.
+uint8_t GameActionKey(uint8_t slot) {
+    return slot < kGameKeyCount ? GameStatus.gameKeys[slot] : 0;
+}
+
+void SetUpDueStage(WindowHandle window) {
+    switch (stageNumber) {
+        case 1:
+            GameStatus.score = 0;
+            SetupStage1(window);
+            SeedRandom(0);
+            ResetReplayPosition();
+            break;
+        case 2:
+            SetupStage2(window);
+            break;
+        case 3:
+            SetupStage3(window);
+            break;
+        case 4:
+        case 5:
+        case 6:
+            break;
+        default:
+            SetupEndStage(window);
+            break;
+    }
+    bgOffset = 0;
+    stageLoad = kStageRunning;
+    GameStatus.paused = 0;
+}
+
+void DrawScore() {
+    DrawDesc ds{};
+    ds.dst = &FrameImage;
+    ds.parts = &PartsTable;
+    std::snprintf(ds.text, sizeof ds.text, "%09d", GameStatus.score);
+    ds.x = FieldRect.right - 80;
+    ds.y = 0;
+    ds.key = 97;
+    ds.fill = -1;
+    ds.blend = 2;
+    ds.mode = DRAW_COPY;
+    ds.clip = ScreenRect;
+    DrawString(ds, kDigitBase, kLetterBase, 1);
+}
+
+void DrawLives() {
+    const int32_t w = PartsTable.parts[kPartLifeIcon].width;
+    for (int i = 0; i < GameStatus.lives; ++i) {
+        DrawImage(PartDesc(kPartLifeIcon, FieldRect.left + i * w, 0, FieldRect, 97, DRAW_COPY));
+    }
+}
+
+void MoveBlink() {
+    blinkLevel = static_cast<int16_t>(blinkLevel - blinkStep);
+    if (blinkLevel <= 0) blinkStep = static_cast<int8_t>(-blinkStep);
+    if (blinkLevel > 100) blinkStep = static_cast<int8_t>(-blinkStep);
+}
+
+void DrawEndPrompt() {
+    const PartRec& p = PartsTable.parts[kPartEndPrompt];
+    DrawDesc ds = PartDesc(kPartEndPrompt, ScreenRect.right - p.width, ScreenRect.bottom - p.height,
+                           ScreenRect, 97, DRAW_BLEND);
+    ds.blend = (blinkLevel > 0 ? blinkLevel : 0) / 10;
+    DrawImage(ds);
+}
+
+void KeepSnapshot() {
+    if (!FrameImage.pixels || !SnapshotImage.pixels) return;
+    if (FrameImage.pitch * FrameImage.height < kSnapshotBytes) return;
+    if (SnapshotImage.pitch * SnapshotImage.height < kSnapshotBytes) return;
+    std::memcpy(SnapshotImage.pixels, FrameImage.pixels, kSnapshotBytes);
+}
+
+void RunInterstitial() {
+    int32_t result = 0;
+    switch (GameStatus.playState) {
+        case kPlayPauseMenu:
+            result = PauseMenu();
+            if (result == 1) GameStatus.paused = 0;
+            if (result == 2) ReturnToTitle();
+            if (result == 3) CurrentScene = ShutdownScene;
+            break;
+        case kPlayContinue:
+            result = ContinueScreen();
+            if (result == 1) GameStatus.paused = 0;
+            if (result == 2) ReturnToTitle();
+            if (result == 3) GameStatus.playState = kPlaySaveReplay;
+            break;
+        case kPlayStageClear:
+            if (StageClearScreen() == 1) {
+                stageNumber = static_cast<uint8_t>(GameStatus.StageProgress.nextStage);
+                stageLoad = kStageLoadDue;
+            }
+            break;
+        case kPlayReplayPause:
+            result = ReplayPauseMenu();
+            if (result == 1) GameStatus.paused = 0;
+            if (result == 2) ReturnToTitle();
+            if (result == 3) CurrentScene = ShutdownScene;
+            break;
+        case kPlaySaveReplay:
+            if (SaveReplayQuestion() == 1) ReturnToTitle();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ReturnToTitle() {
+    CurrentScene = LoadingScene;
+    stageLoad = kStageLoadDue;
+    stageNumber = 1;
+    StopAllSounds();
+}
+
+void ResetReplayPosition() {
+    frameCounter = 0;
+    replayPosition = 0;
+}
+
+int32_t GameScene(WindowHandle window) {
+    if (!FrameDue(lastGameFrame)) return 0;
+
+    DrawImage(PartDesc(kPartBackground, 0, 0, ScreenRect, -1, DRAW_COPY));
+
+    switch (stageLoad) {
+        case kStageLoadDue:
+            SetUpDueStage(window);
+            break;
+        case kStageRunning:
+            break;
+        case kStageLeave:
+            ReturnToTitle();
+            TitleProgress = 0;  // the logo plays again
+            return 0;
+        default:
+            return 0;
+    }
+
+    firstPlayerEntry = nullptr;
+    firstEnemyEntry = nullptr;
+    if (ObjectTasks.pool) RunTasks(TaskHead(&ObjectTasks));
+    TraceGameFrame();
+
+    ++frameCounter;
+    GameStatus.gauge = static_cast<int16_t>(GameStatus.gauge + 50);
+    DrawHudGauge(&GameStatus);
+    const int16_t next = GameStatus.StageProgress.nextStage;
+    if (next != 0 && next != kNextStageEndGame) {
+        GameStatus.paused = 1;
+        GameStatus.playState = kPlayStageClear;
+    }
+    if (GameStatus.gauge >= kGaugeMax) GameStatus.gauge = kGaugeMax;
+
+    if (!GameStatus.paused) DrawScore();
+    DrawLives();
+
+    if (stageNumber > 6) {
+        DrawEndPrompt();
+        MoveBlink();
+        if (KeyState[GameActionKey(SystemData.slotConfirm)] & 0x80) stageLoad = kStageLeave;
+    }
+
+    if (!GameStatus.paused) {
+        // During playback the pause key comes from the watcher, never from the
+        // recorded keys.
+        const uint8_t* keys = replayActive ? ViewerKeyState : KeyState;
+        if (KeyTrigger(keys, GameActionKey(SystemData.slotPause), -1)) {
+            GameStatus.paused = 1;
+            GameStatus.playState = replayActive ? kPlayReplayPause : kPlayPauseMenu;
+        }
+        KeepSnapshot();
+    }
+
+    if (!GameStatus.paused) {
+        PresentFrame(window);
+        return 0;
+    }
+    RunInterstitial();
+    PresentFrame(window);
+    return 0;
+}
