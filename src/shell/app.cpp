@@ -9,6 +9,7 @@
 
 #include "devices/directsound/sound.h"
 #include "devices/input/input_devices.h"
+#include "gfx/loading_scene.h"
 #include "game/player.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
@@ -233,8 +234,7 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     StartDevices(WindowInfo.window);
     ReadClientRect(WindowInfo.window);
     BuildTrigTables();
-    // TODO(loading scene): install the start-up loading scene once it lands.
-    CurrentScene = PresentOnlyScene;
+    CurrentScene = LoadingScene;
 
     int32_t exitCode = RunMainLoop();
     ShutdownScene(WindowInfo.window);
