@@ -35,13 +35,15 @@ static_assert(offsetof(PartsTableFile, parts) == 520);
 
 // Tool side (may use std::string; not part of the game core's run-time path).
 //
-// Text form, one statement per line, '#' starts a comment:
-//   sheet NAME            the sheet image name (at most 255 bytes)
-//   text "TEXT"           the unused text field (optional)
-//   header A B            the two unused int32 fields (optional)
-//   part N X Y W H        part N (0..999) is the rectangle X, Y, W, H
-//   raw N OFFSET HEX...   reserved bytes of part N from OFFSET (only for tables with such bytes)
-// Parts not listed are all zero.
+// Text form, one statement per line, '#' starts a comment line:
+//   header A B               the two unused int32 fields (optional)
+//   sheet "NAME"             the sheet image name (at most 255 bytes)
+//   text "TEXT"              the unused text field (optional)
+//   sheetbytes OFFSET HEX    raw bytes of the sheet-name field from OFFSET (bytes after its end)
+//   textbytes OFFSET HEX     the same for the text field
+//   part N X Y W H           part N (0..999) is the rectangle X, Y, W, H
+//   raw N OFFSET HEX         the never-read trailing bytes of part N from OFFSET (0..263)
+// Strings take \\, \" and \xHH escapes. Parts not listed are all zero.
 struct PartsTextError {
     int line;
     std::string message;

@@ -1,0 +1,274 @@
+// Bitmap writer, reader and the pixel-art text form for the content tools. Field by field,
+// little-endian, so the output is the same on every host.
+#include "content/bmp_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(v & 0xFF);
+    out.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+uint32_t Get32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint32_t Get16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+
+constexpr uint32_t kPixelOffset = 14 + 40 + 1024;
+
+}  // namespace
+
+std::vector<uint8_t> WriteBmp8(const Picture8& pic) {
+    const uint32_t dataSize = static_cast<uint32_t>(pic.width) * static_cast<uint32_t>(pic.height);
+    std::vector<uint8_t> out;
+    out.reserve(kPixelOffset + dataSize);
+    // file header
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, kPixelOffset + dataSize);  // file size
+    Put16(out, 0);                        // reserved
+    Put16(out, 0);
+    Put32(out, kPixelOffset);  // pixel-data offset
+    // information header
+    Put32(out, 40);          // header size
+    Put32(out, pic.width);   // width
+    Put32(out, pic.height);  // height (positive: bottom-up)
+    Put16(out, 1);           // planes
+    Put16(out, 8);           // bit count
+    Put32(out, 0);           // compression
+    Put32(out, dataSize);    // image size
+    Put32(out, 2835);        // 72 dpi
+    Put32(out, 2835);
+    Put32(out, 256);  // colours used
+    Put32(out, 0);    // colours important
+    for (const Rgb& c : pic.palette) {
+        out.push_back(c.blue);
+        out.push_back(c.green);
+        out.push_back(c.red);
+        out.push_back(0);
+    }
+    for (int32_t r = pic.height - 1; r >= 0; --r) {
+        const uint8_t* row = pic.pixels.data() + static_cast<size_t>(r) * pic.width;
+        out.insert(out.end(), row, row + pic.width);
+    }
+    return out;
+}
+
+std::vector<uint8_t> WrapHcs(const std::vector<uint8_t>& bmp) {
+    std::vector<uint8_t> out = {0x83, 0x19, 0x01, 0x06};
+    out.insert(out.end(), bmp.begin(), bmp.end());
+    return out;
+}
+
+bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* error) {
+    size_t at = 0;
+    if (bytes.size() >= 4 && Get32(bytes.data()) == 0x06011983) at = 4;
+    if (bytes.size() < at + kPixelOffset) return *error = "file too short for an 8-bit bitmap", false;
+    const uint8_t* p = bytes.data() + at;
+    if (p[0] != 'B' || p[1] != 'M') return *error = "not a bitmap (no \"BM\")", false;
+    const uint8_t* info = p + 14;
+    if (Get32(info) != 40 || Get16(info + 12) != 1 || Get32(info + 16) != 0)
+        return *error = "unsupported header, planes or compression", false;
+    if (Get16(info + 14) != 8) return *error = "not 8 bits per pixel", false;
+    const int32_t w = static_cast<int32_t>(Get32(info + 4)), h = static_cast<int32_t>(Get32(info + 8));
+    if (w < 0 || h < 0 || w > 16384 || h > 16384) return *error = "bad size", false;
+    const size_t size = static_cast<size_t>(w) * h;
+    if (bytes.size() < at + kPixelOffset + size) return *error = "pixel data cut short", false;
+    out->width = w;
+    out->height = h;
+    for (int i = 0; i < 256; ++i)
+        out->palette[i] = Rgb{info[40 + 4 * i + 2], info[40 + 4 * i + 1], info[40 + 4 * i]};
+    out->pixels.assign(size, 0);
+    const uint8_t* data = p + kPixelOffset;
+    for (int32_t r = 0; r < h; ++r)
+        std::memcpy(out->pixels.data() + static_cast<size_t>(r) * w,
+                    data + static_cast<size_t>(h - 1 - r) * w, w);
+    return true;
+}
+
+namespace {
+
+bool ParseInt(const std::string& s, long lo, long hi, long* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long x = std::strtol(s.c_str(), &end, 0);
+    if (*end != '\0' || x < lo || x > hi) return false;
+    *v = x;
+    return true;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) w.push_back(s);
+    return w;
+}
+
+}  // namespace
+
+bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    const size_t before = errors->size();
+    auto err = [&](const std::string& m) { errors->push_back({lineNo, m}); };
+    std::map<char, uint8_t> keys;
+    long fill = 0;
+    bool sized = false;
+    Picture8 pic;
+    bool haveGrid = false;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> w = Words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        const std::string& op = w[0];
+        long a, b, c, d, e;
+        if (op == "size") {
+            if (w.size() != 3 || !ParseInt(w[1], 1, 16384, &a) || !ParseInt(w[2], 1, 16384, &b)) {
+                err("expected: size W H (1..16384)");
+                continue;
+            }
+            if (sized) err("size given twice");
+            pic.width = static_cast<int32_t>(a);
+            pic.height = static_cast<int32_t>(b);
+            pic.pixels.assign(static_cast<size_t>(a) * b, static_cast<uint8_t>(fill));
+            sized = true;
+        } else if (op == "fill") {
+            if (w.size() != 2 || !ParseInt(w[1], 0, 255, &fill))
+                err("expected: fill INDEX (0..255)");
+            else if (sized && !haveGrid)
+                pic.pixels.assign(pic.pixels.size(), static_cast<uint8_t>(fill));
+        } else if (op == "palette") {
+            while (std::getline(in, line)) {
+                ++lineNo;
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                const std::vector<std::string> v = Words(line);
+                if (v.empty() || v[0][0] == '#') continue;
+                if (v[0] == "end") break;
+                if (v.size() != 4 || !ParseInt(v[0], 0, 255, &a) || !ParseInt(v[1], 0, 255, &b) ||
+                    !ParseInt(v[2], 0, 255, &c) || !ParseInt(v[3], 0, 255, &d)) {
+                    err("expected: INDEX R G B (each 0..255) or end");
+                    continue;
+                }
+                pic.palette[a] =
+                    Rgb{static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
+            }
+        } else if (op == "key") {
+            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' || !ParseInt(w[2], 0, 255, &a)) {
+                err("expected: key CHAR INDEX (CHAR not '#')");
+                continue;
+            }
+            keys[w[1][0]] = static_cast<uint8_t>(a);
+        } else if (op == "grid") {
+            if (!sized) {
+                err("grid before size");
+                return false;
+            }
+            haveGrid = true;
+            for (int32_t r = 0; r < pic.height;) {
+                if (!std::getline(in, line)) {
+                    err("grid ends after " + std::to_string(r) + " of " + std::to_string(pic.height) +
+                        " rows");
+                    return false;
+                }
+                ++lineNo;
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!line.empty() && line[0] == '#') continue;
+                if (static_cast<int32_t>(line.size()) != pic.width) {
+                    err("grid row has " + std::to_string(line.size()) + " characters, expected " +
+                        std::to_string(pic.width));
+                } else {
+                    for (int32_t x = 0; x < pic.width; ++x) {
+                        auto k = keys.find(line[x]);
+                        if (k == keys.end()) {
+                            err(std::string("character '") + line[x] + "' has no key");
+                            break;
+                        }
+                        pic.pixels[static_cast<size_t>(r) * pic.width + x] = k->second;
+                    }
+                }
+                ++r;
+            }
+        } else if (op == "rect") {
+            if (!sized) {
+                err("rect before size");
+                continue;
+            }
+            if (w.size() != 6 || !ParseInt(w[1], 0, 16384, &a) || !ParseInt(w[2], 0, 16384, &b) ||
+                !ParseInt(w[3], 0, 16384, &c) || !ParseInt(w[4], 0, 16384, &d) ||
+                !ParseInt(w[5], 0, 255, &e)) {
+                err("expected: rect X Y W H INDEX");
+                continue;
+            }
+            if (a + c > pic.width || b + d > pic.height) {
+                err("rect lies outside the picture");
+                continue;
+            }
+            for (long y = b; y < b + d; ++y)
+                std::memset(pic.pixels.data() + y * pic.width + a, static_cast<int>(e),
+                            static_cast<size_t>(c));
+        } else {
+            err("unknown statement '" + op + "'");
+        }
+    }
+    if (!sized) {
+        lineNo = 0;
+        err("no size given");
+    }
+    if (errors->size() != before) return false;
+    *out = pic;
+    return true;
+}
+
+std::string DisassemblePixelArt(const Picture8& pic) {
+    std::ostringstream o;
+    o << "size " << pic.width << ' ' << pic.height << "\npalette\n";
+    for (int i = 0; i < 256; ++i)
+        o << i << ' ' << int(pic.palette[i].red) << ' ' << int(pic.palette[i].green) << ' '
+          << int(pic.palette[i].blue) << '\n';
+    o << "end\n";
+    // One printable character per used colour; pictures with more colours than characters fall back
+    // to rectangles of single pixels, which are still exact.
+    static const char kChars[] =
+        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.,:;!?$%&*+-=/<>()[]{}@^_~|'\"`\\";
+    bool used[256] = {};
+    for (uint8_t p : pic.pixels) used[p] = true;
+    char map[256] = {};
+    size_t next = 0;
+    bool fits = true;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[i]) continue;
+        if (next + 1 >= sizeof kChars) {
+            fits = false;
+            break;
+        }
+        map[i] = kChars[next++];
+    }
+    if (fits) {
+        for (int i = 0; i < 256; ++i)
+            if (used[i]) o << "key " << map[i] << ' ' << i << '\n';
+        o << "grid\n";
+        for (int32_t r = 0; r < pic.height; ++r) {
+            for (int32_t x = 0; x < pic.width; ++x)
+                o << map[pic.pixels[static_cast<size_t>(r) * pic.width + x]];
+            o << '\n';
+        }
+    } else {
+        for (int32_t r = 0; r < pic.height; ++r)
+            for (int32_t x = 0; x < pic.width; ++x)
+                o << "rect " << x << ' ' << r << " 1 1 "
+                  << int(pic.pixels[static_cast<size_t>(r) * pic.width + x]) << '\n';
+    }
+    return o.str();
+}

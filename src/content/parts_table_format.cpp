@@ -1,0 +1,267 @@
+// Assembler and disassembler for parts tables. The disassembly names every byte that is not zero,
+// so assembling it gives the same 280,520 bytes back.
+#include "content/parts_table_format.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+bool ParseLong(const std::string& s, long lo, long hi, long* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const long x = std::strtol(s.c_str(), &end, 0);
+    if (*end != '\0' || x < lo || x > hi) return false;
+    *v = x;
+    return true;
+}
+
+// Splits into words; a word starting with '"' runs to the closing quote (escapes kept for later).
+bool Tokens(const std::string& line, std::vector<std::string>* out) {
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        if (line[i] == '"') {
+            ++j;
+            while (j < line.size() && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
+            if (j >= line.size()) return false;
+            ++j;
+        } else {
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        }
+        out->push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool Unquote(const std::string& tok, std::string* out) {
+    if (tok.size() < 2 || tok.front() != '"' || tok.back() != '"') return false;
+    out->clear();
+    for (size_t i = 1; i + 1 < tok.size(); ++i) {
+        char c = tok[i];
+        if (c != '\\') {
+            out->push_back(c);
+            continue;
+        }
+        if (i + 2 >= tok.size()) return false;
+        const char e = tok[++i];
+        if (e == '\\' || e == '"') {
+            out->push_back(e);
+        } else if (e == 'x' && i + 3 < tok.size() && HexDigit(tok[i + 1]) >= 0 && HexDigit(tok[i + 2]) >= 0) {
+            out->push_back(static_cast<char>(HexDigit(tok[i + 1]) * 16 + HexDigit(tok[i + 2])));
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Quote(const char* field, size_t size) {
+    std::string s = "\"";
+    for (size_t i = 0; i < size && field[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            s += buf;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + "\"";
+}
+
+bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
+    if (hex.empty() || hex.size() % 2) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int a = HexDigit(hex[i]), b = HexDigit(hex[i + 1]);
+        if (a < 0 || b < 0) return false;
+        out->push_back(static_cast<uint8_t>(a * 16 + b));
+    }
+    return true;
+}
+
+// "NAME OFFSET HEX" lines for the non-zero bytes of field[from..size).
+void EmitBytes(std::ostringstream& o, const std::string& prefix, const uint8_t* field, size_t from,
+               size_t size) {
+    size_t first = size, last = 0;
+    for (size_t i = from; i < size; ++i)
+        if (field[i]) {
+            if (first == size) first = i;
+            last = i;
+        }
+    if (first == size) return;
+    o << prefix << ' ' << first << ' ';
+    for (size_t i = first; i <= last; ++i) {
+        char buf[3];
+        std::snprintf(buf, sizeof buf, "%02x", field[i]);
+        o << buf;
+    }
+    o << '\n';
+}
+
+}  // namespace
+
+bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vector<PartsTextError>* errors) {
+    std::memset(out, 0, sizeof *out);
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    const size_t before = errors->size();
+    auto err = [&](const std::string& m) { errors->push_back({lineNo, m}); };
+    bool seen[kPartCount] = {};
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> w;
+        if (!Tokens(line, &w)) {
+            err("unterminated string");
+            continue;
+        }
+        if (w.empty() || w[0][0] == '#') continue;
+        const std::string& op = w[0];
+        long a, b, c, d, n;
+        if (op == "header") {
+            if (w.size() != 3 || !ParseLong(w[1], INT32_MIN, INT32_MAX, &a) ||
+                !ParseLong(w[2], INT32_MIN, INT32_MAX, &b)) {
+                err("expected: header A B");
+                continue;
+            }
+            out->unused0 = static_cast<int32_t>(a);
+            out->unused1 = static_cast<int32_t>(b);
+        } else if (op == "sheet" || op == "text") {
+            std::string s;
+            if (w.size() != 2 || !Unquote(w[1], &s)) {
+                err("expected: " + op + " \"STRING\"");
+                continue;
+            }
+            if (s.size() > 255 || s.find('\0') != std::string::npos) {
+                err(op + " string longer than 255 bytes or holding a zero byte");
+                continue;
+            }
+            char* field = op == "sheet" ? out->sheetName : out->text;
+            std::memcpy(field, s.data(), s.size());
+        } else if (op == "sheetbytes" || op == "textbytes") {
+            std::vector<uint8_t> bytes;
+            if (w.size() != 3 || !ParseLong(w[1], 0, 255, &a) || !ParseHex(w[2], &bytes)) {
+                err("expected: " + op + " OFFSET HEX");
+                continue;
+            }
+            if (a + bytes.size() > 256) {
+                err(op + " run out of the 256-byte field");
+                continue;
+            }
+            char* field = op == "sheetbytes" ? out->sheetName : out->text;
+            std::memcpy(field + a, bytes.data(), bytes.size());
+        } else if (op == "part") {
+            if (w.size() != 6 || !ParseLong(w[1], 0, kPartCount - 1, &n) ||
+                !ParseLong(w[2], INT32_MIN, INT32_MAX, &a) || !ParseLong(w[3], INT32_MIN, INT32_MAX, &b) ||
+                !ParseLong(w[4], INT32_MIN, INT32_MAX, &c) || !ParseLong(w[5], INT32_MIN, INT32_MAX, &d)) {
+                err("expected: part N X Y W H (N 0..999)");
+                continue;
+            }
+            if (seen[n]) err("part " + std::to_string(n) + " given twice");
+            seen[n] = true;
+            PartRec& p = out->parts[n];
+            p.x = static_cast<int32_t>(a);
+            p.y = static_cast<int32_t>(b);
+            p.width = static_cast<int32_t>(c);
+            p.height = static_cast<int32_t>(d);
+        } else if (op == "raw") {
+            std::vector<uint8_t> bytes;
+            if (w.size() != 4 || !ParseLong(w[1], 0, kPartCount - 1, &n) || !ParseLong(w[2], 0, 263, &a) ||
+                !ParseHex(w[3], &bytes)) {
+                err("expected: raw N OFFSET HEX");
+                continue;
+            }
+            if (a + bytes.size() > sizeof(PartRec::reserved)) {
+                err("raw run out of the part's 264 bytes");
+                continue;
+            }
+            std::memcpy(out->parts[n].reserved + a, bytes.data(), bytes.size());
+        } else {
+            err("unknown statement '" + op + "'");
+        }
+    }
+    return errors->size() == before;
+}
+
+std::string DisassemblePartsTable(const PartsTableFile& t) {
+    std::ostringstream o;
+    o << "header " << t.unused0 << ' ' << t.unused1 << '\n';
+    o << "sheet " << Quote(t.sheetName, sizeof t.sheetName) << '\n';
+    o << "text " << Quote(t.text, sizeof t.text) << '\n';
+    const auto tail = [](const char* f) { return strnlen(f, 256); };
+    EmitBytes(o, "sheetbytes", reinterpret_cast<const uint8_t*>(t.sheetName), tail(t.sheetName), 256);
+    EmitBytes(o, "textbytes", reinterpret_cast<const uint8_t*>(t.text), tail(t.text), 256);
+    for (int n = 0; n < kPartCount; ++n) {
+        const PartRec& p = t.parts[n];
+        bool reserved = false;
+        for (uint8_t b : p.reserved) reserved |= b != 0;
+        if (p.x || p.y || p.width || p.height || reserved)
+            o << "part " << n << ' ' << p.x << ' ' << p.y << ' ' << p.width << ' ' << p.height << '\n';
+        if (reserved) EmitBytes(o, "raw " + std::to_string(n), p.reserved, 0, sizeof p.reserved);
+    }
+    return o.str();
+}
+
+std::vector<uint8_t> PartsTableBytes(const PartsTableFile& t) {
+    std::vector<uint8_t> out;
+    out.reserve(sizeof t);
+    auto put32 = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    put32(t.unused0);
+    put32(t.unused1);
+    out.insert(out.end(), t.text, t.text + 256);
+    out.insert(out.end(), t.sheetName, t.sheetName + 256);
+    for (const PartRec& p : t.parts) {
+        put32(p.x);
+        put32(p.y);
+        put32(p.width);
+        put32(p.height);
+        out.insert(out.end(), p.reserved, p.reserved + sizeof p.reserved);
+    }
+    return out;
+}
+
+bool PartsTableFromBytes(const std::vector<uint8_t>& bytes, PartsTableFile* out) {
+    if (bytes.size() != sizeof(PartsTableFile)) return false;
+    const uint8_t* p = bytes.data();
+    auto get32 = [&]() {
+        const uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        p += 4;
+        return static_cast<int32_t>(v);
+    };
+    out->unused0 = get32();
+    out->unused1 = get32();
+    std::memcpy(out->text, p, 256);
+    p += 256;
+    std::memcpy(out->sheetName, p, 256);
+    p += 256;
+    for (PartRec& r : out->parts) {
+        r.x = get32();
+        r.y = get32();
+        r.width = get32();
+        r.height = get32();
+        std::memcpy(r.reserved, p, sizeof r.reserved);
+        p += sizeof r.reserved;
+    }
+    return true;
+}

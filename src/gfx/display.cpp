@@ -1,0 +1,121 @@
+// The display device over the platform video layer. The frame is staged into a picture of display
+// size each frame, so a frame buffer of any size (or none) can never be read past; full screen
+// copies only the present clip and shows it with the palette set by SetDisplayPalette, windowed
+// shows the whole frame with the FrameImage's own colour table.
+#include "gfx/display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/message_box.h"
+
+DisplayDeviceRec DisplayDevice;
+ImageRec FrameImage;
+PaletteEntry DisplayPalette[256];
+RectRec PresentClip;
+
+namespace {
+
+// Stands in for the back buffer: what the last present copied, kept between frames.
+uint8_t BackBuffer[kVideoHeight][kVideoWidth];
+
+int32_t DisplayWidth() {
+    return WindowInfo.displayWidth > 0 ? WindowInfo.displayWidth : kVideoWidth;
+}
+int32_t DisplayHeight() {
+    return WindowInfo.displayHeight > 0 ? WindowInfo.displayHeight : kVideoHeight;
+}
+
+// Copies the rectangle (0, 0, width, height) trimmed to `clip` and to the frame image, row by row.
+void StageFrame(const RectRec& clip) {
+    int64_t left = std::max<int64_t>(0, clip.left), top = std::max<int64_t>(0, clip.top);
+    int64_t right = std::min<int64_t>({static_cast<int64_t>(DisplayWidth()), clip.right, kVideoWidth,
+                                       static_cast<int64_t>(FrameImage.pitch)});
+    int64_t bottom = std::min<int64_t>({static_cast<int64_t>(DisplayHeight()), clip.bottom, kVideoHeight,
+                                        static_cast<int64_t>(FrameImage.height)});
+    if (!FrameImage.pixels || left >= right || top >= bottom) return;
+    for (int64_t r = top; r < bottom; ++r)
+        std::memcpy(&BackBuffer[r][left], FrameImage.pixels + r * FrameImage.pitch + left,
+                    static_cast<size_t>(right - left));
+}
+
+}  // namespace
+
+int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_t depth) {
+    const bool fullScreen = WindowInfo.fullScreen != 0;
+    if (fullScreen && (width != kVideoWidth || height != kVideoHeight || depth != 8)) {
+        // The only display mode there is; any other is "not available".
+        ShowMessageBox(window, "", "");
+        return DisplayFailure(window);
+    }
+    if (!VideoOpen(window)) return DisplayFailure(window);
+    DisplayDevice.created = 1;
+    DisplayDevice.fullScreen = fullScreen ? 1 : 0;
+    DisplayDevice.hasPalette = 0;
+    return 1;
+}
+
+int32_t PresentFrame(WindowHandle) {
+    if (!DisplayDevice.created) return 1;
+    if (DisplayDevice.fullScreen) {
+        StageFrame(PresentClip);
+        VideoPresent(&BackBuffer[0][0], kVideoWidth, DisplayDevice.palette);
+        return 1;
+    }
+    // Windowed: the whole frame with the colours of its own table.
+    PaletteEntry colours[256] = {};
+    if (FrameImage.info) {
+        for (int i = 0; i < 256; ++i) {
+            const uint8_t* bgr = ImageColour(FrameImage, i);
+            colours[i] = PaletteEntry{bgr[2], bgr[1], bgr[0], 0};
+        }
+    }
+    StageFrame(RectRec{0, 0, kVideoWidth, kVideoHeight});
+    VideoPresent(&BackBuffer[0][0], kVideoWidth, colours);
+    return 1;
+}
+
+void ReleaseDisplay() {
+    if (!DisplayDevice.created) return;
+    VideoClose();
+    DisplayDevice.created = 0;
+    DisplayDevice.hasPalette = 0;
+}
+
+int32_t DisplayFailure(WindowHandle window) {
+    ReleaseDisplay();
+    ShowMessageBox(window, "DirectDrawオブジェクトのセットアップの失敗", "DirectDraw");
+    DestroyAppWindow(window);
+    return 0;
+}
+
+int32_t SetDisplayPalette(WindowHandle window, const PaletteEntry* entries) {
+    DisplayDevice.hasPalette = 0;
+    if (!DisplayDevice.created || !entries) {
+        ShowMessageBox(window, "Palette作成失敗", "Palette");
+        return DisplayFailure(window);
+    }
+    std::memcpy(DisplayDevice.palette, entries, sizeof DisplayDevice.palette);
+    for (PaletteEntry& e : DisplayDevice.palette) e.flags = 0;
+    DisplayDevice.hasPalette = 1;
+    return 1;
+}
+
+void SetPresentClip(RectRec rect) {
+    PresentClip = rect;
+}
+
+int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload) {
+    ReleaseDisplay();
+    WindowInfo.fullScreen = WindowInfo.fullScreen ? 0 : 1;
+    SetWindowFullScreen(window, WindowInfo.fullScreen != 0);
+    CenterWindow(window);
+    if (WindowInfo.fullScreen) {
+        ShowMouseCursor(false);
+    } else {
+        SetClientSize(window, DisplayWidth(), DisplayHeight());
+        ShowMouseCursor(true);
+    }
+    CreateDisplay(window, DisplayWidth(), DisplayHeight(), WindowInfo.displayDepth);
+    return reload ? reload(window) : 0;
+}

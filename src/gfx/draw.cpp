@@ -1,0 +1,283 @@
+// The software blitters behind DrawImage. Every mode follows the drawing rules exactly (trimming,
+// 10-bit steps with arithmetic shifts, fill rules, the rotated bounding box); on top of that the
+// clip is first cut to the destination and every source read is kept inside the source image, so
+// no descriptor can touch memory outside either picture. Products are formed in 64 bits: they equal
+// the 32-bit ones wherever those do not overflow.
+#include "gfx/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "gfx/blend_tables.h"
+#include "script/trig.h"
+
+namespace {
+
+struct Bounds {
+    int64_t left, top, right, bottom;
+};
+
+// The caller's clip cut to the destination picture (pitch columns by height rows).
+bool DestBounds(const DrawDesc& ds, Bounds* b) {
+    const ImageRec* d = ds.dst;
+    if (!d || !d->pixels || d->pitch <= 0 || d->height <= 0) return false;
+    b->left = std::max<int64_t>(ds.clip.left, 0);
+    b->top = std::max<int64_t>(ds.clip.top, 0);
+    b->right = std::min<int64_t>(ds.clip.right, d->pitch);
+    b->bottom = std::min<int64_t>(ds.clip.bottom, d->height);
+    return b->left < b->right && b->top < b->bottom;
+}
+
+bool SourceUsable(const ImageRec* s) {
+    return s && s->pixels && s->pitch > 0 && s->height > 0;
+}
+
+bool BlendIndexValid(int32_t blend) {
+    return blend >= 0 && blend < kBlendSlots;
+}
+
+// Floating point only here: scale factors to 10-bit steps and the scaled size. Factors that are not
+// positive, or whose results do not fit in 32 bits, draw nothing.
+bool ScaleSteps(const DrawDesc& ds, int64_t* W, int64_t* H, int64_t* stepX, int64_t* stepY) {
+    if (!(ds.scaleX > 0.0) || !(ds.scaleY > 0.0)) return false;
+    const double w = std::trunc(ds.w * ds.scaleX), h = std::trunc(ds.h * ds.scaleY);
+    const double sx = std::trunc(1024.0 / ds.scaleX), sy = std::trunc(1024.0 / ds.scaleY);
+    constexpr double kLimit = 2147483647.0;
+    if (!(std::fabs(w) <= kLimit && std::fabs(h) <= kLimit && sx <= kLimit && sy <= kLimit)) return false;
+    *W = static_cast<int64_t>(w);
+    *H = static_cast<int64_t>(h);
+    *stepX = static_cast<int64_t>(sx);
+    *stepY = static_cast<int64_t>(sy);
+    return true;
+}
+
+// Modes 1 and 16: trim the rectangle to the clip, then (mend) to the source picture when it is read.
+bool TrimPlain(const DrawDesc& ds, bool readsSource, int64_t* x, int64_t* y, int64_t* w, int64_t* h,
+               int64_t* sx, int64_t* sy) {
+    Bounds c;
+    if (!DestBounds(ds, &c)) return false;
+    *x = ds.x, *y = ds.y, *w = ds.w, *h = ds.h, *sx = ds.sx, *sy = ds.sy;
+    if (*x < c.left) *w -= c.left - *x, *sx += c.left - *x, *x = c.left;
+    if (*y < c.top) *h -= c.top - *y, *sy += c.top - *y, *y = c.top;
+    if (*x + *w > c.right) *w = c.right - *x;
+    if (*y + *h > c.bottom) *h = c.bottom - *y;
+    if (readsSource) {
+        if (!SourceUsable(ds.src)) return false;
+        if (*sx < 0) *x -= *sx, *w += *sx, *sx = 0;
+        if (*sy < 0) *y -= *sy, *h += *sy, *sy = 0;
+        if (*sx + *w > ds.src->pitch) *w = ds.src->pitch - *sx;
+        if (*sy + *h > ds.src->height) *h = ds.src->height - *sy;
+    }
+    return *w > 0 && *h > 0;
+}
+
+void DrawCopy(const DrawDesc& ds) {
+    const bool keyed = ds.key != -1;
+    const bool filled = ds.fill != -1;
+    int64_t x, y, w, h, sx, sy;
+    if (!TrimPlain(ds, keyed || !filled, &x, &y, &w, &h, &sx, &sy)) return;
+    const int64_t dp = ds.dst->pitch;
+    uint8_t* d = ds.dst->pixels + y * dp + x;
+    const uint8_t fill = static_cast<uint8_t>(ds.fill);
+    if (filled && !keyed) {
+        for (int64_t j = 0; j < h; ++j, d += dp) std::memset(d, fill, static_cast<size_t>(w));
+        return;
+    }
+    const int64_t sp = ds.src->pitch;
+    const uint8_t* s = ds.src->pixels + sy * sp + sx;
+    if (!keyed) {
+        for (int64_t j = 0; j < h; ++j, d += dp, s += sp) std::memcpy(d, s, static_cast<size_t>(w));
+        return;
+    }
+    const uint8_t key = static_cast<uint8_t>(ds.key);
+    if (ds.key < 0 || ds.key > 255) {
+        // No source byte can equal such a key: every pixel is drawn.
+        for (int64_t j = 0; j < h; ++j, d += dp, s += sp) {
+            if (filled)
+                std::memset(d, fill, static_cast<size_t>(w));
+            else
+                std::memcpy(d, s, static_cast<size_t>(w));
+        }
+        return;
+    }
+    for (int64_t j = 0; j < h; ++j, d += dp, s += sp) {
+        if (filled) {
+            for (int64_t i = 0; i < w; ++i)
+                if (s[i] != key) d[i] = fill;
+        } else {
+            for (int64_t i = 0; i < w; ++i)
+                if (s[i] != key) d[i] = s[i];
+        }
+    }
+}
+
+void DrawBlend(const DrawDesc& ds) {
+    int64_t x, y, w, h, sx, sy;
+    if (!TrimPlain(ds, true, &x, &y, &w, &h, &sx, &sy)) return;
+    const uint8_t* T = BlendTables[ds.blend];
+    const int64_t dp = ds.dst->pitch, sp = ds.src->pitch;
+    uint8_t* d = ds.dst->pixels + y * dp + x;
+    const uint8_t* s = ds.src->pixels + sy * sp + sx;
+    const bool keyed = ds.key >= 0 && ds.key <= 255;
+    const uint8_t key = static_cast<uint8_t>(ds.key);
+    for (int64_t j = 0; j < h; ++j, d += dp, s += sp) {
+        if (keyed) {
+            for (int64_t i = 0; i < w; ++i)
+                if (s[i] != key) d[i] = T[s[i] << 8 | d[i]];
+        } else {
+            for (int64_t i = 0; i < w; ++i) d[i] = T[s[i] << 8 | d[i]];
+        }
+    }
+}
+
+// Modes 256 and 272.
+void DrawScaled(const DrawDesc& ds, bool blend) {
+    int64_t W, H, stepX, stepY;
+    if (!ScaleSteps(ds, &W, &H, &stepX, &stepY)) return;
+    Bounds c;
+    if (!DestBounds(ds, &c)) return;
+    int64_t x = ds.x, y = ds.y, sx = ds.sx, sy = ds.sy;
+    if (x < c.left) {
+        const int64_t e = x - c.left;
+        W += e, sx -= (e * stepX) >> 10, x = c.left;
+    }
+    if (y < c.top) {
+        const int64_t e = y - c.top;
+        H += e, sy -= (e * stepY) >> 10, y = c.top;
+    }
+    if (x + W > c.right) W = c.right - x;
+    if (y + H > c.bottom) H = c.bottom - y;
+    if (W <= 0 || H <= 0) return;
+
+    const bool keyed = ds.key != -1;
+    const bool filled = ds.fill != -1;
+    const uint8_t fill = static_cast<uint8_t>(ds.fill);
+    const int64_t dp = ds.dst->pitch;
+    uint8_t* d = ds.dst->pixels + y * dp + x;
+    if (filled && !keyed) {
+        for (int64_t j = 0; j < H; ++j, d += dp) std::memset(d, fill, static_cast<size_t>(W));
+        return;
+    }
+    const ImageRec* S = ds.src;
+    if (!SourceUsable(S)) return;
+    // Source columns grow with i, so the columns that fall inside the source form one run.
+    int64_t i0 = 0, i1 = W;
+    while (i0 < i1 && sx + ((i0 * stepX) >> 10) < 0) ++i0;
+    while (i1 > i0 && sx + (((i1 - 1) * stepX) >> 10) >= S->pitch) --i1;
+    if (i0 >= i1) return;
+    const uint8_t* T = blend ? BlendTables[ds.blend] : nullptr;
+    const bool keyInRange = ds.key >= 0 && ds.key <= 255;
+    const uint8_t key = static_cast<uint8_t>(ds.key);
+    for (int64_t j = 0; j < H; ++j, d += dp) {
+        const int64_t row = sy + ((j * stepY) >> 10);
+        if (row < 0 || row >= S->height) continue;
+        const uint8_t* s = S->pixels + row * S->pitch;
+        int64_t fx = i0 * stepX;
+        for (int64_t i = i0; i < i1; ++i, fx += stepX) {
+            const uint8_t v = s[sx + (fx >> 10)];
+            if (keyed && keyInRange && v == key) continue;
+            if (filled)
+                d[i] = fill;
+            else
+                d[i] = T ? T[v << 8 | d[i]] : v;
+        }
+    }
+}
+
+// Mode 273: rotation about the centre of the unscaled rectangle, sampled with the scale steps.
+void DrawRotated(const DrawDesc& ds) {
+    if (ds.angle < 0 || ds.angle > 359) return;
+    if (ds.w <= 0 || ds.h <= 0) return;
+    int64_t W, H, stepX, stepY;
+    if (!ScaleSteps(ds, &W, &H, &stepX, &stepY)) return;
+    Bounds c;
+    if (!DestBounds(ds, &c)) return;
+    const int64_t w = ds.w, h = ds.h;
+    const int64_t cosA = CosTable[ds.angle], sinA = SinTable[ds.angle];
+    const int64_t halfW = w / 2, halfH = h / 2;
+    const int64_t boxW = (std::abs(w * cosA) + std::abs(h * sinA) + 512) >> 10;
+    const int64_t boxH = (std::abs(w * sinA) + std::abs(h * cosA) + 512) >> 10;
+    const int64_t halfBoxW = boxW / 2, halfBoxH = boxH / 2;
+    const int64_t ox = ds.x - (boxW - w) / 2, oy = ds.y - (boxH - h) / 2;
+
+    // Only box pixels inside the clip are ever considered, so walk just those.
+    const int64_t i0 = std::max<int64_t>(0, c.left - ox), i1 = std::min<int64_t>(boxW, c.right - ox);
+    const int64_t j0 = std::max<int64_t>(0, c.top - oy), j1 = std::min<int64_t>(boxH, c.bottom - oy);
+    if (i0 >= i1 || j0 >= j1) return;
+
+    const bool keyed = ds.key != -1;
+    const bool filled = ds.fill != -1;
+    const uint8_t fill = static_cast<uint8_t>(ds.fill);
+    const uint8_t* T = BlendTables[ds.blend];
+    const int64_t dp = ds.dst->pitch;
+    if (filled && !keyed) {
+        // The source is not read: the test uses the scaled extents.
+        const int64_t limX = (w * stepX) >> 10, limY = (h * stepY) >> 10;
+        for (int64_t j = j0; j < j1; ++j) {
+            const int64_t v = ((j * stepY) >> 10) - halfBoxH;
+            uint8_t* d = ds.dst->pixels + (oy + j) * dp + ox;
+            for (int64_t i = i0; i < i1; ++i) {
+                const int64_t u = ((i * stepX) >> 10) - halfBoxW;
+                const int64_t srcX = ((u * cosA - v * sinA) >> 10) + halfW;
+                const int64_t srcY = ((u * sinA + v * cosA) >> 10) + halfH;
+                if (srcX >= 0 && srcX < limX && srcY >= 0 && srcY < limY) d[i] = fill;
+            }
+        }
+        return;
+    }
+    const ImageRec* S = ds.src;
+    if (!SourceUsable(S)) return;
+    // The source rectangle limited to the source picture (mend: reads stay inside it).
+    const int64_t xLo = std::max<int64_t>(0, -static_cast<int64_t>(ds.sx));
+    const int64_t xHi = std::min<int64_t>(w, S->pitch - static_cast<int64_t>(ds.sx));
+    const int64_t yLo = std::max<int64_t>(0, -static_cast<int64_t>(ds.sy));
+    const int64_t yHi = std::min<int64_t>(h, S->height - static_cast<int64_t>(ds.sy));
+    if (xLo >= xHi || yLo >= yHi) return;
+    const bool keyInRange = ds.key >= 0 && ds.key <= 255;
+    const uint8_t key = static_cast<uint8_t>(ds.key);
+    const int64_t base = static_cast<int64_t>(ds.sy) * S->pitch + ds.sx;
+    for (int64_t j = j0; j < j1; ++j) {
+        const int64_t v = ((j * stepY) >> 10) - halfBoxH;
+        const int64_t vs = v * sinA, vc = v * cosA;
+        uint8_t* d = ds.dst->pixels + (oy + j) * dp + ox;
+        int64_t fx = i0 * stepX;
+        for (int64_t i = i0; i < i1; ++i, fx += stepX) {
+            const int64_t u = (fx >> 10) - halfBoxW;
+            const int64_t srcX = ((u * cosA - vs) >> 10) + halfW;
+            const int64_t srcY = ((u * sinA + vc) >> 10) + halfH;
+            if (srcX < xLo || srcX >= xHi || srcY < yLo || srcY >= yHi) continue;
+            const uint8_t s = S->pixels[base + srcY * S->pitch + srcX];
+            if (keyed && keyInRange && s == key) continue;
+            d[i] = filled ? T[fill << 8 | d[i]] : T[s << 8 | d[i]];
+        }
+    }
+}
+
+}  // namespace
+
+int32_t DrawImage(const DrawDesc* ds) {
+    switch (ds->mode) {
+        case DRAW_COPY:
+            DrawCopy(*ds);
+            return 1;
+        case DRAW_BLEND:
+            if (!BlendIndexValid(ds->blend)) return 0;
+            DrawBlend(*ds);
+            return 1;
+        case DRAW_SCALE:
+            DrawScaled(*ds, false);
+            return 1;
+        case DRAW_SCALE_BLEND:
+            if (!BlendIndexValid(ds->blend)) return 0;
+            DrawScaled(*ds, true);
+            return 1;
+        case DRAW_ROTATE:
+            if (!BlendIndexValid(ds->blend)) return 0;
+            DrawRotated(*ds);
+            return 1;
+        default:
+            return 1;
+    }
+}

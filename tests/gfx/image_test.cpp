@@ -1,0 +1,161 @@
+// Bitmap loading: the plain and signed forms, every failure with its message, and the mends for
+// impossible sizes and files that end early.
+#include <gtest/gtest.h>
+
+#include "content/bmp_writer.h"
+#include "gfx_fixtures.h"
+
+using namespace gfxtest;
+
+namespace {
+
+Picture8 TestPicture(int w, int h) {
+    Picture8 p;
+    p.width = w;
+    p.height = h;
+    for (int i = 0; i < w * h; ++i) p.pixels.push_back(static_cast<uint8_t>(i * 7 + 3));
+    for (int i = 0; i < 256; ++i) p.palette[i] = Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 3)};
+    return p;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool SameRecord(const ImageRec& a, const ImageRec& b) {
+    return a.pitch == b.pitch && a.height == b.height && !std::memcmp(a.fileHeader, b.fileHeader, 14) &&
+           !std::memcmp(a.info, b.info, kImageInfoSize) &&
+           !std::memcmp(a.pixels, b.pixels, static_cast<size_t>(a.pitch) * a.height);
+}
+
+}  // namespace
+
+TEST(LoadBMP, PlainAndSignedFilesLoadToTheSameTopDownRecord) {
+    Headless();
+    ScratchDir dir("load");
+    const Picture8 pic = TestPicture(8, 3);
+    const std::vector<uint8_t> bmp = WriteBmp8(pic);
+    WriteBytes("a.bmp", bmp);
+    WriteBytes("a.hcs", WrapHcs(bmp));
+    WriteBytes("plain.hcs", bmp);  // a ".hcs" name without the signature is read from its first byte
+
+    ImageRec a{}, b{}, c{};
+    ASSERT_EQ(LoadBMP(nullptr, "a.bmp", &a), 1);
+    ASSERT_EQ(LoadBMP(nullptr, "a.hcs", &b), 1);
+    ASSERT_EQ(LoadBMP(nullptr, "plain.hcs", &c), 1);
+    EXPECT_TRUE(SameRecord(a, b));
+    EXPECT_TRUE(SameRecord(a, c));
+    EXPECT_EQ(a.pitch, 8);
+    EXPECT_EQ(a.height, 3);
+    EXPECT_EQ(ImageWidth(a), 8);
+    EXPECT_EQ(ImageBitCount(a), 8);
+    EXPECT_EQ(0, std::memcmp(a.fileHeader, bmp.data(), 14));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(At(a, x, y), pic.pixels[y * 8 + x]);
+    EXPECT_EQ(ImageColour(a, 5)[0], pic.palette[5].blue);
+    EXPECT_EQ(ImageColour(a, 5)[2], pic.palette[5].red);
+
+    // Loading into a loaded record frees the old contents first (the leak checker would see it).
+    ASSERT_EQ(LoadBMP(nullptr, "a.hcs", &a), 1);
+    FlipRows(&a);
+    FlipRows(&a);
+    EXPECT_TRUE(SameRecord(a, b));
+    FreeImage(&a);
+    FreeImage(&a);  // safe on an empty record
+    FreeImage(&b);
+    FreeImage(&c);
+}
+
+TEST(LoadBMP, TwentyFourBitFileReadsNoColourTable) {
+    Headless();
+    ScratchDir dir("rgb");
+    std::vector<uint8_t> f = WriteBmp8(TestPicture(4, 2));
+    f.resize(14 + 40);
+    f[14 + 14] = 24;
+    for (int i = 0; i < 4 * 2 * 3; ++i) f.push_back(static_cast<uint8_t>(i));
+    WriteBytes("rgb.bmp", f);
+    ImageRec img{};
+    ASSERT_EQ(LoadBMP(nullptr, "rgb.bmp", &img), 1);
+    EXPECT_EQ(img.pitch, 12);
+    EXPECT_EQ(img.height, 2);
+    EXPECT_EQ(img.pixels[0], 12);  // bottom-up: the file's second row is the top one
+    EXPECT_EQ(ImageColour(img, 0)[0], 0);
+    FreeImage(&img);
+}
+
+TEST(LoadBMP, FileThatEndsEarlyLoadsWithZerosForWhatWasMissing) {
+    Headless();
+    ScratchDir dir("short");
+    std::vector<uint8_t> f = WriteBmp8(TestPicture(4, 4));
+    f.resize(f.size() - 6);  // rows are bottom-up: this drops the top row and the end of the next
+    WriteBytes("short.bmp", f);
+    ImageRec img{};
+    ASSERT_EQ(LoadBMP(nullptr, "short.bmp", &img), 1);
+    const uint8_t expected[16] = {0,          0,          0,          0,         4 * 7 + 3,  5 * 7 + 3,
+                                  0,          0,          8 * 7 + 3,  9 * 7 + 3, 10 * 7 + 3, 11 * 7 + 3,
+                                  12 * 7 + 3, 13 * 7 + 3, 14 * 7 + 3, 15 * 7 + 3};
+    EXPECT_EQ(0, std::memcmp(img.pixels, expected, 16));
+    FreeImage(&img);
+
+    // A header cut inside the colour table still loads; the rest of the table is zero.
+    std::vector<uint8_t> g = WriteBmp8(TestPicture(4, 4));
+    g.resize(14 + 40 + 100);
+    WriteBytes("table.bmp", g);
+    ASSERT_EQ(LoadBMP(nullptr, "table.bmp", &img), 1);
+    EXPECT_EQ(ImageColour(img, 200)[2], 0);
+    EXPECT_EQ(img.pixels[0], 0);
+    FreeImage(&img);
+}
+
+TEST(LoadBMP, FailuresShowTheirMessageAndLeaveTheRecordEmpty) {
+    Headless();
+    ScratchDir dir("fail");
+    const std::vector<uint8_t> good = WriteBmp8(TestPicture(4, 4));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    WriteBytes("good.bmp", good);
+    std::vector<Case> cases;
+    cases.push_back({"missing.bmp", {}, "LoadBMP: missing.bmp のファイルが開けない。\n"});
+    cases.push_back({"text.bmp",
+                     {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'},
+                     "LoadBMP: BMP画像じゃないぞ。\n"});
+    cases.push_back({"empty.bmp", {0}, "LoadBMP: BMP画像じゃないぞ。\n"});
+    std::vector<uint8_t> rle = good;
+    rle[14 + 16] = 1;
+    cases.push_back({"rle.bmp", rle, "LoadBMP: このBMPは読めません。\n"});
+    std::vector<uint8_t> v5 = good;
+    Put32(v5, 14, 124);
+    cases.push_back({"v5.bmp", v5, "LoadBMP: このBMPは読めません。\n"});
+    std::vector<uint8_t> planes = good;
+    planes[14 + 12] = 2;
+    cases.push_back({"planes.bmp", planes, "LoadBMP: このBMPは読めません。\n"});
+    std::vector<uint8_t> topDown = good;
+    Put32(topDown, 14 + 8, static_cast<uint32_t>(-4));
+    cases.push_back({"topdown.bmp", topDown, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> bothNegative = good;  // -4 x -4 would multiply to a small positive size
+    Put32(bothNegative, 14 + 4, static_cast<uint32_t>(-4));
+    Put32(bothNegative, 14 + 8, static_cast<uint32_t>(-4));
+    cases.push_back({"negative.bmp", bothNegative, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> huge = good;  // 65536 x 65536 overflows 32 bits to 0
+    Put32(huge, 14 + 4, 65536);
+    Put32(huge, 14 + 8, 65536);
+    cases.push_back({"huge.bmp", huge, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> wide = good;
+    Put32(wide, 14 + 4, kMaxImageSide + 1);
+    cases.push_back({"wide.bmp", wide, "LoadBMP: メモリが確保できなかった。\n"});
+
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) WriteBytes(c.name, c.bytes);
+        // A loaded record is emptied by a failing load too.
+        ImageRec img{};
+        ASSERT_EQ(LoadBMP(nullptr, "good.bmp", &img), 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadBMP(nullptr, c.name, &img), 0) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
+        EXPECT_EQ(img.pixels, nullptr);
+        EXPECT_EQ(img.info, nullptr);
+    }
+}
