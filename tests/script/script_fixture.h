@@ -14,6 +14,7 @@
 #include "script/script_file.h"
 #include "script/trig.h"
 #include "shell/game_status.h"
+#include "shell/input_state.h"
 #include "shell/random.h"
 
 class ScriptTest : public ::testing::Test {

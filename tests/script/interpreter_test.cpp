@@ -1,0 +1,204 @@
+// The per-frame step: motion through the tables, waits, the runaway guard, screen bounds, orbit,
+// the end of disposable objects and of the player's phases.
+#include "script_fixture.h"
+
+namespace {
+
+class StepTest : public ScriptTest {};
+
+TEST_F(StepTest, SpeedAlongTheFourDirections) {
+    struct Case {
+        int dir;
+        int dx, dy;
+    } cases[] = {{360, 100, 0}, {180, -100, 0}, {90, 0, -99}, {270, 0, 100}};
+    for (const Case& c : cases) {
+        SetUp();
+        // Direction 360 is 36000, which the step wraps to 0 (a plain 0 would mean "unchanged").
+        Load("routine 1\n Move wait=1000 speed=100 dir=" + std::to_string(c.dir) + "\n");
+        TaskNode* node = Spawn(1);
+        ASSERT_EQ(RunScriptStep(node), 0);
+        int x = node->obj->x, y = node->obj->y;
+        RunScriptStep(node);
+        EXPECT_EQ(node->obj->x - x, c.dx) << c.dir;
+        EXPECT_EQ(node->obj->y - y, c.dy) << c.dir;
+    }
+}
+
+TEST_F(StepTest, WaitThenNextCommandThenRemoval) {
+    Load(R"(
+routine 1
+    Move wait=5 vx=10
+    FlagOp flag=3 add=1
+)");
+    TaskNode* node = Spawn(1);
+    for (int frame = 1; frame <= 5; ++frame) {
+        EXPECT_EQ(RunScriptStep(node), 0) << frame;
+        EXPECT_EQ(node->obj->x, 10 * frame);
+        EXPECT_EQ(ScriptFlags[0][3], 0);
+    }
+    // Frame 6: the next command runs and the routine is used up, which ends the object.
+    EXPECT_EQ(RunScriptStep(node), 1);
+    EXPECT_EQ(ScriptFlags[0][3], 1);
+    EXPECT_EQ(node->obj->active, 0);
+    EXPECT_EQ(node->callback, RemoveObjectTask);
+    EXPECT_EQ(node->obj->x, 50);
+}
+
+TEST_F(StepTest, RunawayGuardStopsCommandsForGood) {
+    Load(R"(
+routine 1 spin
+    FlagOp flag=1 add=1
+    Jump routine=spin
+)");
+    TaskNode* node = Spawn(1);
+    node->obj->vx = 7;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunScriptStep(node), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("なぜ?"), std::string::npos);
+    // 301 commands ran: 151 of them the counter.
+    EXPECT_EQ(ScriptFlags[0][1], 151);
+    EXPECT_EQ(node->obj->wait, -1);
+    RunScriptStep(node);
+    EXPECT_EQ(ScriptFlags[0][1], 151);
+    EXPECT_EQ(node->obj->x, 14);  // it keeps moving
+}
+
+TEST_F(StepTest, ScreenBoundsEndBeforeMotion) {
+    Load("routine 1\n Settings right=10 side=1\n Move wait=100\n");
+    TaskNode* inside = Spawn(1, 16000 + 1000);
+    TaskNode* outside = Spawn(1, 16000 + 1000);
+    EXPECT_EQ(RunScriptStep(inside), 0);
+    RunScriptStep(outside);
+    outside->obj->vx = 5;
+    outside->obj->x += 1;
+    int x = outside->obj->x;
+    EXPECT_EQ(RunScriptStep(inside), 0);
+    EXPECT_EQ(RunScriptStep(outside), 1);
+    EXPECT_EQ(outside->obj->x, x);
+    EXPECT_EQ(outside->obj->active, 0);
+}
+
+TEST_F(StepTest, OrbitAndParentlessSteps) {
+    Load("routine 1\n Move wait=100\n");
+    TaskNode* parentNode = Spawn(1, 1000, 2000);
+    TaskNode* node = Spawn(1);
+    ObjRec* obj = node->obj;
+    obj->parent = parentNode->obj;
+    obj->orbitMode = 1;
+    obj->orbitRadius = 3000;
+    obj->orbitAngle = 90;
+    RunScriptStep(node);
+    EXPECT_EQ(obj->x, 1000 + 3000);
+    EXPECT_EQ(obj->y, 2000);
+    // Rotation 9000 puts it straight up: -SinTable[90] * 3000 >> 10 = -2998 (rounded down).
+    parentNode->obj->rotation = 9000;
+    RunScriptStep(node);
+    EXPECT_EQ(obj->x, 1000 + ((3000 * CosTable[90]) >> 10));
+    EXPECT_EQ(obj->y, 2000 + ((-SinTable[90] * 3000) >> 10));
+    // Without a parent the orbit and the parent-dependent aim modes do nothing.
+    obj->parent = nullptr;
+    for (int mode : {4, 5, 11}) {
+        obj->aimMode = static_cast<int8_t>(mode);
+        obj->direction = 1200;
+        EXPECT_EQ(RunScriptStep(node), 0);
+        EXPECT_EQ(obj->direction, 1200);
+    }
+}
+
+TEST_F(StepTest, SettingsEndingAChildCountsOnce) {
+    Load(R"(
+routine 1
+    Move wait=100
+routine 2
+    Settings side=1 right=-200
+)");
+    TaskNode* parentNode = Spawn(1);
+    TaskNode* node = Spawn(2);
+    node->obj->parent = parentNode->obj;
+    node->obj->deathEvent = 1;
+    node->obj->deathEventValue = 200;
+    parentNode->obj->childCount = 1;
+    EXPECT_EQ(RunScriptStep(node), 1);
+    EXPECT_EQ(parentNode->obj->childCount, 0);
+    EXPECT_EQ(GameStatus.StageProgress.scrollSpeed, 200);
+    EXPECT_EQ(GameStatus.StageProgress.targetSpeed, 200);
+    EXPECT_EQ(EndScript(node), 0);
+    EXPECT_EQ(parentNode->obj->childCount, 0);
+}
+
+TEST_F(StepTest, PlayerPhasesAtTheEndOfARoutine) {
+    Load(R"(
+routine 1 revive
+    Vitals life=11
+    Vitals life=12
+routine 2 level
+    Vitals life=21
+    Move wait=100
+routine 3 right
+    Vitals life=31
+    Move wait=100
+)");
+    TaskNode* node = Spawn(1);
+    ObjRec* obj = node->obj;
+    obj->disposable = 0;
+    obj->moveRoutine[0] = 2;
+    obj->moveRoutine[1] = 3;
+    obj->bank = 1;
+    obj->routine = 9;  // empty: used up at once
+    LoadRoutine(obj, 0);
+    EXPECT_EQ(RunScriptStep(node), 0);
+    EXPECT_EQ(obj->phase, 1);
+    EXPECT_EQ(obj->routine, 3);
+    EXPECT_EQ(obj->life, 31);
+    EXPECT_EQ(obj->wait, 99);
+
+    // The death routine runs out with no lives left: the continue screen opens and the revive
+    // routine (0 means routine 1) still loads.
+    obj->phase = 2;
+    obj->attackCooldown[3] = 9;
+    GameStatus.lives = 0;
+    GameStatus.gameKeys[2] = 44;
+    KeyHeld[44] = 1;
+    AttackHeld[2] = 1;
+    EXPECT_EQ(EndScript(node), 1);
+    EXPECT_EQ(GameStatus.lives, -1);
+    EXPECT_EQ(GameStatus.paused, 1);
+    EXPECT_EQ(GameStatus.playState, 2);
+    EXPECT_EQ(obj->phase, 0);
+    EXPECT_EQ(obj->routine, 1);
+    EXPECT_EQ(obj->attackCooldown[3], 0);
+    EXPECT_EQ(KeyHeld[44], 0);
+    EXPECT_EQ(AttackHeld[2], 0);
+    EXPECT_EQ(obj->cmdCursor->position, 1);  // on the routine's first command
+}
+
+TEST_F(StepTest, LinkedChildTakesDeathRoutineSkippingItsFirstCommand) {
+    Load(R"(
+routine 1
+    Move wait=100
+routine 2 death
+    Vitals life=1
+    Vitals life=2
+    Move wait=100
+)");
+    TaskNode* parentNode = Spawn(1);
+    TaskNode* node = Spawn(1);
+    ObjRec* obj = node->obj;
+    obj->parent = parentNode->obj;
+    obj->linked = 1;
+    obj->deathRoutine = 2;
+    RunScriptStep(node);
+    parentNode->obj->phase = 2;
+    EXPECT_EQ(RunScriptStep(node), 0);
+    EXPECT_EQ(obj->phase, 2);
+    obj->wait = 0;
+    RunScriptStep(node);
+    EXPECT_EQ(obj->life, 2);
+    // The parent's end ends the child.
+    parentNode->obj->active = 0;
+    EXPECT_EQ(RunScriptStep(node), 1);
+    EXPECT_EQ(obj->active, 0);
+}
+
+}  // namespace
