@@ -2,6 +2,7 @@
 // little-endian, so the output is the same on every host.
 #include "content/bmp_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -65,8 +66,9 @@ std::vector<uint8_t> WriteBmp8(const Picture8& pic) {
 }
 
 std::vector<uint8_t> WrapHcs(const std::vector<uint8_t>& bmp) {
-    std::vector<uint8_t> out = {0x83, 0x19, 0x01, 0x06};
-    out.insert(out.end(), bmp.begin(), bmp.end());
+    std::vector<uint8_t> out(4 + bmp.size());
+    out[0] = 0x83, out[1] = 0x19, out[2] = 0x01, out[3] = 0x06;
+    std::copy(bmp.begin(), bmp.end(), out.begin() + 4);
     return out;
 }
 
