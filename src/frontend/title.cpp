@@ -11,16 +11,12 @@
 #include "frontend/key_config.h"
 #include "frontend/replay_scene.h"
 #include "gfx/display.h"
+#include "gfx/loading_scene.h"
 #include "gfx/text.h"
 #include "shell/app.h"
 #include "shell/game_init.h"
 #include "shell/input_state.h"
 #include "shell/settings.h"
-
-// The scene that reloads the images after a display-mode switch.
-// TODO(loading scene): the start-up loading scene once its header lands; the shell's first scene
-// stands in for it until then.
-constexpr SceneProc kReloadScene = PresentOnlyScene;
 
 uint8_t TitleProgress = 0;
 int32_t MenuCursor = 0;
@@ -152,7 +148,7 @@ int32_t TitleMenuScene(WindowHandle window) {
     if (!FrameDue(MenuLastFrame)) return 0;
     if (SystemData.fullScreen != WindowInfo.fullScreen) {
         StopSoundSlot(kTitleMusicSlot);
-        SwitchDisplayMode(window, kReloadScene);
+        SwitchDisplayMode(window, LoadingScene);
     }
     PollInput();
     DrawPart(kOverlayPart, 0, 0, kOpaque, DRAW_COPY, 0);

@@ -1,0 +1,135 @@
+// The replay selection: pages of ten lines, paging, the return item, the Return key restarting the
+// fade-out while held, and the list shown after a playback belonging to the page being shown.
+#include "frontend/replay_scene.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "front_fixture.h"
+#include "shell/replay.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class ReplaySelect : public fronttest::FrontEnd {
+  protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        dir_ = fs::temp_directory_path() / ("zelvane_replays_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "Replay");
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        ReplayCursor = 0;
+        ReplayPage = 0;
+        ReplayChoice = 0;
+        ReplayListStale = 1;
+        replayActive = 0;
+        FadeInLevel = 9;
+        CurrentScene = ReplayScene;
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    // Replay files 0..count-1, file n holding n records.
+    void MakeReplays(int count) {
+        for (int n = 0; n < count; ++n) {
+            char name[64];
+            std::snprintf(name, sizeof name, "Replay/Replay%02d.rep", n);
+            std::ofstream out(name, std::ios::binary);
+            const uint8_t header[9] = {0, 0, 0x12, 0, static_cast<uint8_t>(n), 0, 0, 0, 2};
+            out.write(reinterpret_cast<const char*>(header), 9);
+            const std::string record(kReplayRecordSize * n, '\0');
+            out.write(record.data(), static_cast<std::streamsize>(record.size()));
+        }
+    }
+    static std::string Line(int i) { return std::string(ReplayList[i]).substr(0, 12); }
+    fs::path dir_, old_;
+};
+
+TEST_F(ReplaySelect, TwelveFilesMakeTwoPages) {
+    MakeReplays(12);
+    Frame();
+    EXPECT_EQ(ReplayFileCount, 12);
+    EXPECT_EQ(Line(0), "Replay00.rep");
+    EXPECT_EQ(Line(9), "Replay09.rep");
+    ReplayCursor = 4;
+    Frame({kKeyRight});
+    EXPECT_EQ(ReplayPage, 10);
+    EXPECT_EQ(ReplayCursor, 0);
+    EXPECT_EQ(Line(0), "Replay10.rep");
+    EXPECT_EQ(Line(1), "Replay11.rep");
+    EXPECT_EQ(ReplayList[2][0], '\0');
+    Frames(40, {kKeyDown});
+    EXPECT_EQ(ReplayCursor, 2) << "the return item is item 2 on this page";
+    Frame();
+    Frame({kKeyRight});
+    EXPECT_EQ(ReplayPage, 10);
+    Frame();
+    Frame({kKeyLeft});
+    EXPECT_EQ(ReplayPage, 0);
+    EXPECT_EQ(ReplayCursor, 2);
+    EXPECT_EQ(Line(0), "Replay00.rep");
+}
+
+TEST_F(ReplaySelect, TenFilesMakeOnePageAndNoFilesOnlyTheReturnItem) {
+    MakeReplays(10);
+    Frame({kKeyRight});
+    EXPECT_EQ(ReplayPage, 0);
+    fs::remove_all("Replay");
+    ReplayListStale = 1;
+    Frame();
+    Frames(5, {kKeyDown});
+    EXPECT_EQ(ReplayCursor, 0);
+    Frame({kKeyEnter});
+    EXPECT_EQ(ReplayChoice, kReplayChoiceBack);
+}
+
+TEST_F(ReplaySelect, HeldReturnKeepsRestartingTheFadeThenThePlaybackStarts) {
+    MakeReplays(12);
+    Frame();
+    ReplayCursor = 7;
+    Frames(200, {kKeyEnter});
+    EXPECT_EQ(CurrentScene, ReplayScene) << "held Return restarts the fade-out";
+    EXPECT_EQ(replayActive, 1);
+    EXPECT_EQ(replayLoaded, 7u) << "file 7 was read";
+    EXPECT_EQ(ChoiceMade, 1);
+    const int frames = UntilChange(200);
+    EXPECT_GE(frames, 80);
+    EXPECT_LE(frames, 91);
+    EXPECT_EQ(CurrentScene, GameStartStep);
+    EXPECT_EQ(ChoiceMade, 0);
+    EXPECT_EQ(FadeInLevel, 100);
+}
+
+TEST_F(ReplaySelect, ReturnItemGoesBackToTheMenuAndEndsThePlaybackMode) {
+    MakeReplays(3);
+    replayActive = 1;
+    Frame();
+    ReplayCursor = 3;
+    Frame({kKeyEnter});
+    EXPECT_EQ(UntilChange(200), 90);
+    EXPECT_EQ(CurrentScene, TitleMenuScene);
+    EXPECT_EQ(replayActive, 0);
+}
+
+TEST_F(ReplaySelect, AfterAPlaybackTheLinesAreThoseOfThePageShown) {
+    MakeReplays(15);
+    Frame();
+    Frame({kKeyRight});
+    ReplayCursor = 3;
+    ListReplays(0);  // what the start-up loading scene does after every game
+    ReplayListStale = 1;
+    Frame();
+    EXPECT_EQ(ReplayPage, 10);
+    EXPECT_EQ(ReplayCursor, 3);
+    EXPECT_EQ(Line(3), "Replay13.rep");
+    Frame({kKeyEnter});
+    EXPECT_EQ(replayLoaded, 13u) << "the line opens the file it names";
+}
+}  // namespace
