@@ -41,7 +41,11 @@ int32_t VideoOpen(WindowHandle window) {
     if (PlatformHeadless()) return window != nullptr ? 1 : 0;
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr) return 0;
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
+    // Windowed, the picture is small and the software renderer copies it for almost nothing, where a
+    // GL context (often a software one itself) costs far more per frame. Full screen scales to the
+    // whole desktop, which is the GPU's job; without one the software renderer is the fallback.
+    const bool fullScreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_Renderer* r = fullScreen ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (r == nullptr) return 0;
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kVideoWidth,
