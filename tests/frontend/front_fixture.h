@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -32,9 +33,10 @@ inline uint8_t Half(int s) {
 
 inline void MakeImage(ImageRec* image, int32_t w, int32_t h, uint8_t fill) {
     FreeImage(image);
-    image->pixels = new uint8_t[w * h];
+    // FreeImage releases with free().
+    image->pixels = static_cast<uint8_t*>(std::malloc(w * h));
     std::memset(image->pixels, fill, w * h);
-    image->info = new uint8_t[kImageInfoSize]();
+    image->info = static_cast<uint8_t*>(std::calloc(kImageInfoSize, 1));
     auto put32 = [&](int off, int32_t v) { std::memcpy(image->info + off, &v, 4); };
     put32(0, 40);
     put32(4, w);
