@@ -58,10 +58,11 @@ double Envelope(const SynthVoice& v, double u) {
 std::vector<double> Mix(const SynthPatch& patch) {
     double total = 0;
     for (const SynthVoice& v : patch.voices) total = std::max(total, v.start + v.length + v.release);
-    size_t count = static_cast<size_t>(std::ceil(total * patch.rate));
+    // The small allowance keeps 0.05 + 0.1 seconds from rounding up to one more sample.
+    size_t count = static_cast<size_t>(std::ceil(total * patch.rate - 1e-6));
     std::vector<double> mix(count, 0.0);
     for (const SynthVoice& v : patch.voices) {
-        size_t first = static_cast<size_t>(std::ceil(v.start * patch.rate));
+        size_t first = static_cast<size_t>(std::ceil(v.start * patch.rate - 1e-6));
         double phase = 0;
         uint32_t lfsr = v.seed ? (v.seed & 0x7FFF) | 1 : 1;
         double noise = 1;
