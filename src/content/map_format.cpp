@@ -17,10 +17,9 @@ int ParseMapFile(const uint8_t* data, size_t size, MapImage* image) {
 }
 
 int IsSafeRelativeName(const char* name) {
-    if (name == nullptr || name[0] == 0 || name[0] == '/') return 0;
+    if (name == nullptr || name[0] == 0 || name[0] == '/' || std::strchr(name, '\\')) return 0;
     const char* p = name;
     while (*p) {
-        if (*p == '\\') return 0;
         const char* end = p;
         while (*end && *end != '/') ++end;
         if (end - p == 2 && p[0] == '.' && p[1] == '.') return 0;
