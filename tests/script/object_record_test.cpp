@@ -22,7 +22,8 @@ routine 2
 // Life operands of the listed commands from head to tail, and their positions.
 std::vector<int> Lives(const ObjRec* obj) {
     std::vector<int> out;
-    for (const CmdLink* l = obj->cmdPool[0].next; l && l->next; l = l->next) out.push_back(CmdI32(l->command, 4));
+    for (const CmdLink* l = obj->cmdPool[0].next; l && l->next; l = l->next)
+        out.push_back(CmdI32(l->command, 4));
     return out;
 }
 std::vector<int> Positions(const ObjRec* obj) {

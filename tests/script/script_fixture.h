@@ -18,7 +18,7 @@
 #include "shell/random.h"
 
 class ScriptTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         BuildTrigTables();
         std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
@@ -42,7 +42,8 @@ protected:
 
     // An enemy-side object on `routine` as the map would place it, at (x, y) in 1/100 pixel.
     TaskNode* Spawn(int32_t routine, int32_t x = 0, int32_t y = 0, uint32_t priority = 0x30000000) {
-        TaskNode* node = AddTask(Idle, priority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "test");
+        TaskNode* node =
+            AddTask(Idle, priority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "test");
         ObjRec* obj = node->obj;
         ResetObjRec(obj);
         obj->script = &StageScript;
