@@ -118,12 +118,35 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
-bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors) {
+bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelArtError>* errors,
+                      const std::string& file) {
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     const size_t before = errors->size();
-    auto err = [&](const std::string& m) { errors->push_back({lineNo, m}); };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> v = Words(line);
+        if (v.empty() || v[0][0] == '#') continue;
+        long a, b, c, d;
+        if (v.size() != 4 || !ParseInt(v[0], 0, 255, &a) || !ParseInt(v[1], 0, 255, &b) ||
+            !ParseInt(v[2], 0, 255, &c) || !ParseInt(v[3], 0, 255, &d)) {
+            errors->push_back({lineNo, "expected: INDEX R G B (each 0..255)", file});
+            continue;
+        }
+        palette[a] = Rgb{static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
+    }
+    return errors->size() == before;
+}
+
+bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors,
+                      ReadFileFn readFile) {
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    const size_t before = errors->size();
+    auto err = [&](const std::string& m) { errors->push_back({lineNo, m, ""}); };
     std::map<char, uint8_t> keys;
     long fill = 0;
     bool sized = false;
@@ -151,6 +174,22 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 err("expected: fill INDEX (0..255)");
             else if (sized && !haveGrid)
                 pic.pixels.assign(pic.pixels.size(), static_cast<uint8_t>(fill));
+        } else if (op == "palette" && w.size() == 2) {
+            std::vector<uint8_t> bytes;
+            if (!readFile || !readFile(w[1], &bytes)) {
+                err("cannot read palette file '" + w[1] + "'");
+                continue;
+            }
+            Picture8 other;
+            std::string why;
+            if (bytes.size() >= 2 && ((bytes[0] == 'B' && bytes[1] == 'M') || bytes[0] == 0x83)) {
+                if (ReadBmp8(bytes, &other, &why))
+                    std::copy(std::begin(other.palette), std::end(other.palette), pic.palette);
+                else
+                    err("palette file '" + w[1] + "': " + why);
+            } else {
+                ParsePaletteText(std::string(bytes.begin(), bytes.end()), pic.palette, errors, w[1]);
+            }
         } else if (op == "palette") {
             while (std::getline(in, line)) {
                 ++lineNo;

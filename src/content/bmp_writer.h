@@ -34,6 +34,7 @@ bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* err
 // Text pixel art, the source form of the game's pictures:
 //   size W H                  picture size (1..16384 each)
 //   palette                   followed by lines "INDEX R G B" until "end"
+//   palette FILE              the colour table of FILE: a bitmap, or a text of "INDEX R G B" lines
 //   key CHAR INDEX            CHAR in the grid stands for colour INDEX (any non-space character)
 //   grid                      followed by exactly H lines of W characters
 //   fill INDEX                colour of pixels no grid covers (default 0)
@@ -42,7 +43,15 @@ bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* err
 struct PixelArtError {
     int line;
     std::string message;
+    std::string file;  // empty: the text itself; otherwise the palette file the error is in
 };
-bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors);
+// Reads a named file's bytes for "palette FILE"; false when it cannot be read. May be empty when the
+// text names no files.
+using ReadFileFn = bool (*)(const std::string& name, std::vector<uint8_t>* bytes);
+bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors,
+                      ReadFileFn readFile = nullptr);
+// Palette entries from "INDEX R G B" lines ('#' comments); entries not named stay as they are.
+bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelArtError>* errors,
+                      const std::string& file);
 // A text form AssemblePixelArt turns back into the same picture (palette and every pixel).
 std::string DisassemblePixelArt(const Picture8& picture);
