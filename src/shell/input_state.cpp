@@ -27,7 +27,9 @@ int KeyTrigger(const uint8_t* state, int key, int32_t repeat) {
     }
     if (repeat == -1) return 0;
     // Other negative counts never reach zero here, so they also trigger once per press.
-    if (--KeyRepeat[key] == 0) KeyHeld[key] = 0;
+    // Wrapping count: a key held for years at a negative count must not overflow.
+    KeyRepeat[key] = static_cast<int32_t>(static_cast<uint32_t>(KeyRepeat[key]) - 1u);
+    if (KeyRepeat[key] == 0) KeyHeld[key] = 0;
     return 0;
 }
 

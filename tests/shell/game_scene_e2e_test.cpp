@@ -25,7 +25,10 @@ GameRun RunGame(const fs::path& dir, int ticks) {
     std::ofstream keys(dir / "keys.txt");
     for (int t = 10; t < 800; t += 40) keys << t << " 28\n" << t + 20 << "\n";
     keys.close();
-    const fs::path data = fs::path(ZELVANE_BUILD_DIR) / "game";
+    // A private copy of the data folder: the program writes its settings and reports there.
+    const fs::path built = fs::path(ZELVANE_BUILD_DIR) / "game";
+    const fs::path data = dir / "data";
+    fs::copy(built, data, fs::copy_options::recursive);
     const std::string cmd = std::string(ZELVANE_BIN) + " -C " + data.string() + " --headless --keys " +
                             (dir / "keys.txt").string() + " --ticks " + std::to_string(ticks) + " --trace " +
                             (dir / "trace.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
@@ -45,6 +48,8 @@ int FrameOf(const std::string& line) {
 TEST(GameSceneEndToEnd, ReachesTheGameAndCountsFrames) {
     const fs::path base = fs::temp_directory_path() / ("zelvane_game_e2e_" + std::to_string(getpid()));
     fs::remove_all(base);
+    ASSERT_TRUE(fs::exists(fs::path(ZELVANE_BUILD_DIR) / "game/Data/BB.hcs"))
+        << "build the content target first";
     const GameRun a = RunGame(base / "a", 900);
     ASSERT_EQ(a.exitCode, 0);
     ASSERT_GT(a.trace.size(), 100u) << "the game scene was not reached";
