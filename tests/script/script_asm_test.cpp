@@ -1,0 +1,179 @@
+// The script text form: exact round trips, errors with their lines, the linter, and loading
+// script files from disk.
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "script_fixture.h"
+
+namespace {
+
+const char* kSample = R"(# a sample
+sheet "Stage1.bmp"
+sound 1 shot "Shot.wav"
+frame 0 ship 0 0 32 32
+routine 1 main
+    Settings side=1 right=20 left=20
+    Look sprite=ship kinds=1 box0=-8,-8,8,8 damage=1 rot=spin(90,-5)
+    Move wait=10 vx=rnd(-3,0) speed=rnd(100,300) dir=aim(1,2) turn=dirfrom(1) scale=rnd0
+    Launch routine=shot count=5 dir=fan(30,15) speed=rnd(-30,-10) x=ahead(10) y=orbit(-10,20) timer=aimafter(30,12)
+    Launch routine=shot dir=relrnd(-10,10) speed=step(3) x=rnd(-5,5) y=place(3,-4) timer=stopturn(7)
+    Launch routine=shot dir=aim(2,3) speed=parent x=behind(4) y=abs(50)
+    PlaySound n=shot
+    Jump routine=main pos=1 count=3
+routine 3 shot
+    Move wait=0 speed=400 dir=270 vx=at(-50)
+    Look rot=spinrnd(-5,5)
+    op 13
+at 40
+routine 7
+    Vitals life=3
+end
+    Vitals life=99
+)";
+
+std::vector<uint8_t> Assemble(const std::string& text) {
+    ScriptAsmResult r = AssembleScript(text, "t.txt");
+    EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0]);
+    return r.file;
+}
+
+std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& file) {
+    std::string text, err;
+    EXPECT_TRUE(DisassembleScript(file, &text, &err)) << err;
+    return Assemble(text);
+}
+
+TEST(ScriptAsm, LayoutOfAssembledImage) {
+    std::vector<uint8_t> f = Assemble(kSample);
+    ASSERT_EQ(f.size(), static_cast<size_t>(kScriptFileSize));
+    auto img = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(img.get()), f.data() + 4, sizeof *img);
+    EXPECT_EQ(RoutineStart(img.get(), 0), 0);
+    EXPECT_EQ(RoutineStart(img.get(), 1), 0);
+    EXPECT_EQ(RoutineStart(img.get(), 3), 8);
+    EXPECT_EQ(RoutineStart(img.get(), 4), 40);  // empty routines end where the next begins
+    EXPECT_EQ(RoutineStart(img.get(), 7), 40);
+    EXPECT_EQ(RoutineStart(img.get(), 8), 41);
+    EXPECT_EQ(RoutineStart(img.get(), 256), 41);
+    EXPECT_EQ(img->soundCount, 2);
+    EXPECT_STREQ(img->sheetName, "Stage1.bmp");
+    const ScriptCommand* launch = &img->commands[3];
+    EXPECT_EQ(CmdI32(launch, 20), 700300015);
+    EXPECT_EQ(CmdI32(launch, 24), 850105030);
+    EXPECT_EQ(CmdI32(launch, 8), 850100020);
+    EXPECT_EQ(CmdI16(launch, 34), 3);
+    EXPECT_EQ(CmdI32(&img->commands[1], 128), 800900365);
+    EXPECT_EQ(CmdI32(&img->commands[2], 8), 950005003);
+}
+
+TEST(ScriptAsm, DisassemblyRoundTripsExactly) {
+    std::vector<uint8_t> f = Assemble(kSample);
+    EXPECT_EQ(RoundTrip(f), f);
+    // Bytes no field describes, broken tables and odd values all come back.
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 3; ++trial) {
+        std::vector<uint8_t> junk = f;
+        for (int i = 0; i < 3000; ++i) junk[4 + rng() % kScriptImageSize] = static_cast<uint8_t>(rng());
+        EXPECT_EQ(RoundTrip(junk), junk) << trial;
+    }
+}
+
+TEST(ScriptAsm, ErrorsNameFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"routine 1\n Fly x=1\n", "t.txt:2: unknown command 'Fly'"},
+        {"routine 1\n Move wobble=1\n", "t.txt:2: Move has no operand 'wobble'"},
+        {"routine 1\n Jump routine=nowhere\n", "t.txt:2: unknown name 'nowhere'"},
+        {"\nroutine 1\n Move speed=rnd(5,3)\n", "t.txt:3: random range upper bound below lower bound"},
+        {"routine 1\n Move speed=rnd(-5,3)\n", "t.txt:2: random range crosses zero"},
+        {"routine 300\n", "t.txt:1: routine number outside 0..255"},
+        {"routine 1\nroutine 1\n", "t.txt:2: routine 1 declared twice"},
+        {"routine 1\n Vitals flash=300\n", "t.txt:2: value 300 does not fit flash"},
+        {"sheet \"a\n", "t.txt:1: unterminated string"},
+        {"at 5\nat 2\n", "t.txt:2: at takes"},
+    };
+    for (const Case& c : cases) {
+        ScriptAsmResult r = AssembleScript(c.text, "t.txt");
+        ASSERT_FALSE(r.errors.empty()) << c.text;
+        EXPECT_EQ(r.errors[0].rfind(c.message, 0), 0u) << r.errors[0];
+        EXPECT_TRUE(r.file.empty());
+    }
+}
+
+TEST(ScriptAsm, LinterFindsRunTimeTraps) {
+    std::string text =
+        "sheet \"s.bmp\"\nsound 1 \"a.wav\"\nframe 0 0 0 8 8\nroutine 1\n Jump routine=9\n"
+        " Move dir=901000005\n PlaySound n=4\n Look sprite=3\n Branch kind=4 bank=3\nroutine 2\n";
+    for (int i = 0; i < 255; ++i) text += " Vitals\n";
+    ScriptAsmResult r = AssembleScript(text, "l.txt");
+    ASSERT_TRUE(r.errors.empty());
+    auto img = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
+    std::vector<std::string> out = LintScript(*img, "l.txt", &r.commandLine);
+    auto has = [&](const std::string& s) {
+        for (const std::string& o : out)
+            if (o.find(s) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("l.txt:5: Jump routine names routine 9, which is empty"));
+    EXPECT_TRUE(has("l.txt:6: Move dir random range 100..5"));
+    EXPECT_TRUE(has("l.txt:7: PlaySound n plays sound 4"));
+    EXPECT_TRUE(has("l.txt:8: Look sprite frame 3 has no size"));
+    EXPECT_TRUE(has("l.txt:9: Branch flag bank 3"));
+    EXPECT_TRUE(has("routine 2 has 255 commands"));
+    EXPECT_EQ(out.size(), 6u);
+}
+
+class ScriptFileTest : public ScriptTest {};
+
+TEST_F(ScriptFileTest, LoadChecksMagicAndAcceptsShortFiles) {
+    std::vector<uint8_t> f = Assemble("sheet \"x.bmp\"\nroutine 1\n Vitals life=5\n");
+    const char* path = "script_test_load.spt";
+    auto write = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    auto img = std::make_unique<ScriptImage>();
+    std::memset(static_cast<void*>(img.get()), 0xAB, sizeof *img);
+
+    std::vector<uint8_t> wrong = f;
+    wrong[0] ^= 1;
+    write(wrong);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadScriptFile(nullptr, path, img.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ファイルが違います"), std::string::npos);
+    EXPECT_EQ(img->routineEnd, static_cast<int32_t>(0xABABABAB));
+
+    write(f);
+    EXPECT_TRUE(LoadScriptFile(nullptr, path, img.get()));
+    EXPECT_EQ(std::memcmp(img.get(), f.data() + 4, sizeof *img), 0);
+
+    // A short file loads as far as it goes; the rest keeps the previous image.
+    std::memset(static_cast<void*>(img.get()), 0xAB, sizeof *img);
+    f.resize(4 + 100);
+    write(f);
+    EXPECT_TRUE(LoadScriptFile(nullptr, path, img.get()));
+    EXPECT_EQ(img->frames[0].srcX, 0);
+    EXPECT_EQ(img->routineEnd, static_cast<int32_t>(0xABABABAB));
+    std::remove(path);
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadScriptFile(nullptr, "no/such/file.spt", img.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no/such/file.sptが開けない"), std::string::npos);
+}
+
+TEST(ScriptNames, UnsafeNamesAreRefused) {
+    char out[256];
+    EXPECT_TRUE(ScriptNamePath("sound/", "a..b.wav", 516, out));
+    EXPECT_STREQ(out, "sound/a..b.wav");
+    for (const char* bad : {"", "/etc/passwd", "../x.wav", "a/../../x", ".."})
+        EXPECT_FALSE(ScriptNamePath("sound/", bad, 516, out)) << bad;
+    char unterminated[8];
+    std::memset(unterminated, 'a', sizeof unterminated);
+    EXPECT_FALSE(ScriptNamePath("", unterminated, sizeof unterminated, out));
+}
+
+}  // namespace
