@@ -254,7 +254,6 @@ TEST_F(CommandTest, InsertAndInsertRepeat) {
 }
 
 TEST_F(CommandTest, PlaySoundSlotBySide) {
-    PlatformInit(true);
     CreateSound(nullptr);
     const char* path = "script_test_tone.wav";
     {

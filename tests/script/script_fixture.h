@@ -9,6 +9,7 @@
 #include "content/script_asm.h"
 #include "game/object_record.h"
 #include "game/task_list.h"
+#include "platform/platform.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
@@ -20,6 +21,9 @@
 class ScriptTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Message boxes only print: the runaway guard must not wait for a click.
+        static bool headless = PlatformInit(true);
+        (void)headless;
         BuildTrigTables();
         std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
         InitTaskList(ObjectTaskPool, &ObjectTasks);

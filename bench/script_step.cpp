@@ -1,0 +1,93 @@
+// Script step throughput: 5000 objects running a typical mix (moves with waits, aimed fans,
+// orbits around a parent, turning and spinning) for 1000 frames. Reported per object and frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "content/script_asm.h"
+#include "game/object_record.h"
+#include "game/task_list.h"
+#include "platform/platform.h"
+#include "script/interpreter.h"
+#include "script/script_file.h"
+#include "script/trig.h"
+#include "shell/game_status.h"
+#include "shell/random.h"
+
+namespace {
+
+const char* kMix = R"(
+routine 1 mover
+    Settings side=1 right=3000 left=3000 top=3000 bottom=3000
+    Look sprite=0 kinds=1 box0=-4,-4,4,4 rot=spin(0,3)
+    Move wait=20 speed=rnd(100,300) dir=rnd(0,359)
+    Move wait=20 turn=2
+    Move wait=20 dir=aim(1,5)
+    Jump routine=mover pos=2
+routine 2 aimer
+    Settings side=1 right=3000 left=3000 top=3000 bottom=3000
+    Move wait=5 speed=150 dir=aim(1,3) accel=1
+    Move wait=5 dir=aim(0,2) speed=reset
+    Jump routine=aimer pos=1
+routine 3 orbiter
+    Settings side=1 right=3000 left=3000 top=3000 bottom=3000
+    Look rot=rotmode(1)
+    Move wait=30 turn=1 speed=10
+    Jump routine=orbiter pos=2
+)";
+
+void Idle(TaskNode*) {}
+
+void BM_ScriptStep(benchmark::State& state) {
+    PlatformInit(true);
+    BuildTrigTables();
+    ScriptAsmResult r = AssembleScript(kMix, "bench");
+    std::memcpy(static_cast<void*>(&StageScript), r.file.data() + 4, sizeof StageScript);
+    constexpr int kObjects = 5000;
+    constexpr int kFrames = 1000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
+        InitTaskList(ObjectTaskPool, &ObjectTasks);
+        ClearObjRecs();
+        for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
+        SeedRandom(1);
+        TaskNode* nodes[kObjects];
+        ObjRec player{};
+        GameStatus.StageProgress.player = &player;
+        for (int i = 0; i < kObjects; ++i) {
+            TaskNode* n =
+                AddTask(Idle, 0x30000000, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
+            ObjRec* o = n->obj;
+            ResetObjRec(o);
+            o->script = &StageScript;
+            o->active = 1;
+            o->disposable = 1;
+            o->x = (i % 200) * 100 - 10000;
+            o->y = (i / 200) * 100 - 10000;
+            o->routine = 1 + i % 3;
+            if (o->routine == 3 && i > 0) {
+                o->parent = nodes[i - 1]->obj;
+                o->orbitMode = 1;
+                o->orbitRadius = 2000;
+                o->orbitAngle = i % 360;
+            }
+            o->target = &player;
+            LoadRoutine(o, 0);
+            nodes[i] = n;
+        }
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            player.x = (f % 100) * 100;
+            for (TaskNode* n : nodes) benchmark::DoNotOptimize(RunScriptStep(n));
+        }
+    }
+    state.counters["ns_per_object_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kObjects * kFrames,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScriptStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
