@@ -9,20 +9,20 @@
 
 #include "devices/directsound/sound.h"
 #include "devices/input/input_devices.h"
-#include "gfx/loading_scene.h"
 #include "game/player.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
+#include "gfx/loading_scene.h"
 #include "gfx/text.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
-#include "platform/video.h"
 #include "platform/window.h"
 #include "script/trig.h"
+#include "shell/game_frame.h"
 #include "shell/harness.h"
 #include "shell/random.h"
 #include "shell/settings.h"
@@ -183,21 +183,13 @@ int32_t ShutdownScene(WindowHandle window) {
     FreeImage(&StageSheet);
     FreeImage(&BackgroundImage);
     StopAllSounds();
-    // TODO(game frame): FreeImage(&SnapshotImage) once it lands.
+    FreeImage(&SnapshotImage);
     FreeImage(&PlayerSheet);
     ReleaseSound();
     ReleaseInput();
     ReleaseDisplay();
     FreeImage(&FrameImage);
     CloseWindow(window);
-    return 0;
-}
-
-// Presents the frame buffer every 16 ms until the start-up loading scene is in place.
-int32_t PresentOnlyScene(WindowHandle window) {
-    static uint32_t lastFrameTime = 0;
-    if (!FrameDue(lastFrameTime)) return 0;
-    PresentFrame(window);
     return 0;
 }
 

@@ -55,9 +55,6 @@ void SetClientSize(WindowHandle window, int32_t width, int32_t height);
 // Centres the window on the work area of the primary screen.
 void CenterWindow(WindowHandle window);
 
-// The first scene until the start-up loading scene exists: presents the frame buffer every 16 ms.
-int32_t PresentOnlyScene(WindowHandle window);
-
 // The entry: start-up, main loop, teardown. Returns the exit code.
 int32_t AppMain(void* instance, int32_t showCommand);
 
