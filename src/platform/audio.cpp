@@ -296,7 +296,7 @@ void FreeSlot(int32_t slot) {
 int PickSecondaryChannel() {
     for (int channel = 1; channel < kMixChannels; ++channel)
         if (!WaveSounding(channel)) return channel;
-    // Every channel busy: the oldest-started effect in turn gives way.
+    // Every channel busy: each one in turn gives way, so a burst of effects cannot starve new ones.
     int channel = g.nextSteal;
     g.nextSteal = g.nextSteal + 1 < kMixChannels ? g.nextSteal + 1 : 1;
     StopWave(channel);
