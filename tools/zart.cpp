@@ -219,8 +219,9 @@ struct Mask {
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && on[size_t(y) * w + x]; }
 };
 
-// The text as ink, `scale` pixels per font pixel, one font pixel between letters.
-bool TextMask(const Font& font, const std::string& text, int scale, Mask* out, std::string* bad) {
+// The text as ink, scaleX by scaleY pixels per font pixel, one font pixel between letters.
+bool TextMask(const Font& font, const std::string& text, int scaleX, int scaleY, Mask* out,
+              std::string* bad) {
     int width = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -234,8 +235,8 @@ bool TextMask(const Font& font, const std::string& text, int scale, Mask* out, s
         }
         if (i + 1 < text.size()) width += 1;
     }
-    out->w = width * scale;
-    out->h = kGlyphRows * scale;
+    out->w = width * scaleX;
+    out->h = kGlyphRows * scaleY;
     out->on.assign(size_t(out->w) * out->h, 0);
     int x = 0;
     for (char c : text) {
@@ -247,9 +248,9 @@ bool TextMask(const Font& font, const std::string& text, int scale, Mask* out, s
         for (int r = 0; r < kGlyphRows; ++r)
             for (int k = 0; k < g.width; ++k)
                 if (g.rows[r][k] == 'X')
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                            out->on[size_t(r * scale + dy) * out->w + (x + k) * scale + dx] = 1;
+                    for (int dy = 0; dy < scaleY; ++dy)
+                        for (int dx = 0; dx < scaleX; ++dx)
+                            out->on[size_t(r * scaleY + dy) * out->w + (x + k) * scaleX + dx] = 1;
         x += g.width + 1;
     }
     return true;
@@ -304,7 +305,7 @@ Canvas Letter(const Palette& pal, const Mask& m, const Style& s, int padTop, int
     return c;
 }
 
-Canvas GlyphPart(const Palette& pal, const Glyph& g, const Style& s, int padTop) {
+Canvas GlyphPart(const Palette& pal, const Glyph& g, const Style& s, int padTop, int padRight) {
     Mask m;
     m.w = g.width;
     m.h = kGlyphRows;
@@ -313,7 +314,7 @@ Canvas GlyphPart(const Palette& pal, const Glyph& g, const Style& s, int padTop)
         for (int k = 0; k < g.width; ++k) m.on[size_t(r) * m.w + k] = g.rows[r][k] == 'X';
     Style flat = s;
     flat.shadow = false;
-    return Letter(pal, m, flat, padTop, 0, 0, 0);
+    return Letter(pal, m, flat, padTop, padRight, 0, 0);
 }
 
 // ---- generated pictures ----
@@ -390,20 +391,21 @@ Canvas TitlePicture(const Palette& pal, const Font& font) {
         }
     Mask m;
     std::string bad;
-    if (TextMask(font, "ZELVANE", 4, &m, &bad)) {
+    if (TextMask(font, "ZELVANE", 4, 3, &m, &bad)) {
         Canvas logo = Letter(pal, m, Styles().at("metal"), 0, 0, 0, 0);
-        // A gold rule under the name.
-        c.Blit(logo, 160 - logo.w / 2, 54);
-        int y = 54 + logo.h + 4;
+        // Name at the top and the tagline above the planet leave the middle free for the menus
+        // that are drawn over this picture. A gold rule under the name.
+        c.Blit(logo, 160 - logo.w / 2, 9);
+        int y = 9 + logo.h + 2;
         for (int x = 160 - logo.w / 2; x < 160 + logo.w / 2; ++x) {
             double t = 1 - std::fabs(x - 160.0) / (logo.w / 2);
             c.Set(x, y, pal.Nearest(Mix({102, 51, 0}, {255, 220, 80}, t)));
             c.Set(x, y + 1, pal.Nearest(Mix({51, 0, 0}, {204, 120, 0}, t)));
         }
     }
-    if (TextMask(font, "SHOOTING FROM THE SEA OF STARS", 1, &m, &bad)) {
+    if (TextMask(font, "SHOOTING FROM THE SEA OF STARS", 1, 1, &m, &bad)) {
         Canvas line = Letter(pal, m, Styles().at("white"), 0, 0, 0, 0);
-        c.Blit(line, 160 - line.w / 2, 104);
+        c.Blit(line, 160 - line.w / 2, 180);
     }
     MetalPanel(pal, &c, 0, 40, true);
     MetalPanel(pal, &c, 280, 320, false);
@@ -413,8 +415,8 @@ Canvas TitlePicture(const Palette& pal, const Font& font) {
 Canvas Logo(const Palette& pal, const Font& font) {
     Mask name, sub;
     std::string bad;
-    TextMask(font, "QUORRIN", 3, &name, &bad);
-    TextMask(font, "SYSTEM", 2, &sub, &bad);
+    TextMask(font, "QUORRIN", 3, 3, &name, &bad);
+    TextMask(font, "SYSTEM", 2, 2, &sub, &bad);
     Canvas top = Letter(pal, name, Styles().at("gold"), 0, 0, 0, 0);
     Canvas bottom = Letter(pal, sub, Styles().at("menu"), 0, 0, 0, 0);
     const int ring = 44;
@@ -574,7 +576,10 @@ bool ReadParts(const std::string& path, const Palette& pal, const Font& font, st
                 continue;
             }
             // Digits are drawn one row above letters, so their parts start with an empty row.
-            p.canvas = GlyphPart(pal, set.at(t[3][0]), Styles().at(t[4]), kind == "glyph" ? 0 : 1);
+            // Letters and the small digits also serve the title notices, drawn with two pixels
+            // of overlap: an empty column on the right keeps the overlap in the outlines.
+            p.canvas = GlyphPart(pal, set.at(t[3][0]), Styles().at(t[4]), kind == "glyph" ? 0 : 1,
+                                 kind == "digit" ? 0 : 1);
         } else if (kind == "label") {
             if (t.size() < 4 || t[3].size() < 3 || t[3].front() != '"' || t[3].back() != '"') {
                 bad("label needs a quoted text");
@@ -598,7 +603,7 @@ bool ReadParts(const std::string& path, const Palette& pal, const Font& font, st
             }
             Mask m;
             std::string missing;
-            if (ok && !TextMask(font, text, int(scale), &m, &missing)) {
+            if (ok && !TextMask(font, text, int(scale), int(scale), &m, &missing)) {
                 bad("the font has no glyph for '" + missing + "'");
                 ok = false;
             }
