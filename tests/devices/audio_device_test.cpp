@@ -138,6 +138,44 @@ TEST_F(AudioDeviceTest, SilencedMusicPathLeavesEffectsAtFullVolume) {
     EXPECT_EQ(loud, 2 * 4410u);
 }
 
+// A quarter-second note, then a second of rest before the end of the track.
+std::vector<uint8_t> NoteThenRestMidi() {
+    std::vector<uint8_t> midi = {'M',  'T', 'h', 'd',  0,    0,  0, 6,    0,    0,    0,    1,    0,
+                                 96,   'M', 'T', 'r',  'k',  0,  0, 0,    17,   0x00, 0xC0, 0x00, 0x00,
+                                 0x90, 60,  120, 0x30, 0x80, 60, 0, 0x81, 0x40, 0xFF, 0x2F, 0x00};
+    midi[21] = uint8_t(midi.size() - 22);
+    return midi;
+}
+
+// Times the level rises from near silence to clearly audible, in 10 ms windows.
+int CountOnsets(const std::vector<int16_t>& samples) {
+    int32_t peak = 1;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(int32_t(s)));
+    int onsets = 0;
+    bool quiet = true;
+    for (size_t start = 0; start + 882 <= samples.size(); start += 882) {
+        int32_t level = 0;
+        for (size_t i = start; i < start + 882; ++i) level = std::max(level, std::abs(int32_t(samples[i])));
+        if (quiet && level > peak / 4) {
+            ++onsets;
+            quiet = false;
+        } else if (!quiet && level < peak / 50) {
+            quiet = true;
+        }
+    }
+    return onsets;
+}
+
+TEST_F(AudioDeviceTest, MidiPlayCountIsTheNumberOfTimesItPlays) {
+    WriteBytes(File("note.mid"), NoteThenRestMidi());
+    int32_t result = AudioLoad(60, File("note.mid").c_str(), 1);
+    if (result == kAudioErrSoundfont) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ASSERT_EQ(result, kAudioOk);
+    ASSERT_EQ(AudioPlay(60, false, 3, 1), kAudioOk);
+    ASSERT_TRUE(WaitUntilDone(60));
+    EXPECT_EQ(CountOnsets(Output()), 3);
+}
+
 TEST(AudioDeviceFallback, NoDeviceRunsTheNullMixer) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
