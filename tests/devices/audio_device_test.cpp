@@ -38,8 +38,7 @@ std::vector<Burst> FindBursts(const std::vector<int16_t>& samples) {
 class AudioDeviceTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / "zelvane_audio_device_test";
-        std::filesystem::create_directories(dir_);
+        dir_ = TestFolder("zelvane_audio_device");
         output_ = (dir_ / "out.raw").string();
         std::filesystem::remove(output_);
         setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -181,7 +180,7 @@ TEST(AudioDeviceFallback, NoDeviceRunsTheNullMixer) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(AudioOpen(AudioBackend::kDevice, nullptr), AudioBackend::kNull);
     testing::internal::GetCapturedStderr();
-    std::string wav = ::testing::TempDir() + "/zelvane_fallback.wav";
+    std::string wav = TestFolder("zelvane_audio_fallback") + "/fallback.wav";
     WriteBytes(wav, SquareWav(100, 1000));
     EXPECT_EQ(AudioLoad(97, wav.c_str(), 0), kAudioOk);
     EXPECT_EQ(AudioPlay(97, true, 1, 0), kAudioOk);

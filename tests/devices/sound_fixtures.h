@@ -1,7 +1,11 @@
 // Small sound files written by the tests themselves: a 16-bit PCM WAV of a square wave and a minimal
-// standard MIDI file, plus a helper that reads a whole text file.
+// standard MIDI file, plus helpers for whole files and per-test folders.
 #pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,4 +62,15 @@ inline std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A fresh folder for the running test, unique per process so that parallel test runs never share one.
+inline std::string TestFolder(const char* prefix) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name =
+        std::string(prefix) + "_" + (info ? info->name() : "none") + "_" + std::to_string(getpid());
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
 }

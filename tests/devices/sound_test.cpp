@@ -18,8 +18,7 @@ class SoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
         PlatformInit(true);
-        dir_ = std::filesystem::path(::testing::TempDir()) / "zelvane_sound_test";
-        std::filesystem::create_directories(dir_);
+        dir_ = TestFolder("zelvane_sound");
         WriteBytes(File("a.wav"), SquareWav(441, 8000));
         WriteBytes(File("b.wav"), SquareWav(882, 8000));
         WriteBytes(File("tune.mid"), MinimalMidi());

@@ -17,16 +17,16 @@ namespace fs = std::filesystem;
 TEST(TitleMusicEndToEnd, IsHeardThroughTheDiskDriver) {
     fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Sound" / "syutujin.mid")) GTEST_SKIP() << "demo data not built";
-    fs::path dir = fs::path(::testing::TempDir()) / "zelvane_title_music";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = TestFolder("zelvane_title_music");
     fs::copy(game, dir / "game", fs::copy_options::recursive);
     std::string output = (dir / "out.raw").string();
     std::string log = (dir / "audio.log").string();
     // 300 frames at the real pace: the logo, then a second or more of the title.
-    std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + output + "' '" +
-                          ZELVANE_BIN + "' -C '" + (dir / "game").string() + "' --ticks 300 --audio-log '" +
-                          log + "' 2>/dev/null";
+    // Its own runtime folder, so that the single-instance lock never meets another test's run.
+    std::string command = "XDG_RUNTIME_DIR='" + dir.string() +
+                          "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + output +
+                          "' '" + ZELVANE_BIN + "' -C '" + (dir / "game").string() +
+                          "' --ticks 300 --audio-log '" + log + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     EXPECT_NE(ReadText(log).find("play 99 primary 0 1 ok\n"), std::string::npos) << ReadText(log);

@@ -47,8 +47,7 @@ class LoadingSceneTest : public ::testing::Test {
     void SetUp() override {
         PlatformInit(true);
         oldDir_ = fs::current_path();
-        dir_ = fs::path(::testing::TempDir()) / "zelvane_loading_scene_test";
-        fs::remove_all(dir_);
+        dir_ = TestFolder("zelvane_loading_scene");
         fs::create_directories(dir_ / "Data");
         fs::create_directories(dir_ / "Sound");
         fs::create_directories(dir_ / "Replay");
