@@ -37,13 +37,15 @@ using NearestFn = int32_t (*)(const GdiPalette*, uint32_t);
 int32_t Compute(const GdiPalette* palette, const PaletteEntry* entries, int32_t kind, uint8_t* table,
                 NearestFn nearest) {
     if (kind < 0 || kind > BLEND_DIVIDE || !entries) return 0;
+    // Every channel of every pair is one of 65,536 channel mixes; work them out once.
+    static uint8_t mix[256][256];
+    for (int cs = 0; cs < 256; ++cs)
+        for (int cd = 0; cd < 256; ++cd) mix[cs][cd] = static_cast<uint8_t>(BlendChannel(kind, cs, cd));
     for (int s = 0; s < 256; ++s) {
         const PaletteEntry& cs = entries[s];
         for (int d = 0; d < 256; ++d) {
             const PaletteEntry& cd = entries[d];
-            const uint32_t r = static_cast<uint32_t>(BlendChannel(kind, cs.red, cd.red));
-            const uint32_t g = static_cast<uint32_t>(BlendChannel(kind, cs.green, cd.green));
-            const uint32_t b = static_cast<uint32_t>(BlendChannel(kind, cs.blue, cd.blue));
+            const uint32_t r = mix[cs.red][cd.red], g = mix[cs.green][cd.green], b = mix[cs.blue][cd.blue];
             table[s << 8 | d] = static_cast<uint8_t>(nearest(palette, r | g << 8 | b << 16));
         }
     }

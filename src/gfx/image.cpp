@@ -139,57 +139,110 @@ void FlipRows(ImageRec* image) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Nearest-colour search. The colour cube is cut into 16 x 16 x 16 cells; each cell lists, in index
+// Nearest-colour search. The colour cube is cut into 32 x 32 x 32 cells; each cell lists, in index
 // order, only the entries that can be nearest to some point inside it (their smallest distance to
-// the cell is no larger than the smallest largest-distance of any entry). Scanning that list with a
-// strict "<" gives exactly the plain search's answer, lowest index among equals included.
+// the cell is no larger than the largest distance of some entry). Scanning that list with a strict
+// "<" gives exactly the plain search's answer, lowest index among equals included. The lists are
+// built coarse to fine: a cell's nearest entries are always among its parent cell's.
 
 namespace {
-constexpr int kCellBits = 4;
-constexpr int kCellsPerAxis = 1 << kCellBits;
-constexpr int kCellSize = 256 / kCellsPerAxis;
-constexpr int kCellCount = kCellsPerAxis * kCellsPerAxis * kCellsPerAxis;
+constexpr int kFineBits = 5;
+constexpr int kFineAxis = 1 << kFineBits;  // 32 cells of 8 levels per channel
+constexpr int kFineCells = kFineAxis * kFineAxis * kFineAxis;
+constexpr int kCoarseBits = 4;
+constexpr int kCoarseAxis = 1 << kCoarseBits;  // 16 cells of 16 levels per channel
+constexpr int kCoarseCells = kCoarseAxis * kCoarseAxis * kCoarseAxis;
 }  // namespace
 
+// Cells are listed on first use: a blend-table build touches only the part of the cube its mixed
+// colours fall in. Lists are appended to `candidates`; untouched pages of it cost nothing.
+constexpr uint32_t kNotBuilt = 0xFFFFFFFF;
 struct GdiPalette {
     uint8_t rgb[256][3];
-    uint32_t cellStart[kCellCount + 1];
-    uint8_t candidates[kCellCount * 256];
+    mutable uint32_t fineRun[kFineCells];      // start << 9 | length, or kNotBuilt
+    mutable uint32_t coarseRun[kCoarseCells];  // the same for the coarse cells
+    mutable uint32_t used;                     // bytes of `candidates` in use
+    mutable uint8_t candidates[(kFineCells + kCoarseCells) * 256];
+    // Squared distances of each entry's channel to the nearest and farthest level of each cell slab,
+    // per channel: [channel][slab][entry]; coarse slabs first, then fine ones.
+    int32_t nearD[3][kCoarseAxis + kFineAxis][256];
+    int32_t farD[3][kCoarseAxis + kFineAxis][256];
+    // Answers already found, by colour hash: mixed colours repeat a lot (saturated sums, the 0 % and
+    // 100 % mixes). A slot holds colour + 1 (0 = empty) and its answer.
+    mutable uint32_t memoColour[1 << 16];
+    mutable uint8_t memoIndex[1 << 16];
 };
 
 namespace {
 
-int32_t AxisMin(int32_t c, int32_t lo, int32_t hi) {
-    const int32_t d = c < lo ? lo - c : (c > hi ? c - hi : 0);
-    return d * d;
-}
-int32_t AxisMax(int32_t c, int32_t lo, int32_t hi) {
-    const int32_t d = std::max(std::abs(c - lo), std::abs(c - hi));
-    return d * d;
+void BuildSlabs(GdiPalette* p) {
+    for (int slab = 0; slab < kCoarseAxis + kFineAxis; ++slab) {
+        const bool coarse = slab < kCoarseAxis;
+        const int32_t size = coarse ? 256 / kCoarseAxis : 256 / kFineAxis;
+        const int32_t lo = (coarse ? slab : slab - kCoarseAxis) * size, hi = lo + size - 1;
+        for (int c = 0; c < 3; ++c)
+            for (int e = 0; e < 256; ++e) {
+                const int32_t v = p->rgb[e][c];
+                const int32_t n = v < lo ? lo - v : (v > hi ? v - hi : 0);
+                const int32_t f = std::max(v - lo, hi - v);
+                p->nearD[c][slab][e] = n * n;
+                p->farD[c][slab][e] = f * f;
+            }
+    }
 }
 
-void BuildCells(GdiPalette* p) {
-    uint32_t next = 0;
-    int32_t minDist[256];
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        const int32_t lo[3] = {(cell & (kCellsPerAxis - 1)) * kCellSize,
-                               ((cell >> kCellBits) & (kCellsPerAxis - 1)) * kCellSize,
-                               (cell >> (2 * kCellBits)) * kCellSize};
-        int32_t threshold = INT32_MAX;
-        for (int e = 0; e < 256; ++e) {
-            int32_t mn = 0, mx = 0;
-            for (int c = 0; c < 3; ++c) {
-                mn += AxisMin(p->rgb[e][c], lo[c], lo[c] + kCellSize - 1);
-                mx += AxisMax(p->rgb[e][c], lo[c], lo[c] + kCellSize - 1);
-            }
-            minDist[e] = mn;
-            threshold = std::min(threshold, mx);
-        }
-        p->cellStart[cell] = next;
-        for (int e = 0; e < 256; ++e)
-            if (minDist[e] <= threshold) p->candidates[next++] = static_cast<uint8_t>(e);
+// Writes to `out` the entries of `from` that can be nearest inside the cell whose slabs per channel
+// are `slab`; returns how many.
+int CellCandidates(const GdiPalette* p, const uint8_t* from, int count, const int slab[3], uint8_t* out) {
+    const int32_t *n0 = p->nearD[0][slab[0]], *n1 = p->nearD[1][slab[1]], *n2 = p->nearD[2][slab[2]];
+    const int32_t *f0 = p->farD[0][slab[0]], *f1 = p->farD[1][slab[1]], *f2 = p->farD[2][slab[2]];
+    int32_t threshold = INT32_MAX;
+    for (int k = 0; k < count; ++k) {
+        const int e = from[k];
+        threshold = std::min(threshold, f0[e] + f1[e] + f2[e]);
     }
-    p->cellStart[kCellCount] = next;
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        const int e = from[k];
+        if (n0[e] + n1[e] + n2[e] <= threshold) out[n++] = static_cast<uint8_t>(e);
+    }
+    return n;
+}
+
+int FineCell(int32_t r, int32_t g, int32_t b) {
+    return (r >> (8 - kFineBits)) | (g >> (8 - kFineBits)) << kFineBits |
+           (b >> (8 - kFineBits)) << (2 * kFineBits);
+}
+
+int CoarseCell(int32_t r, int32_t g, int32_t b) {
+    return (r >> (8 - kCoarseBits)) | (g >> (8 - kCoarseBits)) << kCoarseBits |
+           (b >> (8 - kCoarseBits)) << (2 * kCoarseBits);
+}
+
+// Runs are at most 256 long and start below 2^23, so one word holds both.
+uint32_t BuildRun(const GdiPalette* p, const uint8_t* from, int count, const int slab[3]) {
+    const uint32_t start = p->used;
+    const uint32_t len = static_cast<uint32_t>(CellCandidates(p, from, count, slab, p->candidates + start));
+    p->used += len;
+    return start << 9 | len;
+}
+
+uint32_t FineRun(const GdiPalette* p, int32_t r, int32_t g, int32_t b) {
+    const int f = FineCell(r, g, b);
+    if (p->fineRun[f] != kNotBuilt) return p->fineRun[f];
+    const int c = CoarseCell(r, g, b);
+    if (p->coarseRun[c] == kNotBuilt) {
+        uint8_t all[256];
+        for (int e = 0; e < 256; ++e) all[e] = static_cast<uint8_t>(e);
+        const int slab[3] = {r >> (8 - kCoarseBits), g >> (8 - kCoarseBits), b >> (8 - kCoarseBits)};
+        p->coarseRun[c] = BuildRun(p, all, 256, slab);
+    }
+    // A fine cell's possible nearest entries are always among its coarse cell's.
+    const int slab[3] = {kCoarseAxis + (r >> (8 - kFineBits)), kCoarseAxis + (g >> (8 - kFineBits)),
+                         kCoarseAxis + (b >> (8 - kFineBits))};
+    const uint32_t parent = p->coarseRun[c];
+    p->fineRun[f] = BuildRun(p, p->candidates + (parent >> 9), static_cast<int>(parent & 511), slab);
+    return p->fineRun[f];
 }
 
 }  // namespace
@@ -204,7 +257,9 @@ int32_t MakeGdiPalette(const uint8_t* info, GdiPalette** handle) {
         p->rgb[i][1] = bgr ? bgr[1] : 0;
         p->rgb[i][2] = bgr ? bgr[0] : 0;
     }
-    BuildCells(p);
+    BuildSlabs(p);
+    std::memset(p->fineRun, 0xFF, sizeof p->fineRun);
+    std::memset(p->coarseRun, 0xFF, sizeof p->coarseRun);
     *handle = p;
     return 1;
 }
@@ -216,12 +271,16 @@ void DeleteGdiPalette(GdiPalette** handle) {
 
 int32_t NearestPaletteIndex(const GdiPalette* p, uint32_t colour) {
     if (!p) return 0;
+    colour &= 0xFFFFFF;
+    const uint32_t slot = (colour * 2654435761u) >> 16;
+    if (p->memoColour[slot] == colour + 1) return p->memoIndex[slot];
     const int32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-    const int cell = (r >> (8 - kCellBits)) | (g >> (8 - kCellBits)) << kCellBits |
-                     (b >> (8 - kCellBits)) << (2 * kCellBits);
+    const uint32_t run = FineRun(p, r, g, b);
+    const uint8_t* k = p->candidates + (run >> 9);
+    const uint8_t* end = k + (run & 511);
     int32_t best = 0, bestDist = INT32_MAX;
-    for (uint32_t k = p->cellStart[cell]; k < p->cellStart[cell + 1]; ++k) {
-        const int e = p->candidates[k];
+    for (; k < end; ++k) {
+        const int e = *k;
         const int32_t dr = r - p->rgb[e][0], dg = g - p->rgb[e][1], db = b - p->rgb[e][2];
         const int32_t d = dr * dr + dg * dg + db * db;
         if (d < bestDist) {
@@ -229,6 +288,8 @@ int32_t NearestPaletteIndex(const GdiPalette* p, uint32_t colour) {
             best = e;
         }
     }
+    p->memoColour[slot] = colour + 1;
+    p->memoIndex[slot] = static_cast<uint8_t>(best);
     return best;
 }
 
