@@ -1,7 +1,10 @@
 // Arbitrary bytes as a stage script image (behind the right magic): one object on every routine
 // plus a player-like object, run for a few hundred frames through the real object list, with
 // children launched by the spawn code. Nothing may crash or touch memory outside its buffers.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "game/object_record.h"
