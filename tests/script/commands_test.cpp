@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "content/script_format.h"
 #include "devices/directsound/sound.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
@@ -280,6 +281,21 @@ TEST_F(CommandTest, PlaySoundSlotBySide) {
         EXPECT_EQ(AudioPlayingCount(33) - before33, side == 1 ? 1 : 0) << side;
     }
     std::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+// The dispatch table and the operand table name every opcode alike (traces and disassembly).
+TEST(CommandTableTest, NamesAgreeWithOperandTable) {
+    for (int32_t op = 0; op < 18; ++op) {
+        const char* a = CommandTable[op].name;
+        const char* b = OpcodeName(op);
+        ASSERT_EQ(a == nullptr, b == nullptr) << op;
+        if (a) EXPECT_STREQ(a, b);
+        EXPECT_EQ(CommandTable[op].proc == nullptr, a == nullptr) << op;
+    }
 }
 
 }  // namespace
