@@ -87,10 +87,11 @@ class FrontEndRun : public ::testing::Test {
     // Runs the game for at most `ticks` scene calls; the exit code.
     int Run(const std::string& keys, int ticks, const std::string& extra = "") {
         WriteText(dir_ / "keys.txt", keys);
-        std::string cmd = std::string(ZELVANE_BIN) + " -C " + dir_.string() + " --headless --keys " +
-                          (dir_ / "keys.txt").string() + " --ticks " + std::to_string(ticks) +
-                          " --audio-log " + (dir_ / "audio.log").string() + " " + extra + " 2>" +
-                          (dir_ / "stderr.txt").string();
+        // Its own runtime folder, so that parallel runs never meet at the single-instance lock.
+        std::string cmd = "XDG_RUNTIME_DIR='" + dir_.string() + "' " + std::string(ZELVANE_BIN) + " -C " +
+                          dir_.string() + " --headless --keys " + (dir_ / "keys.txt").string() + " --ticks " +
+                          std::to_string(ticks) + " --audio-log " + (dir_ / "audio.log").string() + " " +
+                          extra + " 2>" + (dir_ / "stderr.txt").string();
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

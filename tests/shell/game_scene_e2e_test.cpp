@@ -29,8 +29,10 @@ GameRun RunGame(const fs::path& dir, int ticks) {
     const fs::path built = fs::path(ZELVANE_BUILD_DIR) / "game";
     const fs::path data = dir / "data";
     fs::copy(built, data, fs::copy_options::recursive);
-    const std::string cmd = std::string(ZELVANE_BIN) + " -C " + data.string() + " --headless --keys " +
-                            (dir / "keys.txt").string() + " --ticks " + std::to_string(ticks) + " --trace " +
+    // Its own runtime folder, so that parallel runs never meet at the single-instance lock.
+    const std::string cmd = "XDG_RUNTIME_DIR='" + dir.string() + "' " + std::string(ZELVANE_BIN) + " -C " +
+                            data.string() + " --headless --keys " + (dir / "keys.txt").string() +
+                            " --ticks " + std::to_string(ticks) + " --trace " +
                             (dir / "trace.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     GameRun run;
     const int status = std::system(cmd.c_str());
