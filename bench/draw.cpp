@@ -26,6 +26,7 @@ struct Scene {
     SDL_Surface* spriteSurface = nullptr;  // 8-bit sprite with colour key 97
     SDL_Surface* frame32 = nullptr;        // for SDL's alpha blend
     SDL_Surface* sprite32 = nullptr;
+    SDL_Surface* sprite32Key = nullptr;
     std::vector<std::pair<int, int>> positions;
 
     Scene() {
@@ -63,6 +64,9 @@ struct Scene {
         sprite32 = SDL_ConvertSurfaceFormat(spriteSurface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_SetSurfaceBlendMode(sprite32, SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceAlphaMod(sprite32, 128);
+        sprite32Key = SDL_ConvertSurfaceFormat(spriteSurface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_SetColorKey(sprite32Key, SDL_TRUE,
+                        SDL_MapRGB(sprite32Key->format, 97, 255 - 97, (97 * 3) & 0xFF));
         for (int t = 0; t < kBlendSlots; ++t)
             for (int s = 0; s < 256; ++s)
                 for (int d = 0; d < 256; ++d) BlendTables[t][s * 256 + d] = static_cast<uint8_t>((s + d) / 2);
@@ -124,7 +128,8 @@ void KeyedSprites_SDL_BlitSurface(benchmark::State& st) {
     for (auto _ : st)
         for (const auto& [x, y] : S().positions) {
             SDL_Rect r{x, y, kSprite, kSprite};
-            SDL_BlitSurface(S().spriteSurface, nullptr, S().frameSurface, &r);
+            if (SDL_BlitSurface(S().spriteSurface, nullptr, S().frameSurface, &r) < 0)
+                st.SkipWithError(SDL_GetError());
         }
 }
 
@@ -140,7 +145,7 @@ void BlendedSprites_SDL_BlitSurface32Alpha(benchmark::State& st) {
     for (auto _ : st)
         for (const auto& [x, y] : S().positions) {
             SDL_Rect r{x, y, kSprite, kSprite};
-            SDL_BlitSurface(S().sprite32, nullptr, S().frame32, &r);
+            if (SDL_BlitSurface(S().sprite32, nullptr, S().frame32, &r) < 0) st.SkipWithError(SDL_GetError());
         }
 }
 
@@ -153,11 +158,14 @@ void Scale2Sprites_Ours(benchmark::State& st) {
             DrawImage(ds);
         }
 }
-void Scale2Sprites_SDL_BlitScaled(benchmark::State& st) {
+// SDL scales no 8-bit surfaces ("Blit combination not supported"), so its peer is the 32-bit keyed
+// scaled blit.
+void Scale2Sprites_SDL_BlitScaled32Key(benchmark::State& st) {
     for (auto _ : st)
         for (int i = 0; i < 250; ++i) {
             SDL_Rect r{S().positions[i].first - 16, S().positions[i].second - 16, 2 * kSprite, 2 * kSprite};
-            SDL_BlitScaled(S().spriteSurface, nullptr, S().frameSurface, &r);
+            if (SDL_BlitScaled(S().sprite32Key, nullptr, S().frame32, &r) < 0)
+                st.SkipWithError(SDL_GetError());
         }
 }
 
@@ -178,7 +186,7 @@ void Rotate45Sprites_SDL2_gfx_rotozoom(benchmark::State& st) {
             SDL_Surface* r = rotozoomSurface(S().spriteSurface, 45.0, 1.0, SMOOTHING_OFF);
             SDL_SetColorKey(r, SDL_TRUE, 97);
             SDL_Rect at{S().positions[i].first, S().positions[i].second, r->w, r->h};
-            SDL_BlitSurface(r, nullptr, S().frameSurface, &at);
+            if (SDL_BlitSurface(r, nullptr, S().frameSurface, &at) < 0) st.SkipWithError(SDL_GetError());
             SDL_FreeSurface(r);
         }
 }
@@ -192,7 +200,7 @@ BENCHMARK(KeyedSprites_SDL_BlitSurface);
 BENCHMARK(BlendedSprites_Ours);
 BENCHMARK(BlendedSprites_SDL_BlitSurface32Alpha);
 BENCHMARK(Scale2Sprites_Ours);
-BENCHMARK(Scale2Sprites_SDL_BlitScaled);
+BENCHMARK(Scale2Sprites_SDL_BlitScaled32Key);
 BENCHMARK(Rotate45Sprites_Ours);
 
 }  // namespace
@@ -202,6 +210,6 @@ int main(int argc, char** argv) {
                            {{"CopyFullScreen_Ours", "CopyFullScreen_Memcpy"},
                             {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurface"},
                             {"BlendedSprites_Ours", "BlendedSprites_SDL_BlitSurface32Alpha"},
-                            {"Scale2Sprites_Ours", "Scale2Sprites_SDL_BlitScaled"},
+                            {"Scale2Sprites_Ours", "Scale2Sprites_SDL_BlitScaled32Key"},
                             {"Rotate45Sprites_Ours", "Rotate45Sprites_SDL2_gfx_rotozoom"}});
 }

@@ -30,8 +30,39 @@ bool DestBounds(const DrawDesc& ds, Bounds* b) {
     return b->left < b->right && b->top < b->bottom;
 }
 
+// Widest destination run a scaled draw handles: four times the widest picture the loader accepts.
+constexpr int64_t kMaxColumns = 4 * kMaxImageSide;
+
 bool SourceUsable(const ImageRec* s) {
     return s && s->pixels && s->pitch > 0 && s->height > 0;
+}
+
+// Eight pixels at a time: a byte-wise "not the key" mask decides which destination bytes change.
+// Whole words of key or of opaque pixels take the short ways.
+template <bool kFill>
+void KeyedRow(uint8_t* d, const uint8_t* s, int64_t w, uint8_t key, uint8_t fill) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    const uint64_t keys = 0x0101010101010101ull * key, fills = 0x0101010101010101ull * fill;
+    int64_t i = 0;
+    for (; i + 8 <= w; i += 8) {
+        uint64_t sv;
+        std::memcpy(&sv, s + i, 8);
+        const uint64_t x = sv ^ keys;
+        const uint64_t opaque = (((x & kLow7) + kLow7) | x) & kHigh;
+        if (opaque == 0) continue;
+        const uint64_t value = kFill ? fills : sv;
+        if (opaque == kHigh) {
+            std::memcpy(d + i, &value, 8);
+            continue;
+        }
+        const uint64_t mask = (opaque >> 7) * 0xFF;
+        uint64_t dv;
+        std::memcpy(&dv, d + i, 8);
+        dv = (value & mask) | (dv & ~mask);
+        std::memcpy(d + i, &dv, 8);
+    }
+    for (; i < w; ++i)
+        if (s[i] != key) d[i] = kFill ? fill : s[i];
 }
 
 bool BlendIndexValid(int32_t blend) {
@@ -88,6 +119,10 @@ void DrawCopy(const DrawDesc& ds) {
     const int64_t sp = ds.src->pitch;
     const uint8_t* s = ds.src->pixels + sy * sp + sx;
     if (!keyed) {
+        if (w == dp && w == sp) {
+            std::memcpy(d, s, static_cast<size_t>(w * h));  // whole rows of equal pictures: one block
+            return;
+        }
         for (int64_t j = 0; j < h; ++j, d += dp, s += sp) std::memcpy(d, s, static_cast<size_t>(w));
         return;
     }
@@ -103,13 +138,10 @@ void DrawCopy(const DrawDesc& ds) {
         return;
     }
     for (int64_t j = 0; j < h; ++j, d += dp, s += sp) {
-        if (filled) {
-            for (int64_t i = 0; i < w; ++i)
-                if (s[i] != key) d[i] = fill;
-        } else {
-            for (int64_t i = 0; i < w; ++i)
-                if (s[i] != key) d[i] = s[i];
-        }
+        if (filled)
+            KeyedRow<true>(d, s, w, key, fill);
+        else
+            KeyedRow<false>(d, s, w, key, 0);
     }
 }
 
@@ -167,21 +199,40 @@ void DrawScaled(const DrawDesc& ds, bool blend) {
     while (i0 < i1 && sx + ((i0 * stepX) >> 10) < 0) ++i0;
     while (i1 > i0 && sx + (((i1 - 1) * stepX) >> 10) >= S->pitch) --i1;
     if (i0 >= i1) return;
+    // Source column of every destination column, once per call.
+    static int32_t columns[kMaxColumns];
+    if (i1 - i0 > kMaxColumns) return;
+    for (int64_t i = i0, fx = i0 * stepX; i < i1; ++i, fx += stepX)
+        columns[i - i0] = static_cast<int32_t>(sx + (fx >> 10));
+    const int64_t n = i1 - i0;
     const uint8_t* T = blend ? BlendTables[ds.blend] : nullptr;
-    const bool keyInRange = ds.key >= 0 && ds.key <= 255;
+    // A key outside 0..255 (but not -1) matches no pixel.
+    const bool keyTest = ds.key >= 0 && ds.key <= 255;
     const uint8_t key = static_cast<uint8_t>(ds.key);
     for (int64_t j = 0; j < H; ++j, d += dp) {
         const int64_t row = sy + ((j * stepY) >> 10);
         if (row < 0 || row >= S->height) continue;
         const uint8_t* s = S->pixels + row * S->pitch;
-        int64_t fx = i0 * stepX;
-        for (int64_t i = i0; i < i1; ++i, fx += stepX) {
-            const uint8_t v = s[sx + (fx >> 10)];
-            if (keyed && keyInRange && v == key) continue;
-            if (filled)
-                d[i] = fill;
-            else
-                d[i] = T ? T[v << 8 | d[i]] : v;
+        uint8_t* o = d + i0;
+        if (filled) {
+            for (int64_t i = 0; i < n; ++i)
+                if (!keyTest || s[columns[i]] != key) o[i] = fill;
+        } else if (T) {
+            if (keyTest) {
+                for (int64_t i = 0; i < n; ++i) {
+                    const uint8_t v = s[columns[i]];
+                    if (v != key) o[i] = T[v << 8 | o[i]];
+                }
+            } else {
+                for (int64_t i = 0; i < n; ++i) o[i] = T[s[columns[i]] << 8 | o[i]];
+            }
+        } else if (keyTest) {
+            for (int64_t i = 0; i < n; ++i) {
+                const uint8_t v = s[columns[i]];
+                if (v != key) o[i] = v;
+            }
+        } else {
+            for (int64_t i = 0; i < n; ++i) o[i] = s[columns[i]];
         }
     }
 }
