@@ -140,6 +140,8 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvancedAndWraps) {
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     char tmpl[] = "/tmp/zelvane_lock_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before != nullptr ? before : "";
     setenv("XDG_RUNTIME_DIR", tmpl, 1);
     int toParent[2];
     int toChild[2];
@@ -167,7 +169,11 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
     (void)!write(toChild[1], "x", 1);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(tryInChild(), InstanceLockResult::kAcquired);  // the lock ends with its process
-    unsetenv("XDG_RUNTIME_DIR");
+    if (before != nullptr) {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
     std::filesystem::remove_all(tmpl);
 }
 }  // namespace
