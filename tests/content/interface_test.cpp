@@ -3,6 +3,7 @@
 // inside the sheet and fits where the screens place it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -76,6 +77,22 @@ TEST_F(Loaded, FrameBitmapIsSignedAndCarriesThePalette) {
         ++checked;
     }
     EXPECT_EQ(checked, 256);
+}
+
+TEST_F(Loaded, BlendsNeverLandOnTheTransparentIndex) {
+    // A blended pixel that became index 97 would turn transparent when the picture is drawn again.
+    GdiPalette* palette = nullptr;
+    ASSERT_EQ(MakeGdiPalette(frame.info, &palette), 1);
+    const uint8_t* key = ImageColour(frame, 97);
+    for (int dr = -30; dr <= 30; dr += 5)
+        for (int dg = -30; dg <= 30; dg += 5)
+            for (int db = -30; db <= 30; db += 5) {
+                auto channel = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
+                uint32_t colour =
+                    channel(key[2] + dr) | channel(key[1] + dg) << 8 | channel(key[0] + db) << 16;
+                EXPECT_NE(NearestPaletteIndex(palette, colour), 97) << std::hex << colour;
+            }
+    DeleteGdiPalette(&palette);
 }
 
 TEST_F(Loaded, EveryPartTheGameDrawsIsInTheSheet) {
