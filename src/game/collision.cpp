@@ -47,36 +47,38 @@ bool Overlap(const Span& p, const Span& e) {
     return p.r > e.l && p.l < e.r && p.b > e.t && p.t < e.b;
 }
 
-// Squared distance, saturating: exact for every pair of int32 positions closer than 2^32 units.
-uint64_t SquaredDistance(int64_t dx, int64_t dy) {
-    uint64_t ax = static_cast<uint64_t>(dx < 0 ? -dx : dx), ay = static_cast<uint64_t>(dy < 0 ? -dy : dy);
-    uint64_t s = ax * ax + ay * ay;
-    return s < ax * ax ? UINT64_MAX : s;
+// Coordinates are snapped to +-2^30 for the distance, so that two squares always add without
+// overflow; distances are exact for every pair of objects closer than 2^30 units (ten million pixels).
+constexpr int64_t kFar = int64_t{1} << 30;
+inline int64_t Near(int64_t d) {
+    return d > kFar ? kFar : (d < -kFar ? -kFar : d);
 }
 
 // Integer part of the square root.
 uint64_t WholeRoot(uint64_t sq) {
     uint64_t d = static_cast<uint64_t>(std::sqrt(static_cast<double>(sq)));
-    while (d > 0 && (d > UINT32_MAX || d * d > sq)) --d;
-    while (d < UINT32_MAX && (d + 1) * (d + 1) <= sq) ++d;
+    while (d > 0 && d * d > sq) --d;
+    while ((d + 1) * (d + 1) <= sq) ++d;
     return d;
 }
 
-struct EnemyEntry {
-    ObjRec* obj;
-    int64_t x, y;
-    Span bounds;  // spans every box of a nonzero kind
-    bool hasBox;
-    bool targetable;
+// This frame's enemy-side entries as parallel arrays: the target search and the bounds test run
+// over them without touching the records.
+struct EnemyTable {
+    ObjRec* obj[kTaskPoolSize];
+    int64_t x[kTaskPoolSize], y[kTaskPoolSize];
+    int64_t l[kTaskPoolSize], r[kTaskPoolSize], t[kTaskPoolSize], b[kTaskPoolSize];  // bounds of all boxes
+    // The bounds again in 32 bits for a quick first test; bounds beyond 32 bits are widened to
+    // the whole range so that the exact test above decides for them.
+    int32_t l32[kTaskPoolSize], r32[kTaskPoolSize], t32[kTaskPoolSize], b32[kTaskPoolSize];
+    uint8_t targetable[kTaskPoolSize];
 };
+EnemyTable Enemies;
 
 struct PlayerEntry {
     ObjRec* obj;
     Span bounds;
-    bool hasBox;
 };
-
-EnemyEntry Enemies[kTaskPoolSize];
 PlayerEntry Players[kTaskPoolSize];
 
 Span Bounds(const ObjRec* o, bool* any) {
@@ -131,20 +133,41 @@ void HurtPlayerSide(ObjRec* p, ObjRec* e, int j) {
 }
 
 // Nearest targetable enemy: a candidate wins when there is no choice yet, when the best whole
-// distance is 0, or when its whole distance is at most the best, so the later of equals wins.
-ObjRec* NearestTarget(const ObjRec* p, int enemyCount) {
+// distance is 0, or when its whole distance is at most the best, so the later of equals wins. When
+// the nearest whole distance m is above 0 that is simply the last candidate at distance m; only a
+// candidate at distance 0 needs the step-by-step rule.
+ObjRec* NearestTarget(const ObjRec* p, int count) {
+    const int64_t px = p->x, py = p->y;
+    const EnemyTable& q = Enemies;
+    auto sqAt = [&](int k) {
+        int64_t dx = Near(q.x[k] - px), dy = Near(q.y[k] - py);
+        return static_cast<uint64_t>(dx * dx + dy * dy);
+    };
+    uint64_t minSq = UINT64_MAX;
+    for (int k = 0; k < count; ++k) {
+        uint64_t sq = q.targetable[k] ? sqAt(k) : UINT64_MAX;
+        minSq = sq < minSq ? sq : minSq;
+    }
+    if (minSq == UINT64_MAX) {
+        for (int k = 0; k < count; ++k)
+            if (q.targetable[k]) goto stepwise;  // every candidate at the far cap
+        return nullptr;
+    }
+    if (WholeRoot(minSq) > 0) {
+        uint64_t m = WholeRoot(minSq);
+        uint64_t limit = (m + 1) * (m + 1);
+        for (int k = count - 1; k >= 0; --k)
+            if (q.targetable[k] && sqAt(k) < limit) return q.obj[k];
+    }
+stepwise:
     ObjRec* best = nullptr;
     uint64_t bestDist = 0;
-    uint64_t limit = 0;  // (bestDist + 1)^2: a squared distance below it has a whole distance <= bestDist
-    const int64_t px = p->x, py = p->y;
-    for (int k = 0; k < enemyCount; ++k) {
-        const EnemyEntry& q = Enemies[k];
-        if (!q.targetable) continue;
-        uint64_t sq = SquaredDistance(q.x - px, q.y - py);
-        if (best == nullptr || bestDist == 0 || sq < limit) {
-            best = q.obj;
-            bestDist = WholeRoot(sq);
-            limit = bestDist >= UINT32_MAX ? UINT64_MAX : (bestDist + 1) * (bestDist + 1);
+    for (int k = 0; k < count; ++k) {
+        if (!q.targetable[k]) continue;
+        uint64_t d = WholeRoot(sqAt(k));
+        if (best == nullptr || bestDist == 0 || d <= bestDist) {
+            best = q.obj[k];
+            bestDist = d;
         }
     }
     return best;
@@ -205,35 +228,71 @@ void HitTest(ObjRec* p, ObjRec* e) {
 
 void CollisionPassProc(TaskNode* /*node*/) {
     if (firstPlayerEntry != nullptr) {
+        EnemyTable& q = Enemies;
         int enemies = 0;
         for (TaskNode* n = firstEnemyEntry;
              n && n->priority < kEnemySideEnd && enemies < static_cast<int>(kTaskPoolSize); n = n->next) {
             ObjRec* o = n->obj;
-            EnemyEntry& q = Enemies[enemies++];
-            q.obj = o;
-            q.x = o->x;
-            q.y = o->y;
-            q.bounds = Bounds(o, &q.hasBox);
-            q.targetable = o->untargetable == 0;
+            bool any;
+            Span u = Bounds(o, &any);
+            q.obj[enemies] = o;
+            q.x[enemies] = o->x;
+            q.y[enemies] = o->y;
+            q.l[enemies] = u.l;
+            q.r[enemies] = u.r;
+            q.t[enemies] = u.t;
+            q.b[enemies] = u.b;
+            bool fits = u.l >= INT32_MIN && u.r <= INT32_MAX && u.t >= INT32_MIN && u.b <= INT32_MAX &&
+                        u.l <= INT32_MAX && u.r >= INT32_MIN && u.t <= INT32_MAX && u.b >= INT32_MIN;
+            if (!any) {
+                q.l32[enemies] = q.t32[enemies] = INT32_MAX;  // no box: never a candidate
+                q.r32[enemies] = q.b32[enemies] = INT32_MIN;
+            } else if (fits) {
+                q.l32[enemies] = static_cast<int32_t>(u.l);
+                q.r32[enemies] = static_cast<int32_t>(u.r);
+                q.t32[enemies] = static_cast<int32_t>(u.t);
+                q.b32[enemies] = static_cast<int32_t>(u.b);
+            } else {
+                q.l32[enemies] = q.t32[enemies] = INT32_MIN;
+                q.r32[enemies] = q.b32[enemies] = INT32_MAX;
+            }
+            q.targetable[enemies] = o->untargetable == 0;
+            ++enemies;
         }
         int players = 0;
         for (TaskNode* n = firstPlayerEntry;
              n && n->priority < kPlayerSideEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
-            PlayerEntry& pe = Players[players++];
-            pe.obj = n->obj;
-            pe.bounds = Bounds(n->obj, &pe.hasBox);
+            bool any;
+            Players[players].obj = n->obj;
+            Players[players].bounds = Bounds(n->obj, &any);
+            ++players;
         }
         for (int pi = 0; pi < players; ++pi) {
             ObjRec* p = Players[pi].obj;
-            p->target = nullptr;
-            if (enemies == 0) continue;
-            const Span& pb = Players[pi].bounds;
-            for (int ei = 0; ei < enemies; ++ei) {
-                const EnemyEntry& q = Enemies[ei];
-                if (p->target == nullptr && q.targetable) p->target = NearestTarget(p, enemies);
-                // The bounds skip only pairs whose boxes cannot meet; life and attachment are live.
-                if (p->attachedTo == nullptr && Players[pi].hasBox && q.hasBox && Overlap(pb, q.bounds))
-                    HitTest(p, q.obj);
+            // The search reads only positions, which no hit changes, so it may come first.
+            p->target = enemies > 0 ? NearestTarget(p, enemies) : nullptr;
+            const Span pb = Players[pi].bounds;
+            // An empty bounds span (no boxes) fails every comparison, so it needs no flag.
+            if (pb.l > pb.r) continue;
+            // The 32-bit first test may only let too many through (a player bound beyond 32 bits
+            // is widened the same way); the exact test then decides, in list order.
+            const int32_t pl = pb.l < INT32_MIN || pb.l > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.l);
+            const int32_t pt = pb.t < INT32_MIN || pb.t > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.t);
+            const int32_t pr = pb.r > INT32_MAX || pb.r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.r);
+            const int32_t pbm = pb.b > INT32_MAX || pb.b < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.b);
+            constexpr int kBlock = 256;
+            uint8_t hit[kBlock];
+            for (int base = 0; base < enemies && p->attachedTo == nullptr; base += kBlock) {
+                const int n = enemies - base < kBlock ? enemies - base : kBlock;
+                const int32_t *l = q.l32 + base, *r = q.r32 + base, *t = q.t32 + base, *b = q.b32 + base;
+                for (int k = 0; k < n; ++k)
+                    hit[k] = static_cast<uint8_t>((pr > l[k]) & (pl < r[k]) & (pbm > t[k]) & (pt < b[k]));
+                for (int k = 0; k < n && p->attachedTo == nullptr; ++k) {
+                    if (!hit[k]) continue;
+                    int ei = base + k;
+                    if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei])
+                        HitTest(p, q.obj[ei]);
+                }
             }
         }
     }
