@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "shell/settings.h"
+#include "shell/timedemo.h"
 
 HarnessOptionsRec HarnessOptions;
 
@@ -158,6 +159,10 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->headless = true;
             continue;
         }
+        if (opt == "--verify") {
+            out->verify = true;
+            continue;
+        }
         bool known = opt == "-C" || opt == "--keys" || opt == "--joy" || opt == "--ticks" ||
                      opt == "--shot" || opt == "--trace" || opt == "--timedemo" || opt == "--audio-log";
         if (!known) return Fail(self, 0, "unknown option '" + opt + "'");
@@ -213,6 +218,7 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
 }
 
 void HarnessBeforeScene(uint32_t call) {
+    TimedemoBeforeScene();
     const HarnessOptionsRec& h = HarnessOptions;
     if (!h.keysFile.empty()) {
         if (call == 0 && gKeyNext == 0) {
@@ -237,6 +243,7 @@ void HarnessBeforeScene(uint32_t call) {
 }
 
 bool HarnessAfterScene(uint32_t call) {
+    TimedemoAfterScene();
     for (const ShotRequest& shot : HarnessOptions.shots) {
         if (shot.tick != call) continue;
         static uint8_t black[kVideoWidth * kVideoHeight];

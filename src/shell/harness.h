@@ -1,5 +1,5 @@
 // The test and measurement options of the program (-C, --headless, --keys, --joy, --ticks, --shot,
-// --trace, --timedemo, --audio-log), parsed once by main() into one record that every subsystem reads.
+// --trace, --timedemo, --verify, --audio-log), parsed once by main() into one record that every subsystem reads.
 // Without options the program behaves as a player expects. Malformed options or script files are
 // refused with "file:line: message" on stderr and exit code 2, before any window opens.
 #pragma once
@@ -33,6 +33,7 @@ struct HarnessOptionsRec {
     std::vector<ShotRequest> shots;   // --shot T:FILE (repeatable)
     std::string traceFile;            // --trace FILE
     std::string timedemoFile;         // --timedemo FILE
+    bool verify = false;              // --verify: check the playback against FILE.sum
     std::string audioLogFile;         // --audio-log FILE
     std::vector<KeyScriptLine> keys;  // parsed --keys lines, ticks ascending
     std::vector<JoyScriptLine> joy;   // parsed --joy lines, ticks ascending

@@ -1,0 +1,15 @@
+// Screenshots: the frozen game picture saved from the pause menu as a numbered 8-bit bitmap,
+// "衛星写真/衛星写真%03d.bmp" under the first number that no file holds yet.
+#pragma once
+#include <cstdint>
+
+#include "gfx/image.h"
+#include "platform/window.h"
+
+// Creates the folder, takes the first free number and writes the image there; a failed write adds an
+// empty message box after WriteBMP's own. Message boxes belong to the window of WindowInfo.
+void SaveScreenshot(ImageRec* image);
+// Writes the image's file header, information header, colour table (8-bit images) and rows bottom-up.
+// 1 written; 0 after a "警告" message box naming the step that failed (the partial file stays). The
+// image is top-down again on return whatever happens.
+int32_t WriteBMP(WindowHandle window, const char* path, ImageRec* image);
