@@ -91,4 +91,14 @@ TEST_F(FoundationRun, ShotWritesTheFrameAsAnEightBitBmp) {
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(bmp[28], 8);
 }
+TEST_F(FoundationRun, TicksCountSceneCallsFromZero) {
+    const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
+    if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
+    fs::copy(game, data_, fs::copy_options::recursive);
+    ZelvaneRun run = RunZelvane(
+        {"--headless", "-C", data_, "--ticks", "5", "--shot", "4:last.bmp", "--shot", "5:beyond.bmp"}, root_);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(data_ + "/last.bmp"));     // the fifth call is call 4
+    EXPECT_FALSE(fs::exists(data_ + "/beyond.bmp"));  // there is no sixth
+}
 }  // namespace
