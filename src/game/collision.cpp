@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/object_record.h"
+#include "game/task_hints.h"
 #include "game/task_list.h"
 #include "shell/game_status.h"
 
@@ -74,6 +75,10 @@ struct EnemyTable {
     uint8_t targetable[kTaskPoolSize];
 };
 EnemyTable Enemies;
+
+// Enemy entries spread over 0x25000000 minus y: bands of 1024 (ten pixels) around it; player-side
+// entries all fall below the window.
+TaskHints HitHints = {0x25000000u - (128u << 10), 10, {}};
 
 struct PlayerEntry {
     ObjRec* obj;
@@ -176,7 +181,7 @@ stepwise:
 }  // namespace
 
 void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide) {
-    TaskNode* n = AddTask(nullptr, priority, TaskHead(&HitTasks), &HitTasks, nullptr, obj, "当たり判定");
+    TaskNode* n = AddTaskHinted(HitHints, nullptr, priority, &HitTasks, obj, "当たり判定");
     if (n == nullptr) return;
     n->obj = obj;
     TaskNode*& first = playerSide ? firstPlayerEntry : firstEnemyEntry;

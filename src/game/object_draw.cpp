@@ -4,6 +4,7 @@
 #include "game/object_draw.h"
 
 #include "game/object_record.h"
+#include "game/task_hints.h"
 #include "game/task_list.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
@@ -11,6 +12,9 @@
 #include "shell/game_status.h"
 
 namespace {
+
+// Draw layers 0..255 each get a band of their own.
+TaskHints DrawHints = {kSpriteDrawBase, 0, {}};
 
 const SpriteFrame* FrameOf(const ObjRec* o) {
     if (o->script == nullptr || o->look.sprite < 0 || o->look.sprite >= kFrameCount) return nullptr;
@@ -124,9 +128,9 @@ void ShadowDrawProc(TaskNode* node) {
 
 void RequestObjectDraws(ObjRec* o) {
     if (o->drawMode == 14) return;
-    AddTask(SpriteDrawProc, static_cast<uint32_t>(o->drawLayer) + kSpriteDrawBase, TaskHead(&DrawTasks),
-            &DrawTasks, nullptr, o, "描画処理");
+    AddTaskHinted(DrawHints, SpriteDrawProc, static_cast<uint32_t>(o->drawLayer) + kSpriteDrawBase,
+                  &DrawTasks, o, "描画処理");
     if (o->shadow == 1)
-        AddTask(ShadowDrawProc, static_cast<uint32_t>(o->shadowLayer) + kShadowDrawBase, TaskHead(&DrawTasks),
-                &DrawTasks, nullptr, o, "影Draw");
+        AddTaskHinted(DrawHints, ShadowDrawProc, static_cast<uint32_t>(o->shadowLayer) + kShadowDrawBase,
+                      &DrawTasks, o, "影Draw");
 }
