@@ -45,8 +45,11 @@ int32_t VideoOpen(WindowHandle window) {
     // GL context (often a software one itself) costs far more per frame. Full screen scales to the
     // whole desktop, which is the GPU's job; without one the software renderer is the fallback.
     const bool fullScreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_Renderer* r = fullScreen ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (r == nullptr) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    // Either may be missing (no GPU; no plain window framebuffer, as on Wayland): try the other one.
+    const Uint32 first = fullScreen ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
+    const Uint32 second = fullScreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, first);
+    if (r == nullptr) r = SDL_CreateRenderer(w, -1, second);
     if (r == nullptr) return 0;
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kVideoWidth,
                                        kVideoHeight);
