@@ -58,38 +58,6 @@ void CloseWindow(WindowHandle window) {
     PostQuit(0);
 }
 
-// The window procedure. Returns true when the event is the quit, with its exit code.
-bool HandleEvent(const WindowEvent& ev, int32_t* exitCode) {
-    switch (ev.type) {
-        case WindowEventType::kQuit:
-            *exitCode = ev.x;
-            return true;
-        case WindowEventType::kClose:
-            CloseWindow(WindowInfo.window);
-            break;
-        case WindowEventType::kDestroyed:
-            PostQuit(0);
-            break;
-        case WindowEventType::kMoved:
-            WindowInfo.clientX = ev.x;
-            WindowInfo.clientY = ev.y;
-            break;
-        case WindowEventType::kResized:
-            WindowInfo.clientWidth = ev.x;
-            WindowInfo.clientHeight = ev.y;
-            break;
-        case WindowEventType::kMinimized:
-            WindowInfo.active = 0;
-            break;
-        case WindowEventType::kRestored:
-            WindowInfo.active = 1;
-            break;
-        case WindowEventType::kNone:
-            break;
-    }
-    return false;
-}
-
 bool CreateMainWindow() {
     WindowHandle window = CreateAppWindow(kWindowTitle, WindowInfo.displayWidth, WindowInfo.displayHeight,
                                           WindowInfo.fullScreen != 0);
@@ -122,13 +90,13 @@ int32_t RunMainLoop() {
     for (;;) {
         WindowEvent ev;
         if (PollWindowEvent(&ev)) {
-            if (HandleEvent(ev, &exitCode)) return exitCode;
+            if (WindowProc(ev, &exitCode)) return exitCode;
             continue;
         }
         if (WindowInfo.active == 0 || CurrentScene == nullptr) {
             if (WindowInfo.active != 0) ShutdownScene(WindowInfo.window);      // no scene left: end in order
             if (headless && !gShutdownDone) ShutdownScene(WindowInfo.window);  // nothing could wake us
-            if (WaitWindowEvent(&ev, -1) && HandleEvent(ev, &exitCode)) return exitCode;
+            if (WaitWindowEvent(&ev, -1) && WindowProc(ev, &exitCode)) return exitCode;
             continue;
         }
         if (HarnessOptions.ticks >= 0 && static_cast<int64_t>(SceneCallCount) >= HarnessOptions.ticks) {
@@ -143,10 +111,41 @@ int32_t RunMainLoop() {
         HarnessAfterScene(call);
         if (headless || !gGateAsked) continue;
         int32_t wait = static_cast<int32_t>(gGateDue - ClockMs());
-        if (wait > 0 && WaitWindowEvent(&ev, wait) && HandleEvent(ev, &exitCode)) return exitCode;
+        if (wait > 0 && WaitWindowEvent(&ev, wait) && WindowProc(ev, &exitCode)) return exitCode;
     }
 }
 }  // namespace
+
+bool WindowProc(const WindowEvent& ev, int32_t* exitCode) {
+    switch (ev.type) {
+        case WindowEventType::kQuit:
+            *exitCode = ev.x;
+            return true;
+        case WindowEventType::kClose:
+            CloseWindow(WindowInfo.window);
+            break;
+        case WindowEventType::kDestroyed:
+            PostQuit(0);
+            break;
+        case WindowEventType::kMoved:
+            WindowInfo.clientX = ev.x;
+            WindowInfo.clientY = ev.y;
+            break;
+        case WindowEventType::kResized:
+            WindowInfo.clientWidth = ev.x;
+            WindowInfo.clientHeight = ev.y;
+            break;
+        case WindowEventType::kMinimized:
+            WindowInfo.active = 0;
+            break;
+        case WindowEventType::kRestored:
+            WindowInfo.active = 1;
+            break;
+        case WindowEventType::kNone:
+            break;
+    }
+    return false;
+}
 
 bool FrameDueAt(uint32_t& lastFrameTime, uint32_t now) {
     if (now - lastFrameTime < kFrameMs) {

@@ -50,6 +50,11 @@ bool FrameDueAt(uint32_t& lastFrameTime, uint32_t now);
 // Usable as a scene and as a plain call; only the first call does anything.
 int32_t ShutdownScene(WindowHandle window);
 
+// The window procedure the main loop hands every event to: keeps WindowInfo's origin, size and active
+// flag (0 only while minimised; losing the focus keeps scenes running), turns a close request into the
+// window's destruction and the quit. True for the quit itself, with its exit code.
+bool WindowProc(const WindowEvent& event, int32_t* exitCode);
+
 // Resizes the window so that its client area is width x height, keeping its top-left corner.
 void SetClientSize(WindowHandle window, int32_t width, int32_t height);
 // Centres the window on the work area of the primary screen.

@@ -64,4 +64,39 @@ TEST(Shutdown, RunsOnceAndClosesTheWindow) {
     EXPECT_EQ(destroyed, 1);
     EXPECT_GE(quits, 1);
 }
+TEST(WindowProc, ActiveOnlyWhileNotMinimisedAndCloseEndsTheLoop) {
+    ASSERT_TRUE(PlatformInit(true));
+    WindowInfo = WindowInfoRec{};
+    int32_t code = -1;
+    const struct {
+        WindowEvent event;
+        int32_t active;
+    } steps[] = {
+        {{WindowEventType::kRestored, 0, 0}, 1}, {{WindowEventType::kMinimized, 0, 0}, 0},
+        {{WindowEventType::kMoved, 30, 40}, 0},  // moving does not wake a minimised window
+        {{WindowEventType::kRestored, 0, 0}, 1}, {{WindowEventType::kResized, 640, 480}, 1},
+    };
+    for (const auto& s : steps) {
+        EXPECT_FALSE(WindowProc(s.event, &code));
+        EXPECT_EQ(WindowInfo.active, s.active);
+    }
+    EXPECT_EQ(WindowInfo.clientX, 30);
+    EXPECT_EQ(WindowInfo.clientY, 40);
+    EXPECT_EQ(WindowInfo.clientWidth, 640);
+    EXPECT_EQ(WindowInfo.clientHeight, 480);
+
+    // A close request destroys the window; the quit it posts ends the loop with code 0.
+    WindowEvent ev;
+    while (PollWindowEvent(&ev)) {
+    }
+    WindowInfo.window = CreateAppWindow("t", 320, 240, false);
+    ASSERT_NE(WindowInfo.window, nullptr);
+    while (PollWindowEvent(&ev)) {
+    }
+    EXPECT_FALSE(WindowProc(WindowEvent{WindowEventType::kClose, 0, 0}, &code));
+    bool quit = false;
+    while (!quit && PollWindowEvent(&ev)) quit = WindowProc(ev, &code);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(code, 0);
+}
 }  // namespace
