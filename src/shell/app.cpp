@@ -10,8 +10,6 @@
 #include "devices/directsound/sound.h"
 #include "devices/input/input_devices.h"
 #include "game/player.h"
-#include "game/spawn.h"
-#include "game/stage_map.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "gfx/loading_scene.h"
@@ -23,6 +21,7 @@
 #include "platform/window.h"
 #include "script/trig.h"
 #include "shell/game_frame.h"
+#include "shell/game_init.h"
 #include "shell/harness.h"
 #include "shell/random.h"
 #include "shell/settings.h"
@@ -178,10 +177,7 @@ int32_t ShutdownScene(WindowHandle window) {
     if (gShutdownDone) return 0;
     gShutdownDone = true;
     FreeImage(&PartsImage);
-    // TODO(game start-up): ReleaseStage() once it lands; until then the same three steps.
-    FreeImage(&StageSheet);
-    FreeImage(&BackgroundImage);
-    StopAllSounds();
+    ReleaseStage();
     FreeImage(&SnapshotImage);
     FreeImage(&PlayerSheet);
     ReleaseSound();
