@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "game/object_record.h"
 #include "game/task_hints.h"
@@ -264,6 +265,11 @@ void CollisionPassProc(TaskNode* /*node*/) {
             q.targetable[enemies] = o->untargetable == 0;
             ++enemies;
         }
+        // Pad to a multiple of four with entries no bounds can meet.
+        for (int k = enemies; k % 4 != 0; ++k) {
+            q.l32[k] = q.t32[k] = INT32_MAX;
+            q.r32[k] = q.b32[k] = INT32_MIN;
+        }
         int players = 0;
         for (TaskNode* n = firstPlayerEntry;
              n && n->priority < kPlayerSideEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
@@ -285,16 +291,21 @@ void CollisionPassProc(TaskNode* /*node*/) {
             const int32_t pt = pb.t < INT32_MIN || pb.t > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.t);
             const int32_t pr = pb.r > INT32_MAX || pb.r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.r);
             const int32_t pbm = pb.b > INT32_MAX || pb.b < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.b);
-            constexpr int kBlock = 256;
-            uint8_t hit[kBlock];
-            for (int base = 0; base < enemies && p->attachedTo == nullptr; base += kBlock) {
-                const int n = enemies - base < kBlock ? enemies - base : kBlock;
-                const int32_t *l = q.l32 + base, *r = q.r32 + base, *t = q.t32 + base, *b = q.b32 + base;
-                for (int k = 0; k < n; ++k)
-                    hit[k] = static_cast<uint8_t>((pr > l[k]) & (pl < r[k]) & (pbm > t[k]) & (pt < b[k]));
-                for (int k = 0; k < n && p->attachedTo == nullptr; ++k) {
-                    if (!hit[k]) continue;
+            // Four enemies at a time: lanes of -1 where the 32-bit bounds overlap.
+            using Lanes = int32_t __attribute__((vector_size(16)));
+            const Lanes vpr = {pr, pr, pr, pr}, vpl = {pl, pl, pl, pl}, vpb = {pbm, pbm, pbm, pbm},
+                        vpt = {pt, pt, pt, pt};
+            for (int base = 0; base < enemies && p->attachedTo == nullptr; base += 4) {
+                Lanes l, r, t, b;
+                std::memcpy(&l, q.l32 + base, sizeof l);
+                std::memcpy(&r, q.r32 + base, sizeof r);
+                std::memcpy(&t, q.t32 + base, sizeof t);
+                std::memcpy(&b, q.b32 + base, sizeof b);
+                Lanes m = (vpr > l) & (vpl < r) & (vpb > t) & (vpt < b);
+                if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
+                for (int k = 0; k < 4 && p->attachedTo == nullptr; ++k) {
                     int ei = base + k;
+                    if (m[k] == 0 || ei >= enemies) continue;
                     if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei])
                         HitTest(p, q.obj[ei]);
                 }
