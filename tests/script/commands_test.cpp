@@ -293,7 +293,9 @@ TEST(CommandTableTest, NamesAgreeWithOperandTable) {
         const char* a = CommandTable[op].name;
         const char* b = OpcodeName(op);
         ASSERT_EQ(a == nullptr, b == nullptr) << op;
-        if (a) EXPECT_STREQ(a, b);
+        if (a) {
+            EXPECT_STREQ(a, b);
+        }
         EXPECT_EQ(CommandTable[op].proc == nullptr, a == nullptr) << op;
     }
 }
