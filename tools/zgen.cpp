@@ -32,14 +32,20 @@ int Cube(int r, int g, int b) {
     return c >= 97 ? c + 1 : c;
 }
 // Greys 217..240 run dark to light; 0 and 216 are black and white.
-int Grey(int level) { return 217 + std::clamp(level, 0, 23); }
+int Grey(int level) {
+    return 217 + std::clamp(level, 0, 23);
+}
 
 struct Ramp {
     int c[5];  // outline, dark, mid, light, highlight
 };
 
-Ramp MetalRamp() { return {{249, 250, 252, 253, 255}}; }
-Ramp FlameRamp() { return {{241, 243, 245, 247, 248}}; }
+Ramp MetalRamp() {
+    return {{249, 250, 252, 253, 255}};
+}
+Ramp FlameRamp() {
+    return {{241, 243, 245, 247, 248}};
+}
 Ramp CubeRamp(int r, int g, int b) {
     return {{Cube(r - 3, g - 3, b - 3), Cube(r - 1, g - 1, b - 1), Cube(r, g, b), Cube(r + 1, g + 1, b + 1),
              Cube(r + 2, g + 2, b + 2)}};
@@ -220,11 +226,17 @@ void DrawStageSheet(Canvas& cv, const Theme& th) {
     Rect(cv, 10, 14, 4, 4, th.trim.c[4]);
     Outline(cv, 0, 0, 24, 24, th.hull.c[0]);
     // 1 swooper: swept wings.
-    Hull(cv, 24, 0, 24, 24, th.trim, [](double t) {
-        return t < 0.3 ? 3 : (t < 0.75 ? 3 + (t - 0.3) * 24 : 2);
-    });
+    Hull(cv, 24, 0, 24, 24, th.trim,
+         [](double t) { return t < 0.3 ? 3 : (t < 0.75 ? 3 + (t - 0.3) * 24 : 2); });
     Hull(cv, 32, 2, 8, 20, th.hull, [](double t) { return 2.5 + 1.5 * std::sin(t * M_PI); });
     Outline(cv, 24, 0, 24, 24, th.trim.c[0]);
+    // Air units fly down the screen, so they face down.
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 48; ++x) {
+            int a = cv.Get(x, y), b = cv.Get(x, 23 - y);
+            cv.Set(x, y, b);
+            cv.Set(x, 23 - y, a);
+        }
     // 2 turret base: a ground bunker.
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -241,7 +253,8 @@ void DrawStageSheet(Canvas& cv, const Theme& th) {
     Orb(cv, 80 + 2, 5, 12, 5, th.hull);
     Outline(cv, 80, 0, 16, 17, th.hull.c[0]);
     // 4 carrier: a broad hull with decks.
-    Hull(cv, 0, 32, 64, 48, th.hull, [](double t) { return t < 0.2 ? 10 + t * 80 : (t < 0.8 ? 26 : 26 - (t - 0.8) * 90); });
+    Hull(cv, 0, 32, 64, 48, th.hull,
+         [](double t) { return t < 0.2 ? 10 + t * 80 : (t < 0.8 ? 26 : 26 - (t - 0.8) * 90); });
     for (int i = 0; i < 3; ++i) Rect(cv, 14 + i * 14, 48, 8, 14, th.trim.c[1 + (i & 1)]);
     Rect(cv, 30, 36, 4, 40, th.trim.c[3]);
     Outline(cv, 0, 32, 64, 48, th.hull.c[0]);
@@ -296,10 +309,13 @@ void DrawPlayerSheet(Canvas& cv) {
     const int burst[] = {216, 215, 248, 247, 246, 245, 244, 243};
     auto ship = [&](int x0, double bank) {
         double squeeze = 1 - std::fabs(bank) * 0.35;
-        Hull(cv, x0, 0, 24, 24, metal, [&](double t) {
-            double w = t < 0.55 ? 1.5 + t * 6 : (t < 0.8 ? 4.8 + (t - 0.55) * 28 : 11.8 - (t - 0.8) * 30);
-            return w * squeeze;
-        }, bank);
+        Hull(
+            cv, x0, 0, 24, 24, metal,
+            [&](double t) {
+                double w = t < 0.55 ? 1.5 + t * 6 : (t < 0.8 ? 4.8 + (t - 0.55) * 28 : 11.8 - (t - 0.8) * 30);
+                return w * squeeze;
+            },
+            bank);
         // Canopy and engine glow.
         Orb(cv, x0 + 9, 5, 6, 2.4, blue);
         Rect(cv, x0 + 10, 21, 4, 2, flame[1]);
@@ -369,7 +385,7 @@ int Station(int x, int y, const std::vector<Noise>& n) {
     if (cx == 0 || cy == 0) return 217;
     if (cx == 1 || cy == 1) return Grey(10);
     if (((x / 40) + (y / 48)) % 5 == 0 && cx > 8 && cx < 32 && cy > 10 && cy < 38)
-        return (cy / 4) % 2 ? Cube(0, 0, 1) : Cube(0, 1, 2);  // vents
+        return (cy / 4) % 2 ? Cube(0, 0, 1) : Cube(0, 1, 2);                           // vents
     if ((y % 480) > 200 && (y % 480) < 214) return (x / 6) % 2 ? Cube(2, 1, 0) : 217;  // warning stripe
     return RampAt(plate, 0.2 + h * 0.7, x, y);
 }
@@ -437,7 +453,8 @@ int main(int argc, char** argv) {
     Rgb palette[256] = {};
     std::vector<PixelArtError> errors;
     if (!ParsePaletteText(text, palette, &errors, argv[1])) {
-        for (const PixelArtError& e : errors) std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line, e.message.c_str());
+        for (const PixelArtError& e : errors)
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], e.line, e.message.c_str());
         return 1;
     }
     const std::string sheets = argv[2], bgs = argv[3];
@@ -462,6 +479,7 @@ int main(int argc, char** argv) {
 
     const BgFn fns[4] = {Forest, Desert, Station, Sea};
     const char* bgNames[4] = {"Stage1Bg.bmp", "Stage2Bg.bmp", "Stage3Bg.bmp", "EndStageBg.bmp"};
-    for (int i = 0; i < 4; ++i) ok &= Write(Background(fns[i], 1000 + 17 * i), palette, bgs + "/" + bgNames[i]);
+    for (int i = 0; i < 4; ++i)
+        ok &= Write(Background(fns[i], 1000 + 17 * i), palette, bgs + "/" + bgNames[i]);
     return ok ? 0 : 1;
 }
