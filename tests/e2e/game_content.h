@@ -1,0 +1,163 @@
+// The test content set for whole-game runs, built inside the tests with the content libraries: the
+// interface data of the build, the player and stage scripts and maps from tests/fixtures/game, sprite
+// sheets and a background drawn here in the game palette, and the sounds copied from the interface
+// effects. Stage 1 holds one firing drone and asks for stage 2, which ends the game.
+#pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "content/bmp_writer.h"
+#include "content/map_asm.h"
+#include "content/script_asm.h"
+#include "e2e/foundation_run.h"
+
+namespace game_content {
+
+namespace fs = std::filesystem;
+
+inline std::vector<uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+inline fs::path FixtureDir() {
+    return fs::path(ZELVANE_SOURCE_DIR) / "tests/fixtures/game";
+}
+
+inline bool AssembleScriptFile(const std::string& source, const fs::path& out) {
+    const std::vector<uint8_t> text = ReadBytes(FixtureDir() / source);
+    ScriptAsmResult r = AssembleScript(std::string(text.begin(), text.end()), source);
+    return r.errors.empty() && WriteBytes(out, r.file);
+}
+
+inline bool AssembleMapFile(const std::string& source, const fs::path& out) {
+    const std::vector<uint8_t> text = ReadBytes(FixtureDir() / source);
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errors;
+    return AssembleMap(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), &bytes,
+                       &errors, nullptr) &&
+           WriteBytes(out, bytes);
+}
+
+// A picture in the palette of the frame bitmap; `paint` fills the pixels.
+template <typename Paint>
+bool WritePicture(const fs::path& dataDir, const fs::path& out, int w, int h, Paint paint) {
+    Picture8 frame;
+    std::string error;
+    if (!ReadBmp8(ReadBytes(dataDir / "Data/BB.hcs"), &frame, &error)) return false;
+    Picture8 p;
+    p.width = w;
+    p.height = h;
+    std::copy(std::begin(frame.palette), std::end(frame.palette), std::begin(p.palette));
+    p.pixels.assign(static_cast<size_t>(w) * h, 97);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.pixels[static_cast<size_t>(y) * w + x] = paint(x, y);
+    return WriteBytes(out, WriteBmp8(p));
+}
+
+// Builds the whole data folder at `dir` (replacing it). False when a piece could not be made.
+inline bool BuildGameData(const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir.parent_path());
+    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", dir, fs::copy_options::recursive);
+    for (const char* sub : {"Data", "data", "Sound", "sound"}) fs::create_directories(dir / sub);
+    bool ok = AssembleScriptFile("Jiki.txt", dir / "data/Jiki.spt");
+    for (const char* name : {"Stage1Emy", "Stage2Emy", "Stage3Emy", "EndStage"})
+        ok = ok && AssembleScriptFile("Stage1Emy.txt", dir / "data" / (std::string(name) + ".spt"));
+    ok = ok && AssembleMapFile("Stage1.txt", dir / "Data/Stage1.mpt");
+    for (const char* name : {"Stage2", "Stage3", "EndStage"})
+        ok = ok && AssembleMapFile("Stage2.txt", dir / "Data" / (std::string(name) + ".mpt"));
+    // Ship and shot; drone and pellet: solid blocks with a transparent rim.
+    ok = ok && WritePicture(dir, dir / "data/Jiki.bmp", 20, 16, [](int x, int y) -> uint8_t {
+             if (x < 16) return (x == 0 || y == 0 || x == 15 || y == 15) ? 97 : 215;
+             return y < 8 ? 180 : 97;
+         });
+    ok = ok && WritePicture(dir, dir / "data/Enemy.bmp", 20, 16, [](int x, int y) -> uint8_t {
+             if (x < 16) return (x == 0 || y == 0 || x == 15 || y == 15) ? 97 : 5;
+             return y < 4 ? 210 : 97;
+         });
+    ok = ok && WritePicture(dir, dir / "Data/StageBg.bmp", 320, 240, [](int x, int y) -> uint8_t {
+             return static_cast<uint8_t>(((x / 16 + y / 16) & 1) ? 43 : 44);
+         });
+    std::error_code ec;
+    fs::copy_file(dir / "Sound/MetalC@11.wav", dir / "Sound/Shot.wav", fs::copy_options::overwrite_existing,
+                  ec);
+    ok = ok && !ec;
+    fs::copy_file(dir / "Sound/MetalD@11.wav", dir / "sound/Boom.wav", fs::copy_options::overwrite_existing,
+                  ec);
+    return ok && !ec;
+}
+
+struct GameRunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the binary headless in `dataDir` with the given arguments (after -C DIR --headless); the key
+// script, when not empty, is written beside the data folder and passed with --keys.
+inline GameRunResult RunGame(const fs::path& dataDir, const std::string& keys, std::vector<std::string> args,
+                             const std::string& tag = "run") {
+    const fs::path base = dataDir.parent_path();
+    std::vector<std::string> all = {"-C", dataDir.string(), "--headless"};
+    if (!keys.empty()) {
+        const fs::path keyFile = base / (tag + ".keys");
+        std::ofstream(keyFile) << keys;
+        all.push_back("--keys");
+        all.push_back(keyFile.string());
+    }
+    all.insert(all.end(), args.begin(), args.end());
+    fs::create_directories(base / "runtime");
+    ZelvaneRun run = StartZelvane(all, (base / "runtime").string(), tag);
+    FinishZelvane(&run);
+    return GameRunResult{run.exitCode, run.out, run.err};
+}
+
+// A key script built from held keys: Hold(code, from, to) keeps the key down for scene calls
+// from..to-1; Text() gives the --keys lines.
+struct KeyTimeline {
+    std::map<int, std::set<int>> down;  // scene call -> keys down from there
+    std::vector<std::tuple<int, int, int>> holds;
+    KeyTimeline& Hold(int code, int from, int to) {
+        holds.emplace_back(code, from, to);
+        return *this;
+    }
+    KeyTimeline& Press(int code, int at, int hold = 3) { return Hold(code, at, at + hold); }
+    std::string Text() const {
+        std::set<int> edges = {0};
+        for (const auto& [code, from, to] : holds) edges.insert({from, to});
+        std::string s;
+        for (int t : edges) {
+            s += std::to_string(t);
+            for (const auto& [code, from, to] : holds)
+                if (from <= t && t < to) s += " " + std::to_string(code);
+            s += "\n";
+        }
+        return s;
+    }
+};
+
+// Sets the lives and credits bytes of a settings file that a run has written.
+inline bool PatchSettings(const fs::path& dataDir, int lives, int credits) {
+    std::vector<uint8_t> bytes = ReadBytes(dataDir / "System.dat");
+    if (bytes.size() != 40) return false;
+    bytes[4 + 0] = static_cast<uint8_t>(lives);
+    bytes[4 + 12] = static_cast<uint8_t>(credits);
+    return WriteBytes(dataDir / "System.dat", bytes);
+}
+
+}  // namespace game_content
