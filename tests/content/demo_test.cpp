@@ -1,0 +1,156 @@
+// The demo game's content as the build makes it: every script lints clean, every map assembles
+// without warnings, the pictures share the game palette and the backgrounds loop without a seam,
+// and every stage is set up headless and survives 3000 frames of weaving, firing input without a
+// single message. Stages after the first are reached through a copy of the data whose stage 1 map
+// asks for that stage at once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+#include "content/bmp_writer.h"
+#include "content/map_asm.h"
+#include "content/script_asm.h"
+#include "e2e/game_content.h"
+
+namespace {
+namespace fs = std::filesystem;
+using game_content::KeyTimeline;
+using game_content::ReadBytes;
+using game_content::RunGame;
+
+constexpr int kEnter = 28, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kZ = 44, kX = 45;
+
+fs::path Source(const std::string& rel) {
+    return fs::path(ZELVANE_SOURCE_DIR) / "content" / rel;
+}
+fs::path Game() {
+    return fs::path(ZELVANE_BUILD_DIR) / "game";
+}
+
+std::string Text(const fs::path& p) {
+    std::vector<uint8_t> b = ReadBytes(p);
+    return std::string(b.begin(), b.end());
+}
+
+TEST(DemoContent, ScriptsAssembleAndLintClean) {
+    for (const char* rel : {"player/Jiki.script", "stage1/Stage1Emy.script", "stage2/Stage2Emy.script",
+                            "stage3/Stage3Emy.script", "endstage/EndStage.script"}) {
+        SCOPED_TRACE(rel);
+        ScriptAsmResult r = AssembleScript(Text(Source(rel)), rel);
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        ScriptImage image;
+        std::memcpy(&image, r.file.data() + 4, sizeof image);
+        std::vector<std::string> lint = LintScript(image, rel, &r.commandLine);
+        EXPECT_TRUE(lint.empty()) << lint.front();
+    }
+}
+
+TEST(DemoContent, MapsAssembleWithoutWarnings) {
+    for (const char* rel :
+         {"stage1/Stage1.map", "stage2/Stage2.map", "stage3/Stage3.map", "endstage/EndStage.map"}) {
+        SCOPED_TRACE(rel);
+        std::string text = Text(Source(rel));
+        std::vector<uint8_t> bytes;
+        std::vector<MapAsmMessage> errors, warnings;
+        EXPECT_TRUE(AssembleMap(text, &bytes, &errors, &warnings));
+        EXPECT_TRUE(errors.empty() && warnings.empty())
+            << (errors.empty() ? warnings : errors).front().line << ": "
+            << (errors.empty() ? warnings : errors).front().text;
+    }
+}
+
+// The background draw wraps at 2400 rows of a taller picture: it is seamless when the picture's
+// first 240 rows repeat as rows 240..479 and the rest loops.
+TEST(DemoContent, PicturesUseTheGamePaletteAndBackgroundsLoop) {
+    Picture8 frame;
+    std::string error;
+    ASSERT_TRUE(ReadBmp8(ReadBytes(Game() / "Data/BB.hcs"), &frame, &error)) << error;
+    auto load = [&](const fs::path& p) {
+        Picture8 pic;
+        EXPECT_TRUE(ReadBmp8(ReadBytes(p), &pic, &error)) << p << ": " << error;
+        EXPECT_EQ(std::memcmp(pic.palette, frame.palette, sizeof frame.palette), 0) << p;
+        return pic;
+    };
+    for (const char* s :
+         {"data/Jiki.bmp", "data/Stage1.bmp", "data/Stage2.bmp", "data/Stage3.bmp", "data/EndStage.bmp"})
+        load(Game() / s);
+    for (const char* s :
+         {"Data/Stage1Bg.bmp", "Data/Stage2Bg.bmp", "Data/Stage3Bg.bmp", "Data/EndStageBg.bmp"}) {
+        SCOPED_TRACE(s);
+        Picture8 bg = load(Game() / s);
+        ASSERT_EQ(bg.width, 320);
+        ASSERT_EQ(bg.height, 2640);
+        EXPECT_EQ(std::memcmp(bg.pixels.data(), bg.pixels.data() + 240 * 320, 240 * 320), 0);
+    }
+}
+
+struct StageRun {
+    int stage;        // stageNumber while it runs (7: the end stage)
+    const char* map;  // replaces Data/Stage1.mpt; empty: the real stage 1
+    int endPos;       // nonzero: the map ends the game there, and reaching it counts as running on
+};
+
+class DemoStages : public ::testing::TestWithParam<StageRun> {};
+
+// Enter through the logo, title and menu; one Enter on the stage-clear screen (released before the
+// next stage starts, since the end stage leaves on that key); then weaving with shots, the laser
+// and now and then the burst, never the confirm key again.
+KeyTimeline WeavingKeys(int from, int to) {
+    KeyTimeline k;
+    for (int t = 10; t < 140; t += 20) k.Press(kEnter, t, 10);
+    k.Press(kEnter, 420, 1);
+    for (int t = from, i = 0; t < to; t += 45, ++i) {
+        k.Hold(i % 2 ? kRight : kLeft, t, t + 40);
+        k.Hold(kZ, t, t + 44);
+        if (i % 3 == 0) k.Hold(i % 6 ? kUp : kDown, t + 10, t + 30);
+        if (i % 4 == 1) k.Press(kX, t + 5, 4);
+    }
+    return k;
+}
+
+TEST_P(DemoStages, RunsThreeThousandFramesWithoutAMessage) {
+    const StageRun& p = GetParam();
+    const fs::path root = fs::temp_directory_path() /
+                          ("zelvane_demo_" + std::to_string(getpid()) + "_" + std::to_string(p.stage));
+    const fs::path data = root / "data";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(Game(), data, fs::copy_options::recursive);
+    if (*p.map) {
+        std::vector<uint8_t> bytes;
+        std::vector<MapAsmMessage> errors;
+        ASSERT_TRUE(AssembleMap(p.map, &bytes, &errors, nullptr));
+        ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage1.mpt", bytes));
+    }
+    const fs::path trace = root / "trace.json";
+    const int ticks = 3700;
+    game_content::GameRunResult r = RunGame(data, WeavingKeys(430, ticks).Text(),
+                                            {"--ticks", std::to_string(ticks), "--trace", trace.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The harness shows message boxes as "caption: text" lines; the only other line is "AAA".
+    EXPECT_EQ(std::regex_replace(r.err, std::regex("AAA\n"), ""), "");
+    int frames = 0, scrollPos = 0;
+    std::ifstream in(trace);
+    const std::string want = "\"stage\":" + std::to_string(p.stage) + ",";
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(want) == std::string::npos) continue;
+        ++frames;
+        const size_t at = line.find("\"scrollPos\":");
+        if (at != std::string::npos) scrollPos = std::atoi(line.c_str() + at + 12);
+    }
+    const bool ended = p.endPos != 0 && scrollPos / 100 >= p.endPos;
+    EXPECT_TRUE(frames >= 3000 || ended) << "stage " << p.stage << " ran for only " << frames << " frames";
+    fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStage, DemoStages,
+                         ::testing::Values(StageRun{1, "", 0},
+                                           StageRun{2, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=2\n", 0},
+                                           StageRun{3, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=3\n", 0},
+                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1400}),
+                         [](const ::testing::TestParamInfo<StageRun>& info) {
+                             return "Stage" + std::to_string(info.param.stage);
+                         });
+
+}  // namespace
