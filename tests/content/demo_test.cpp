@@ -154,3 +154,38 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, DemoStages,
                          });
 
 }  // namespace
+
+namespace {
+
+// The golden replay: recorded on the demo game (tests/content/fixtures/demo_golden.keys made it),
+// it clears stage 1 and ends in stage 2. Any change to the game's behaviour or content moves its
+// frame count, score or picture hash.
+TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
+    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_golden_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(Game(), data, fs::copy_options::recursive);
+    fs::create_directories(data / "Replay");
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    fs::copy_file(fixtures / "demo_golden.rep", data / "Replay/Replay00.rep");
+    fs::copy_file(fixtures / "demo_golden.rep.sum", data / "Replay/Replay00.rep.sum");
+
+    game_content::GameRunResult r = RunGame(data, "", {"--timedemo", "Replay/Replay00.rep"}, "golden");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
+        << r.out;
+    EXPECT_EQ(m[1], "3210");
+    EXPECT_EQ(m[2], "score 142080, hash 989c7eaf3a2c0d3c")
+        << "score 142080 is stage 1 cleared with its bonus";
+
+    game_content::GameRunResult v =
+        RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "verify");
+    EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+    EXPECT_NE(v.out.find("timedemo: verify ok"), std::string::npos) << v.out;
+    fs::remove_all(root);
+}
+
+}  // namespace
