@@ -592,6 +592,14 @@ bool AudioCheckMidi(const uint8_t* data, size_t size) {
 bool AudioCheckWav(const uint8_t* data, size_t size) {
     if (!data || size < 12 || size > size_t(kMaxFileBytes)) return false;
     if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
+    // SDL allocates every chunk at its declared size before reading it, so a header that announces
+    // gigabytes would be taken at its word: refuse any chunk that runs past the end of the file.
+    for (size_t at = 12; at + 8 <= size;) {
+        const size_t length = size_t(data[at + 4]) | size_t(data[at + 5]) << 8 | size_t(data[at + 6]) << 16 |
+                              size_t(data[at + 7]) << 24;
+        if (length > size - at - 8) return false;
+        at += 8 + length + (length & 1);
+    }
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
