@@ -1,0 +1,21 @@
+// Arbitrary bytes as a replay checksum file: the parser must stay inside the text and the checkpoint
+// table, and whatever it accepts must come back unchanged through the writer.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/timedemo.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ReplaySumRec sum;
+    static ReplaySumRec again;
+    static char text[256 + kSumCheckpointMax * 48];
+    if (ParseReplaySum(reinterpret_cast<const char*>(data), size, &sum) != 1) return 0;
+    const size_t n = FormatReplaySum(sum, text, sizeof text);
+    if (ParseReplaySum(text, n, &again) != 1) std::abort();
+    if (again.frames != sum.frames || again.pixelHash != sum.pixelHash ||
+        again.checkpointCount != sum.checkpointCount ||
+        std::memcmp(again.checkpoints, sum.checkpoints, sizeof(SumCheckpoint) * sum.checkpointCount) != 0)
+        std::abort();
+    return 0;
+}
