@@ -1,16 +1,25 @@
 // The game scene driven headless, frame by frame, on the virtual clock: the frame gate, the stage
 // 1 set-up (score, seed, replay position), the gauge clamp, the pause key from the right keyboard,
 // stage changes through the stage-clear state, leaving the game, and the end-stage prompt blink.
+// The stage set-ups load real files, so the suite runs in a small test data folder; keys reach the
+// game through the scripted keyboard, since the input task reads it every frame.
 #include "shell/game_frame.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
+#include "devices/input/input_devices.h"
+#include "e2e/game_content.h"
 #include "game/task_list.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
+#include "script/trig.h"
 #include "shell/app.h"
+#include "shell/game_init.h"
 #include "shell/game_status.h"
 #include "shell/input_state.h"
 #include "shell/random.h"
@@ -24,26 +33,55 @@ void CountingTask(TaskNode*) {
     ++TaskRuns;
 }
 
+// Holds exactly these keys down on the scripted keyboard (none without arguments).
+void HoldKeys(std::initializer_list<uint8_t> keys = {}) {
+    uint8_t state[256] = {};
+    for (uint8_t k : keys) state[k] = 0x80;
+    KeyboardSetScripted(state);
+}
+
 class GameFrame : public ::testing::Test {
   protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
+        namespace fs = std::filesystem;
+        DataDir = fs::temp_directory_path() / ("zelvane-game-frame-" + std::to_string(getpid()));
+        ASSERT_TRUE(game_content::BuildGameData(DataDir));
+        OldDir = fs::current_path();
+        fs::current_path(DataDir);
         PlatformInit(true);
+        CreateInput(nullptr, nullptr);
+        BuildTrigTables();
+    }
+    static void TearDownTestSuite() {
+        std::filesystem::current_path(OldDir);
+        std::error_code ec;
+        std::filesystem::remove_all(DataDir, ec);
+    }
+    void SetUp() override {
+        ASSERT_EQ(std::filesystem::current_path(), DataDir);
         SetVirtualClock(1000);
         lastGameFrame = 0;
         std::memset(&GameStatus, 0, sizeof GameStatus);
         std::memset(KeyState, 0, sizeof KeyState);
         std::memset(ViewerKeyState, 0, sizeof ViewerKeyState);
         std::memset(KeyHeld, 0, sizeof KeyHeld);
+        HoldKeys();
+        SystemData.lives = 2;
+        SystemData.credits = 3;
         SystemData.slotPause = 10;
         SystemData.slotConfirm = 2;
-        GameStatus.gameKeys[10] = kKeyEscape;
-        GameStatus.gameKeys[2] = kKeyEnter;
+        SystemData.keyTable[10] = kKeyEscape;
+        SystemData.keyTable[2] = kKeyEnter;
+        replayActive = 0;
+        ASSERT_EQ(GameInit(nullptr), 1);
         stageNumber = 1;
         stageLoad = kStageLoadDue;
         replayActive = 0;
         CurrentScene = GameScene;
         TaskRuns = 0;
     }
+    static inline std::filesystem::path DataDir;
+    static inline std::filesystem::path OldDir;
     // One frame: moves the clock past the gate and calls the scene.
     void Frame() {
         AdvanceVirtualClock(16);
@@ -100,18 +138,25 @@ TEST_F(GameFrame, PauseKeyComesFromTheWatcherDuringPlayback) {
     StartWithCountingTask();
     // Recorded keys hold Escape during playback: no pause.
     replayActive = 1;
-    KeyState[kKeyEscape] = 0x80;
+    replayPosition = 0;
+    replayLoaded = 2;
+    for (uint32_t i = 0; i < 2; ++i) {
+        std::memset(ReplayRecords[i].keys, 0, 256);
+        ReplayRecords[i].keys[kKeyEscape] = 0x80;
+        ReplayRecords[i].frame = frameCounter + static_cast<int32_t>(i);
+    }
     Frame();
+    EXPECT_EQ(KeyState[kKeyEscape], 0x80);
     EXPECT_EQ(GameStatus.paused, 0);
     EXPECT_EQ(GameStatus.playState, 0);
     // The watcher presses it: the replay pause menu.
-    ViewerKeyState[kKeyEscape] = 0x80;
+    HoldKeys({kKeyEscape});
     Frame();
     EXPECT_EQ(GameStatus.playState, kPlayReplayPause);
 
     SetUp();
     StartWithCountingTask();
-    KeyState[kKeyEscape] = 0x80;
+    HoldKeys({kKeyEscape});
     Frame();
     EXPECT_EQ(GameStatus.playState, kPlayPauseMenu);
 }
@@ -125,7 +170,7 @@ TEST_F(GameFrame, PauseOnTheFrameOfTheLastLifeLossLeavesTheContinueScreen) {
     Frame();
     AddTask(LoseLastLife, 0x20000000u, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr,
             "JiKIInitProc");
-    KeyState[kKeyEscape] = 0x80;
+    HoldKeys({kKeyEscape});
     Frame();
     EXPECT_EQ(GameStatus.playState, kPlayContinue);
     EXPECT_EQ(KeyHeld[kKeyEscape], 0);  // the pause check never looked at the key
@@ -138,7 +183,9 @@ TEST_F(GameFrame, StageChangeRequestsGoThroughStageClear) {
     // The stage-clear state took over; once it reports success the next frame sets up stage 2.
     EXPECT_EQ(GameStatus.paused, 1);
     EXPECT_EQ(GameStatus.playState, kPlayStageClear);
+    HoldKeys({kKeyEnter});  // the stage-clear screen waits for a confirm press
     for (int i = 0; i < 400 && stageLoad != kStageLoadDue; ++i) Frame();
+    HoldKeys();
     ASSERT_EQ(stageLoad, kStageLoadDue);
     EXPECT_EQ(stageNumber, 2);
     Frame();
@@ -150,6 +197,7 @@ TEST_F(GameFrame, StageChangeRequestsGoThroughStageClear) {
 TEST_F(GameFrame, NoStageNumbersLoadNothingAndReopenStageClear) {
     StartWithCountingTask();
     GameStatus.StageProgress.nextStage = 5;
+    HoldKeys({kKeyEnter});
     for (int i = 0; i < 400 && stageLoad != kStageLoadDue; ++i) Frame();
     ASSERT_EQ(stageNumber, 5);
     Frame();
@@ -179,7 +227,9 @@ TEST_F(GameFrame, EndStagePromptBlinksWithinRangeAndConfirmLeaves) {
     blinkLevel = 100;
     blinkStep = -3;
     bool sawBottom = false;
-    for (int i = 0; i < 500; ++i) {
+    // 100 -> 103, down by 3 to 1, the dip to -2, back to 1: about 37 frames, well before the test
+    // end stage's map ends the game.
+    for (int i = 0; i < 40; ++i) {
         Frame();
         const int drawn = (blinkLevel > 0 ? blinkLevel : 0) / 10;
         ASSERT_GE(drawn, 0);
@@ -189,7 +239,8 @@ TEST_F(GameFrame, EndStagePromptBlinksWithinRangeAndConfirmLeaves) {
         sawBottom = sawBottom || blinkLevel == 1;
     }
     EXPECT_TRUE(sawBottom);
-    KeyState[kKeyEnter] = 0x80;
+    ASSERT_EQ(stageLoad, kStageRunning);
+    HoldKeys({kKeyEnter});
     Frame();
     EXPECT_EQ(stageLoad, kStageLeave);
     Frame();
