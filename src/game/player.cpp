@@ -46,20 +46,22 @@ void SwitchRoutine(ObjRec* o, int32_t r) {
 void Controls(TaskNode* node, ObjRec* o) {
     // Horizontal, with banking; left is tested first.
     if (Down(KeyState, kKeyLeft)) {
+        // The markers change only when a bank starts; a marker the trigger function set meanwhile
+        // is left for the release branches to find.
         if (KeyHeld[kKeyLeft] == 0) {
             o->bank = 2;
             SwitchRoutine(o, o->moveRoutine[2]);
+            KeyHeld[kKeyLeft] = 1;
+            KeyHeld[kKeyRight] = 0;
         }
-        KeyHeld[kKeyLeft] = 1;
-        KeyHeld[kKeyRight] = 0;
         o->x -= kShipSpeed;
     } else if (Down(KeyState, kKeyRight)) {
         if (KeyHeld[kKeyRight] == 0) {
             o->bank = 1;
             SwitchRoutine(o, o->moveRoutine[1]);
+            KeyHeld[kKeyRight] = 1;
+            KeyHeld[kKeyLeft] = 0;
         }
-        KeyHeld[kKeyRight] = 1;
-        KeyHeld[kKeyLeft] = 0;
         o->x += kShipSpeed;
     } else if (KeyHeld[kKeyLeft] == 1) {
         o->bank = 0;

@@ -211,6 +211,28 @@ TEST_F(MapTest, JumpsForwardAndToTheEndOfTheGame) {
     EXPECT_EQ(stageLoad, kStageLeave);
 }
 
+// loopLeft after the first pass over a jump: the repeat for a jump back, 0 for a jump forward,
+// and 0 for a stage code, which lies ahead of any scroll position.
+TEST_F(MapTest, JumpStartsTheLoopCounterOnlyForJumpsBack) {
+    struct Case {
+        const char* jump;
+        int32_t loopLeft;
+        int16_t nextStage;
+    } cases[] = {
+        {"5 jump target=2 repeat=3\n", 3, 0},
+        {"5 jump target=50 repeat=3\n", 0, 0},
+        {"5 jump stage=2 repeat=3\n", 0, 2},
+        {"5 jump end repeat=-4\n", 0, 10},
+    };
+    for (const Case& c : cases) {
+        ResetWorld();
+        UseMap(std::string("0 speed value=1000\n") + c.jump);
+        Frames(2);
+        EXPECT_EQ(GameStatus.StageProgress.loopLeft, c.loopLeft) << c.jump;
+        EXPECT_EQ(GameStatus.StageProgress.nextStage, c.nextStage) << c.jump;
+    }
+}
+
 TEST_F(MapTest, ConditionPassesOverAndIsNotRetried) {
     UseMap(
         "10 place routine=1 x=160 y=0 if=5\n"

@@ -113,6 +113,23 @@ TEST_F(PlayerTest, BankingRoutinesOnPressAndRelease) {
     EXPECT_EQ(ship_->routine, 3) << "nothing more once released";
 }
 
+// The bank markers change only when a bank starts: a right marker left set by the trigger function
+// (a pause menu reading the arrows) while the ship banks left survives, and after the left release
+// the next frame runs the back-from-right routine.
+TEST_F(PlayerTest, HeldBankLeavesTheOtherMarkerAlone) {
+    Step({kKeyLeft});
+    KeyHeld[kKeyRight] = 1;
+    Step({kKeyLeft});
+    EXPECT_EQ(KeyHeld[kKeyRight], 1);
+    EXPECT_EQ(ship_->x, -600);
+    Step({});
+    EXPECT_EQ(ship_->routine, 4) << "back from left";
+    EXPECT_EQ(KeyHeld[kKeyRight], 1);
+    Step({});
+    EXPECT_EQ(ship_->routine, 3) << "back from right, for the marker that was left";
+    EXPECT_EQ(KeyHeld[kKeyRight], 0);
+}
+
 TEST_F(PlayerTest, OneShotIntervalFiresOncePerPress) {
     Attack(0, 10, 0, kOneShotInterval);
     Step({kA});
