@@ -1,6 +1,6 @@
 // The test content set for whole-game runs, built inside the tests with the content libraries: the
 // interface data of the build, the player and stage scripts and maps from tests/fixtures/game, sprite
-// sheets and a background drawn here in the game palette, and the sounds copied from the interface
+// sheets and a background from pixel-art text, and the sounds copied from the interface
 // effects. Stage 1 holds one firing drone and asks for stage 2, which ends the game.
 #pragma once
 #include <unistd.h>
@@ -53,20 +53,13 @@ inline bool AssembleMapFile(const std::string& source, const fs::path& out) {
            WriteBytes(out, bytes);
 }
 
-// A picture in the palette of the frame bitmap; `paint` fills the pixels.
-template <typename Paint>
-bool WritePicture(const fs::path& dataDir, const fs::path& out, int w, int h, Paint paint) {
-    Picture8 frame;
-    std::string error;
-    if (!ReadBmp8(ReadBytes(dataDir / "Data/BB.hcs"), &frame, &error)) return false;
-    Picture8 p;
-    p.width = w;
-    p.height = h;
-    std::copy(std::begin(frame.palette), std::end(frame.palette), std::begin(p.palette));
-    p.pixels.assign(static_cast<size_t>(w) * h, 97);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.pixels[static_cast<size_t>(y) * w + x] = paint(x, y);
-    return WriteBytes(out, WriteBmp8(p));
+// A sheet or background from its pixel-art source (only the colour indexes matter to the game).
+inline bool ArtFile(const std::string& source, const fs::path& out) {
+    const std::vector<uint8_t> text = ReadBytes(FixtureDir() / source);
+    Picture8 picture;
+    std::vector<PixelArtError> errors;
+    return AssemblePixelArt(std::string(text.begin(), text.end()), &picture, &errors) &&
+           WriteBytes(out, WriteBmp8(picture));
 }
 
 // Builds the whole data folder at `dir` (replacing it). False when a piece could not be made.
@@ -81,18 +74,8 @@ inline bool BuildGameData(const fs::path& dir) {
     ok = ok && AssembleMapFile("Stage1.txt", dir / "Data/Stage1.mpt");
     for (const char* name : {"Stage2", "Stage3", "EndStage"})
         ok = ok && AssembleMapFile("Stage2.txt", dir / "Data" / (std::string(name) + ".mpt"));
-    // Ship and shot; drone and pellet: solid blocks with a transparent rim.
-    ok = ok && WritePicture(dir, dir / "data/Jiki.bmp", 20, 16, [](int x, int y) -> uint8_t {
-             if (x < 16) return (x == 0 || y == 0 || x == 15 || y == 15) ? 97 : 215;
-             return y < 8 ? 180 : 97;
-         });
-    ok = ok && WritePicture(dir, dir / "data/Enemy.bmp", 20, 16, [](int x, int y) -> uint8_t {
-             if (x < 16) return (x == 0 || y == 0 || x == 15 || y == 15) ? 97 : 5;
-             return y < 4 ? 210 : 97;
-         });
-    ok = ok && WritePicture(dir, dir / "Data/StageBg.bmp", 320, 240, [](int x, int y) -> uint8_t {
-             return static_cast<uint8_t>(((x / 16 + y / 16) & 1) ? 43 : 44);
-         });
+    ok = ok && ArtFile("Jiki.art", dir / "data/Jiki.bmp") && ArtFile("Enemy.art", dir / "data/Enemy.bmp") &&
+         ArtFile("StageBg.art", dir / "Data/StageBg.bmp");
     std::error_code ec;
     fs::copy_file(dir / "Sound/MetalC@11.wav", dir / "Sound/Shot.wav", fs::copy_options::overwrite_existing,
                   ec);
