@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Whole-game throughput: plays a replay of a busy stage with --timedemo (headless, unthrottled,
+# drawing included) on one core and reports frames per second.
+#   bench/timedemo.sh [BUILD_DIR] [RUNS]
+# The stage is made here with the content tools from tests/fixtures/game: twenty drones that keep
+# firing fans of pellets, placed again for ten passes (about 4000 frames), and a ship with life
+# enough to live through it. The replay holds attack A on every frame and sweeps the ship left and
+# right. Goal: at least 3000 game frames per second. TRACE=FILE also writes the --trace lines
+# (which slows the run down).
+set -euo pipefail
+build=${1:-build/default}
+runs=${2:-5}
+src=$(cd "$(dirname "$0")/.." && pwd)
+fix=$src/tests/fixtures/game
+bin=$build/zelvane
+[ -x "$bin" ] || { echo "no binary at $bin (build first)" >&2; exit 2; }
+work=$(mktemp -d /tmp/zelvane_timedemo.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+data=$work/data
+cp -r "$build/game" "$data"
+mkdir -p "$data/Data" "$data/data" "$data/Sound" "$data/sound" "$data/Replay" "$work/runtime"
+"$build/zscript" assemble "$fix/BusyJiki.txt" "$data/data/Jiki.spt"
+for s in Stage1Emy Stage2Emy Stage3Emy EndStage; do "$build/zscript" assemble "$fix/Stage1Emy.txt" "$data/data/$s.spt"; done
+for m in Stage1 Stage2 Stage3 EndStage; do "$build/zmap" asm "$fix/Busy.txt" "$data/Data/$m.mpt"; done
+"$build/zbmp" art "$fix/Jiki.art" "$data/data/Jiki.bmp"
+"$build/zbmp" art "$fix/Enemy.art" "$data/data/Enemy.bmp"
+"$build/zbmp" art "$fix/StageBg.art" "$data/Data/StageBg.bmp"
+cp "$data/Sound/MetalC@11.wav" "$data/Sound/Shot.wav"
+cp "$data/Sound/MetalD@11.wav" "$data/sound/Boom.wav"
+python3 - "$data/Replay/Replay00.rep" <<'PY'
+import struct, sys
+frames = 30000
+out = bytearray(struct.pack('<iiB', 0x00120000, frames, 2))   # check value, record count, lives
+for f in range(frames):
+    keys = bytearray(256)
+    keys[44] = 0x80                                   # attack A
+    keys[203 if (f // 90) % 2 == 0 else 205] = 0x80   # left, then right, every 90 frames
+    out += struct.pack('<i', f) + keys
+open(sys.argv[1], 'wb').write(out)
+PY
+pin=()
+command -v taskset > /dev/null && pin=(taskset -c 0)
+results=()
+for i in $(seq "$runs"); do
+    line=$(XDG_RUNTIME_DIR=$work/runtime "${pin[@]}" "$bin" -C "$data" --timedemo Replay/Replay00.rep \
+           --ticks 40000 ${TRACE:+--trace "$TRACE"} 2> /dev/null | grep '^timedemo:' | head -1)
+    echo "$line"
+    results+=("$(sed -n 's/.* \([0-9.]*\) fps.*/\1/p' <<< "$line")")
+done
+printf '%s\n' "${results[@]}" | sort -n |
+    awk '{a[NR]=$1} END {printf "median: %s fps over %d runs (goal 3000)\n", a[int((NR+1)/2)], NR}'
