@@ -143,7 +143,7 @@ TEST_F(ReplayFiles, ReadsBrokenFilesWithinTheBuffer) {
     std::vector<uint8_t> truncated = Header(5);
     AppendRecord(truncated, 0, 30);
     AppendRecord(truncated, 1, 31);
-    truncated.resize(truncated.size() - 100);  // second record cut in its keys
+    truncated.resize(9 + 260 + 160);  // second record cut in its keys
     std::vector<uint8_t> oversized = Header(0xFFFFFFFFu);
     AppendRecord(oversized, 0, 30);
     std::vector<uint8_t> foreign = Header(1, 2, 0x000CD351);
