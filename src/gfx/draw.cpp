@@ -30,8 +30,8 @@ bool DestBounds(const DrawDesc& ds, Bounds* b) {
     return b->left < b->right && b->top < b->bottom;
 }
 
-// Widest destination run a scaled draw handles: four times the widest picture the loader accepts.
-constexpr int64_t kMaxColumns = 4 * kMaxImageSide;
+// Widest destination run a scaled draw handles (the frame is 320 wide); wider runs draw nothing.
+constexpr int64_t kMaxColumns = 65536;
 
 bool SourceUsable(const ImageRec* s) {
     return s && s->pixels && s->pitch > 0 && s->height > 0;

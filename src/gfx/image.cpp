@@ -102,12 +102,14 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     if (bitCount == 8 && ReadAll(file, image->info + kBmpInfoHeaderSize, kColourTableSize) < 0)
         return Fail(window, file, image, "カラーテーブルが読めない。", "LoadBMP");
 
-    // Negative or huge sizes (top-down bitmaps, corrupt headers) cannot be held; refusing them here,
-    // before any allocation, keeps every later size computation inside 32 bits.
+    // Negative sizes (top-down bitmaps) or blocks too large to hold (corrupt headers) are refused
+    // before any allocation; below the limit every size computation fits in 32 bits.
     const int32_t bytesPerPixel = bitCount / 8;
-    if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide || bytesPerPixel > 4)
+    const int64_t rowBytes = int64_t{bytesPerPixel} * width;
+    const int64_t blockBytes = rowBytes * height;
+    if (width < 0 || height < 0 || rowBytes > kMaxImageBytes || blockBytes > kMaxImageBytes)
         return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
-    const uint32_t size = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * bytesPerPixel;
+    const uint32_t size = static_cast<uint32_t>(blockBytes);
     image->pixels = static_cast<uint8_t*>(std::calloc(1, size ? size : 1));
     if (!image->pixels) return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
     if (ReadAll(file, image->pixels, size) < 0)

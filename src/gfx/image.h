@@ -20,8 +20,9 @@ constexpr int32_t kBmpInfoHeaderSize = 40;
 constexpr int32_t kColourTableSize = 1024;
 constexpr int32_t kImageInfoSize = kBmpInfoHeaderSize + kColourTableSize;  // 1064
 constexpr uint32_t kHcsSignature = 0x06011983;
-// Largest picture the loader accepts, per side; larger sides fail as out of memory.
-constexpr int32_t kMaxImageSide = 16384;
+// Largest pixel block (and row) the loader allocates; larger pictures fail as out of memory, as they
+// would on the 32-bit system the files come from.
+constexpr int64_t kMaxImageBytes = int64_t{1} << 28;
 
 // Fields of the information header inside `info` (0 when the record is empty).
 int32_t ImageWidth(const ImageRec& image);

@@ -143,9 +143,25 @@ TEST(LoadBMP, FailuresShowTheirMessageAndLeaveTheRecordEmpty) {
     Put32(huge, 14 + 4, 65536);
     Put32(huge, 14 + 8, 65536);
     cases.push_back({"huge.bmp", huge, "LoadBMP: メモリが確保できなかった。\n"});
-    std::vector<uint8_t> wide = good;
-    Put32(wide, 14 + 4, kMaxImageSide + 1);
-    cases.push_back({"wide.bmp", wide, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> big = good;  // 16384 x 16385 bytes: just past the largest block held
+    Put32(big, 14 + 4, 16384);
+    Put32(big, 14 + 8, 16385);
+    cases.push_back({"big.bmp", big, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> deep = good;  // 8191 bytes per pixel by 65536 x 1: past the limit
+    deep[14 + 14] = 0xFF;
+    deep[14 + 15] = 0xFF;
+    Put32(deep, 14 + 4, 65536);
+    Put32(deep, 14 + 8, 1);
+    cases.push_back({"deep.bmp", deep, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> bitfields = good;
+    bitfields[14 + 16] = 3;
+    cases.push_back({"bitfields.bmp", bitfields, "LoadBMP: このBMPは読めません。\n"});
+    std::vector<uint8_t> os2 = good;
+    Put32(os2, 14, 12);
+    cases.push_back({"os2.bmp", os2, "LoadBMP: このBMPは読めません。\n"});
+    std::vector<uint8_t> cut = good;  // ends inside the information header: its size reads short
+    cut.resize(14 + 10);
+    cases.push_back({"cut.bmp", cut, "LoadBMP: このBMPは読めません。\n"});
 
     for (const Case& c : cases) {
         if (!c.bytes.empty()) WriteBytes(c.name, c.bytes);
@@ -157,5 +173,50 @@ TEST(LoadBMP, FailuresShowTheirMessageAndLeaveTheRecordEmpty) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.name;
         EXPECT_EQ(img.pixels, nullptr);
         EXPECT_EQ(img.info, nullptr);
+    }
+}
+
+// Uncompressed files of any bit count load with (bit count / 8) bytes per pixel and no padding,
+// reading a colour table only at 8 bits, whatever their size or colours-used field says.
+TEST(LoadBMP, UncompressedFilesOfAnyBitCountLoadWithWholeBytesPerPixel) {
+    Headless();
+    ScratchDir dir("bits");
+    struct Case {
+        int bits, width, height, pitch;
+    };
+    const Case cases[] = {
+        {1, 16, 3, 0},         // under a byte per pixel: an empty row
+        {4, 8, 2, 0},          //
+        {16, 3, 2, 6},         //
+        {32, 2, 2, 8},         //
+        {64, 3, 1, 24},        // eight bytes per pixel
+        {8, 20000, 1, 20000},  // wide but small
+        {8, 5, 2, 5},          // rows that a standard file would pad are read unpadded
+        {8, 0, 4, 0},          // no columns
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> f = WriteBmp8(TestPicture(4, 4));
+        f.resize(14 + 40);
+        Put32(f, 14 + 4, static_cast<uint32_t>(c.width));
+        Put32(f, 14 + 8, static_cast<uint32_t>(c.height));
+        f[14 + 14] = static_cast<uint8_t>(c.bits);
+        Put32(f, 14 + 32, 2);  // colours used: ignored
+        if (c.bits == 8)
+            for (int i = 0; i < 1024; ++i) f.push_back(static_cast<uint8_t>(i % 4 == 2 ? 0x40 : 0));
+        const int bytes = c.pitch * c.height;
+        for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(i + 1));
+        WriteBytes("odd.bmp", f);
+        ImageRec img{};
+        ASSERT_EQ(LoadBMP(nullptr, "odd.bmp", &img), 1) << c.bits << " " << c.width;
+        EXPECT_EQ(img.pitch, c.pitch) << c.bits;
+        EXPECT_EQ(img.height, c.height) << c.bits;
+        EXPECT_EQ(ImageBitCount(img), c.bits);
+        EXPECT_EQ(ImageColour(img, 255)[2], c.bits == 8 ? 0x40 : 0) << c.bits;
+        // Rows come out top-down: the file's last row is memory row 0.
+        if (bytes > 0) {
+            EXPECT_EQ(img.pixels[0], static_cast<uint8_t>((c.height - 1) * c.pitch + 1)) << c.bits;
+            EXPECT_EQ(img.pixels[(c.height - 1) * c.pitch], 1) << c.bits;
+        }
+        FreeImage(&img);
     }
 }
