@@ -187,6 +187,20 @@ TEST_F(GameE2E, SavedReplayPlaysBackToTheSameScoreAndHashAndVerifies) {
 
     // The replay listing sees one replay, not its checksum file beside it.
     EXPECT_FALSE(fs::exists(data / "Replay/Replay01.rep"));
+
+    // Missing inputs end the run with exit code 1 and a line saying what could not be read.
+    fs::remove(data / "Replay/Replay00.rep.sum");
+    struct Missing {
+        std::vector<std::string> args;
+        const char* says;
+    } missing[] = {
+        {{"--timedemo", "Replay/Replay07.rep"}, "timedemo: cannot read Replay/Replay07.rep"},
+        {{"--timedemo", "Replay/Replay00.rep", "--verify"}, "timedemo: cannot read Replay/Replay00.rep.sum"}};
+    for (const Missing& c : missing) {
+        GameRunResult x = RunGame(data, "", c.args, "demo-x");
+        EXPECT_EQ(x.exitCode, 1) << c.says;
+        EXPECT_NE(x.out.find(c.says), std::string::npos) << x.out;
+    }
 }
 
 TEST_F(GameE2E, PauseMenuStepsVolumesHidesForScreenshotsIntoGapsAndQuits) {
