@@ -28,8 +28,7 @@ constexpr int32_t kReturnPart = 10;
 
 uint32_t ReplayLastFrame = 0;
 
-// Lists ReplayPage again, first moving a page that lies past the last file back onto the last one
-// (files may have gone since the page was chosen), and keeps the cursor on an item of the page.
+// The lines the last listing filled.
 int LineCount() {
     int n = 0;
     while (n < kPageLines && ReplayList[n][0] != '\0') ++n;
@@ -78,8 +77,11 @@ void ChooseLine(WindowHandle window, int line) {
     ChoiceMade = 1;
     PlayConfirmSound();
     replayActive = 1;
+    // The number the listing recorded for the line; a line the page no longer has (files skipped by
+    // the listing) falls back to the page's own numbering.
+    const int32_t number = ReplayListNumbers[line] >= 0 ? ReplayListNumbers[line] : ReplayPage + line;
     char path[64];
-    FormatReplayPath(ReplayListNumbers[line], path, sizeof path);
+    FormatReplayPath(number, path, sizeof path);
     ReadReplayFile(window, path, ReplayRecords);
 }
 }  // namespace
@@ -121,14 +123,14 @@ int32_t ReplayScene(WindowHandle window) {
         return 0;
     }
     if (KeyTrigger(KeyState, kKeyEnter, kReturnRepeat)) {
-        // The lines may have changed by paging in this frame; the item is judged on the current page.
-        const int lines = LineCount();
-        if (ReplayCursor >= lines) {
+        // Judged on the items drawn this frame, even when paging in this frame changed the list: the
+        // choice is what the player saw highlighted.
+        if (ReplayCursor == n) {
             ReplayChoice = kReplayChoiceBack;
             FadeOutLevel = 10;
             ChoiceMade = 1;
             PlayConfirmSound();
-        } else {
+        } else if (ReplayCursor >= 0 && ReplayCursor < kPageLines) {
             ChooseLine(window, ReplayCursor);
         }
     }

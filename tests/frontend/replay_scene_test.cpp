@@ -77,6 +77,31 @@ TEST_F(ReplaySelect, TwelveFilesMakeTwoPages) {
     EXPECT_EQ(Line(0), "Replay00.rep");
 }
 
+TEST_F(ReplaySelect, ReturnInThePagingFrameChoosesWhatWasHighlighted) {
+    MakeReplays(12);
+    Frame();
+    // Second page, return item (2) highlighted; left and Return in one frame: the page changes, and
+    // Return still takes the return item that was drawn lit.
+    Frame({kKeyRight});
+    ReplayCursor = 2;
+    Frame();
+    Frame({kKeyLeft, kKeyEnter});
+    EXPECT_EQ(ReplayPage, 0);
+    EXPECT_EQ(ReplayChoice, kReplayChoiceBack);
+    EXPECT_EQ(replayActive, 0);
+
+    // First page, line 5; right and Return in one frame: the cursor moves to the first line of the new
+    // page, which is chosen.
+    TearDown();
+    SetUp();
+    MakeReplays(12);
+    Frame();
+    ReplayCursor = 5;
+    Frame({kKeyRight, kKeyEnter});
+    EXPECT_EQ(ReplayChoice, kReplayChoicePlay);
+    EXPECT_EQ(replayLoaded, 10u) << "file 10 was read";
+}
+
 TEST_F(ReplaySelect, TenFilesMakeOnePageAndNoFilesOnlyTheReturnItem) {
     MakeReplays(10);
     Frame({kKeyRight});
