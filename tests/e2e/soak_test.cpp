@@ -1,0 +1,208 @@
+// Soak: a monkey plays the real binary headless with seeded random keyboard and joystick input
+// (--keys and --joy files made here, reproducible from the seed) through menus, games, pauses,
+// continues, saved and watched replays, options and key configuration. Run in the ASan build it must
+// end without a crash or a sanitizer or leak report. The program quits whenever the monkey picks the
+// title menu's quit, so the run goes on in further chunks on the same data folder until it has made
+// ZELVANE_SOAK_CALLS scene calls (default 20000); progress is counted from shots taken every 250
+// calls. Resident memory is sampled while it runs and printed, with its growth after the first
+// quarter of each chunk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kShotEvery = 250;
+
+// Our own small generator, so the input files do not depend on the standard library's engines.
+struct Monkey {
+    uint64_t s;
+    uint32_t Next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    uint32_t Upto(uint32_t n) { return Next() % n; }
+    bool Chance(uint32_t perMille) { return Upto(1000) < perMille; }
+};
+
+struct Scripts {
+    std::string keys;
+    std::string joy;
+};
+
+// Held keys change every 1..24 scene calls. Confirm and attacks are common, so the monkey gets
+// through the menus into games; Escape pauses and backs out; down (key or stick) is much rarer than
+// up, so the title menu's cursor (quit is the last item) drifts to the top.
+Scripts MakeScripts(uint64_t seed, int64_t calls) {
+    Monkey m{seed * 0x9E3779B97F4A7C15ull + 1};
+    struct Key {
+        int code;
+        uint32_t perMille;
+    } const keys[] = {{28, 250},  {1, 15},   {44, 400},  {45, 300},  {46, 100}, {88, 20},
+                      {200, 250}, {208, 25}, {203, 250}, {205, 250}, {57, 30}};
+    Scripts out;
+    for (int64_t t = 0; t < calls;) {
+        out.keys += std::to_string(t);
+        for (const Key& k : keys)
+            if (m.Chance(k.perMille)) out.keys += " " + std::to_string(k.code);
+        if (m.Chance(20)) out.keys += " " + std::to_string(1 + m.Upto(255));
+        out.keys += "\n";
+        t += 1 + m.Upto(24);
+    }
+    for (int64_t t = 0; t < calls;) {
+        const auto axis = [&m] {
+            const uint32_t r = m.Upto(4);
+            return r == 0 ? 0 : r == 1 ? 1000 : r == 2 ? -1000 : static_cast<int>(m.Upto(2001)) - 1000;
+        };
+        const int x = axis(), y = axis();
+        out.joy += std::to_string(t) + " " + std::to_string(x) + " " +
+                   std::to_string(y > 0 && !m.Chance(100) ? -y : y);
+        for (int b = 0; b < 11; ++b)
+            if (m.Chance(60)) out.joy += " " + std::to_string(b);
+        if (m.Chance(10)) out.joy += " " + std::to_string(m.Upto(128));
+        out.joy += "\n";
+        t += 1 + m.Upto(60);
+    }
+    return out;
+}
+
+int64_t ResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Chunk {
+    int exitCode = -1;
+    std::string err;
+    int64_t calls = 0;  // scene calls known to have run
+    std::vector<int64_t> rssKb;
+};
+
+Chunk RunChunk(const fs::path& root, const fs::path& data, uint64_t seed, int64_t calls) {
+    const std::string tag = "chunk" + std::to_string(seed);
+    const Scripts s = MakeScripts(seed, calls);
+    std::ofstream(root / (tag + ".keys")) << s.keys;
+    std::ofstream(root / (tag + ".joy")) << s.joy;
+    const fs::path shots = root / (tag + "-shots");
+    fs::create_directories(shots);
+    std::vector<std::string> args = {ZELVANE_BIN,   "-C",
+                                     data.string(), "--headless",
+                                     "--keys",      (root / (tag + ".keys")).string(),
+                                     "--joy",       (root / (tag + ".joy")).string(),
+                                     "--ticks",     std::to_string(calls)};
+    for (int64_t t = kShotEvery - 1; t < calls; t += kShotEvery) {
+        args.push_back("--shot");
+        args.push_back(std::to_string(t) + ":" + (shots / (std::to_string(t + 1) + ".bmp")).string());
+    }
+    args.push_back("--shot");
+    args.push_back(std::to_string(calls - 1) + ":" + (shots / "last.bmp").string());
+    const fs::path runtime = root / "runtime";
+    fs::create_directories(runtime);
+    const std::string errPath = (root / (tag + ".err")).string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int o = open("/dev/null", O_WRONLY);
+        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ZELVANE_BIN, argv.data());
+        _exit(127);
+    }
+    Chunk c;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        const int64_t kb = ResidentKb(pid);
+        if (kb > 0) c.rssKb.push_back(kb);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    c.err = Slurp(errPath);
+    if (fs::exists(shots / "last.bmp")) {
+        c.calls = calls;
+    } else {
+        for (const auto& f : fs::directory_iterator(shots))
+            c.calls = std::max<int64_t>(c.calls, std::atoll(f.path().stem().c_str()));
+    }
+    fs::remove_all(shots);
+    return c;
+}
+
+TEST(Soak, MonkeyInputThroughEveryScreenEndsCleanly) {
+    const char* env = std::getenv("ZELVANE_SOAK_CALLS");
+    const int64_t target = env ? std::max<int64_t>(1000, std::atoll(env)) : 20000;
+    const char* seedEnv = std::getenv("ZELVANE_SOAK_SEED");
+    const uint64_t firstSeed = seedEnv ? std::strtoull(seedEnv, nullptr, 10) : 1;
+    const fs::path root = fs::temp_directory_path() / ("zelvane_soak_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path data = root / "data";
+    fs::create_directories(root);
+    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+
+    int64_t total = 0;
+    int64_t peakKb = 0;
+    int chunks = 0;
+    for (uint64_t seed = firstSeed; total < target && chunks < 400; ++seed, ++chunks) {
+        const int64_t calls = std::min<int64_t>(target - total, 50000);
+        Chunk c = RunChunk(root, data, seed, std::max<int64_t>(calls, kShotEvery));
+        ASSERT_EQ(c.exitCode, 0) << "seed " << seed << "\n" << c.err.substr(0, 20000);
+        for (const char* bad : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "UndefinedBehavior"})
+            ASSERT_EQ(c.err.find(bad), std::string::npos) << "seed " << seed << "\n"
+                                                          << c.err.substr(0, 20000);
+        // A quit before the first shot still ran some hundreds of calls; count it as one.
+        total += std::max<int64_t>(c.calls, 1);
+        if (!c.rssKb.empty()) {
+            const auto quarter = c.rssKb.begin() + static_cast<std::ptrdiff_t>(c.rssKb.size() / 4);
+            const int64_t settled = *quarter, last = c.rssKb.back();
+            const int64_t peak = *std::max_element(c.rssKb.begin(), c.rssKb.end());
+            peakKb = std::max(peakKb, peak);
+            std::printf(
+                "  seed %llu: %lld calls, resident %lld kB after a quarter, %lld kB at the end, peak %lld "
+                "kB\n",
+                static_cast<unsigned long long>(seed), static_cast<long long>(c.calls),
+                static_cast<long long>(settled), static_cast<long long>(last), static_cast<long long>(peak));
+        }
+    }
+    int replays = 0, pictures = 0;
+    if (fs::exists(data / "Replay"))
+        for (const auto& f : fs::directory_iterator(data / "Replay"))
+            replays += f.path().extension() == ".rep";
+    if (fs::exists(data / "衛星写真"))
+        for ([[maybe_unused]] const auto& f : fs::directory_iterator(data / "衛星写真")) ++pictures;
+    std::printf("  %lld scene calls in %d runs, %d replays saved, %d screenshots, peak resident %lld kB\n",
+                static_cast<long long>(total), chunks, replays, pictures, static_cast<long long>(peakKb));
+    EXPECT_GE(total, target);
+    // ZELVANE_SOAK_KEEP=1 keeps the data folder and the input files for a closer look.
+    if (const char* keep = std::getenv("ZELVANE_SOAK_KEEP"); keep && std::string(keep) == "1")
+        std::printf("  kept in %s\n", root.c_str());
+    else
+        fs::remove_all(root);
+}
+
+}  // namespace
