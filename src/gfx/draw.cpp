@@ -71,16 +71,19 @@ bool BlendIndexValid(int32_t blend) {
 
 // Floating point only here: scale factors to 10-bit steps and the scaled size. Factors that are not
 // positive, or whose results do not fit in 32 bits, draw nothing.
+// The rotation uses only the steps (W and H null): its scaled size may be anything.
 bool ScaleSteps(const DrawDesc& ds, int64_t* W, int64_t* H, int64_t* stepX, int64_t* stepY) {
     if (!(ds.scaleX > 0.0) || !(ds.scaleY > 0.0)) return false;
-    const double w = std::trunc(ds.w * ds.scaleX), h = std::trunc(ds.h * ds.scaleY);
     const double sx = std::trunc(1024.0 / ds.scaleX), sy = std::trunc(1024.0 / ds.scaleY);
     constexpr double kLimit = 2147483647.0;
-    if (!(std::fabs(w) <= kLimit && std::fabs(h) <= kLimit && sx <= kLimit && sy <= kLimit)) return false;
-    *W = static_cast<int64_t>(w);
-    *H = static_cast<int64_t>(h);
+    if (!(sx <= kLimit && sy <= kLimit)) return false;
     *stepX = static_cast<int64_t>(sx);
     *stepY = static_cast<int64_t>(sy);
+    if (!W || !H) return true;
+    const double w = std::trunc(ds.w * ds.scaleX), h = std::trunc(ds.h * ds.scaleY);
+    if (!(std::fabs(w) <= kLimit && std::fabs(h) <= kLimit)) return false;
+    *W = static_cast<int64_t>(w);
+    *H = static_cast<int64_t>(h);
     return true;
 }
 
@@ -241,8 +244,11 @@ void DrawScaled(const DrawDesc& ds, bool blend) {
 void DrawRotated(const DrawDesc& ds) {
     if (ds.angle < 0 || ds.angle > 359) return;
     if (ds.w <= 0 || ds.h <= 0) return;
-    int64_t W, H, stepX, stepY;
-    if (!ScaleSteps(ds, &W, &H, &stepX, &stepY)) return;
+    int64_t stepX, stepY;
+    if (!ScaleSteps(ds, nullptr, nullptr, &stepX, &stepY)) return;
+    // Steps past 2^24 (scales under 1/16384) could overflow the 64-bit rotation products far
+    // outside the picture; nothing is drawn for them.
+    if (stepX > (int64_t{1} << 24) || stepY > (int64_t{1} << 24)) return;
     Bounds c;
     if (!DestBounds(ds, &c)) return;
     const int64_t w = ds.w, h = ds.h;

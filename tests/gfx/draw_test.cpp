@@ -325,7 +325,7 @@ TEST_F(DrawTest, OutOfLimitDescriptorsNeverTouchMemoryOutsideEitherPicture) {
                              {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}};
     const int32_t coords[] = {-5, 0, 3, 18, INT32_MIN, INT32_MAX, -1000000};
     const int32_t sizes[] = {0, 1, 8, 30, -4, INT32_MAX};
-    const double scales[] = {1.0, 0.0, -1.0, 1e-12, 1e12, NAN, 2.0};
+    const double scales[] = {1.0, 0.0, -1.0, 1e-12, 1e-6, 1.0 / 3000, 1e12, NAN, 2.0};
     const int32_t angles[] = {0, 45, 359, 360, -1, 100000};
     std::mt19937 rng(7);
     for (int n = 0; n < 20000; ++n) {
