@@ -118,6 +118,47 @@ TEST_F(GameE2E, DodgingPlayerClearsStageOneOnceAndTheMapEndsTheGame) {
     EXPECT_LT(static_cast<int>(t.size()), 1400);
 }
 
+TEST_F(GameE2E, SecondGameWithTheSameKeysPlaysTheSame) {
+    const fs::path data = Dir("twice");
+    const fs::path trace = data.parent_path() / "trace.json";
+    auto lines = [&] {
+        std::vector<std::string> v;
+        std::ifstream in(trace);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    };
+    // Game 1 dodges, clears stage 1 and ends; the pulses after it start game 2.
+    const int after = At(1100);
+    KeyTimeline k = Keys();
+    k.Hold(kLeft, At(0), At(1000)).Press(kEnter, At(1010));
+    for (int t = after; t < after + 400; t += 20) k.Press(kEnter, t, 10);
+    const int ticks = after + 700;
+    ASSERT_EQ(RunGame(data, k.Text(), {"--ticks", std::to_string(ticks), "--trace", trace.string()}).exitCode,
+              0);
+    std::vector<std::string> probe = lines();
+    size_t second = 1;
+    while (second < probe.size() && Field(probe[second], "frame") != 0) ++second;
+    ASSERT_LT(second, probe.size()) << "game 2 did not start";
+    const int start2 = ticks - static_cast<int>(probe.size() - second);
+
+    // The same keys again, now on game 2's frames too.
+    KeyTimeline k2 = Keys();
+    k2.Hold(kLeft, At(0), At(1000)).Press(kEnter, At(1010));
+    for (int t = after; t < start2; t += 20) k2.Press(kEnter, t, 10);
+    k2.Hold(kLeft, start2, start2 + 1000).Press(kEnter, start2 + 1010);
+    ASSERT_EQ(RunGame(data, k2.Text(), {"--ticks", std::to_string(start2 + 1100), "--trace", trace.string()})
+                  .exitCode,
+              0);
+    const std::vector<std::string> both = lines();
+    ASSERT_GT(both.size(), second + 1000);
+    ASSERT_EQ(both.size(), 2 * second) << "both games end after the same number of frames";
+    // The play state outlives a game (it only means something while paused), so it is left out.
+    const std::regex state("\"playState\":[0-9]+");
+    for (size_t i = 0; i < second; ++i)
+        ASSERT_EQ(std::regex_replace(both[i], state, ""), std::regex_replace(both[second + i], state, ""))
+            << "frame " << i;
+}
+
 TEST_F(GameE2E, ContinueWithNoCreditsLeftForcesGiveUpAndSkipsTheSaveQuestion) {
     const fs::path data = Dir("continue");
     ASSERT_TRUE(PatchSettings(data, 2, 1));
