@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 uint8_t BlendTables[kBlendSlots][kBlendTableSize];
 
@@ -99,7 +100,10 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
                              int32_t slot, int32_t kind) {
     if (slot < 0 || slot >= kBlendSlots || !name) return 0;
     uint8_t* table = BlendTables[slot];
-    if (std::FILE* f = std::fopen(name, "rb")) {
+    // A folder of that name opens on this platform but holds no table: it counts as missing.
+    std::error_code ec;
+    std::FILE* f = std::filesystem::is_directory(name, ec) ? nullptr : std::fopen(name, "rb");
+    if (f) {
         // Trusted as it stands; a short file fills only the start of the slot.
         const size_t n = std::fread(table, 1, kBlendTableSize, f);
         (void)n;
@@ -112,7 +116,7 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
     char temp[1024];
     const int len = std::snprintf(temp, sizeof temp, "%s.tmp", name);
     if (len < 0 || len >= static_cast<int>(sizeof temp)) return 0;
-    std::FILE* f = std::fopen(temp, "wb");
+    f = std::fopen(temp, "wb");
     if (!f) return 0;
     const bool written = std::fwrite(table, 1, kBlendTableSize, f) == kBlendTableSize;
     const bool closed = std::fclose(f) == 0;

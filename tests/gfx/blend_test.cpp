@@ -167,6 +167,14 @@ TEST(BlendTables, CacheFilesAreWrittenOnceAndTrustedAfterwards) {
     ComputeBlendTablePlain(handle, pal, BLEND_ADD, expected.data());
     EXPECT_EQ(BlendTables[11][10], expected[10]);  // the rest of the slot keeps what it held
     EXPECT_FALSE(std::filesystem::exists("Alpha50Tbl.tbl2.tmp"));
+
+    // A folder in the file's place is no table: the slot is computed, and writing it fails.
+    std::filesystem::create_directory("Folder.tbl2");
+    std::memset(BlendTables[9], 1, kBlendTableSize);
+    EXPECT_EQ(LoadOrMakeBlendTable(handle, "Folder.tbl2", pal, 9, 90), 0);
+    ComputeBlendTablePlain(handle, pal, 90, expected.data());
+    EXPECT_EQ(0, std::memcmp(BlendTables[9], expected.data(), kBlendTableSize));
+    EXPECT_FALSE(std::filesystem::exists("Folder.tbl2.tmp"));
     DeleteGdiPalette(&handle);
 }
 
