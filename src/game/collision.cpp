@@ -16,6 +16,7 @@
 
 TaskNode* firstPlayerEntry = nullptr;
 TaskNode* firstEnemyEntry = nullptr;
+void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j) = nullptr;
 
 namespace {
 
@@ -39,8 +40,8 @@ struct Span {
 
 Span BoxSpan(const ObjRec* o, int i) {
     const HitBox& hb = o->look.box[i];
-    int64_t l = o->x / 100 + static_cast<int64_t>(hb.left);
-    int64_t t = o->y / 100 + static_cast<int64_t>(hb.top);
+    int64_t l = static_cast<int64_t>(o->x / 100) + hb.left;
+    int64_t t = static_cast<int64_t>(o->y / 100) + hb.top;
     return {l, l + (static_cast<int64_t>(hb.right) - hb.left), t,
             t + (static_cast<int64_t>(hb.bottom) - hb.top)};
 }
@@ -74,6 +75,7 @@ struct EnemyTable {
     // the whole range so that the exact test above decides for them.
     int32_t l32[kTaskPoolSize], r32[kTaskPoolSize], t32[kTaskPoolSize], b32[kTaskPoolSize];
     uint8_t targetable[kTaskPoolSize];
+    uint8_t any[kTaskPoolSize];  // has a box; inverted boxes can still overlap, so bounds cannot tell
 };
 EnemyTable Enemies;
 
@@ -84,6 +86,7 @@ TaskHints HitHints = {0x25000000u - (128u << 10), 10, {}};
 struct PlayerEntry {
     ObjRec* obj;
     Span bounds;
+    bool any;
 };
 PlayerEntry Players[kTaskPoolSize];
 
@@ -179,6 +182,190 @@ stepwise:
     return best;
 }
 
+// Enemy-side bounds on a uniform grid of 16-pixel cells over +-256 pixels around the centre. Bounds
+// beyond the grid fall into its edge cells, which keeps every overlap (both sides are clamped the
+// same way). An enemy with inverted bounds, or spread over more than kMaxEnemyCells cells, is kept
+// once in the wide list and offered to every player-side entry. Each cell lists its enemies in
+// list order, and the candidates of a player-side entry are sorted back into list order, so the
+// hit tests run in exactly the order of a walk over the whole list.
+constexpr int kCellShift = 4;
+constexpr int kGridSide = 32;
+constexpr int64_t kGridOrigin = -256;
+constexpr int kCells = kGridSide * kGridSide;
+constexpr int kMaxEnemyCells = 16;
+constexpr int kMaxPlayerCells = 64;
+
+struct EnemyGrid {
+    int32_t start[kCells + 1];
+    int32_t items[kTaskPoolSize * kMaxEnemyCells];
+    int32_t wide[kTaskPoolSize];
+    int32_t wideCount;
+    int16_t cx0[kTaskPoolSize], cx1[kTaskPoolSize], cy0[kTaskPoolSize], cy1[kTaskPoolSize];  // -1: none
+    uint32_t stamp[kTaskPoolSize];  // last player-side entry that took the enemy as a candidate
+    int32_t candidates[kTaskPoolSize];
+};
+EnemyGrid Grid;
+
+int CellOf(int64_t v) {
+    int64_t c = (v - kGridOrigin) >> kCellShift;
+    return static_cast<int>(c < 0 ? 0 : (c >= kGridSide ? kGridSide - 1 : c));
+}
+
+bool Proper(const Span& s) {
+    return s.l < s.r && s.t < s.b;
+}
+
+void BuildGrid(int enemies) {
+    EnemyGrid& g = Grid;
+    const EnemyTable& q = Enemies;
+    std::memset(g.start, 0, sizeof g.start);
+    g.wideCount = 0;
+    for (int k = 0; k < enemies; ++k) {
+        g.cx0[k] = -1;
+        g.stamp[k] = 0;
+        if (!q.any[k]) continue;
+        Span u{q.l[k], q.r[k], q.t[k], q.b[k]};
+        if (!Proper(u)) {
+            g.wide[g.wideCount++] = k;
+            continue;
+        }
+        int x0 = CellOf(u.l), x1 = CellOf(u.r - 1), y0 = CellOf(u.t), y1 = CellOf(u.b - 1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxEnemyCells) {
+            g.wide[g.wideCount++] = k;
+            continue;
+        }
+        g.cx0[k] = static_cast<int16_t>(x0);
+        g.cx1[k] = static_cast<int16_t>(x1);
+        g.cy0[k] = static_cast<int16_t>(y0);
+        g.cy1[k] = static_cast<int16_t>(y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++g.start[y * kGridSide + x + 1];
+    }
+    for (int c = 0; c < kCells; ++c) g.start[c + 1] += g.start[c];
+    int32_t fill[kCells];
+    std::memcpy(fill, g.start, sizeof fill);
+    for (int k = 0; k < enemies; ++k) {
+        if (g.cx0[k] < 0) continue;
+        for (int y = g.cy0[k]; y <= g.cy1[k]; ++y)
+            for (int x = g.cx0[k]; x <= g.cx1[k]; ++x) g.items[fill[y * kGridSide + x]++] = k;
+    }
+}
+
+// Hit tests of one player-side entry against every enemy-side entry whose bounds overlap its own,
+// in list order, until its beam attaches. Empty when the grid cannot answer (-1).
+int GridCandidates(const Span& pb, uint32_t stamp) {
+    EnemyGrid& g = Grid;
+    if (!Proper(pb)) return -1;
+    int x0 = CellOf(pb.l), x1 = CellOf(pb.r - 1), y0 = CellOf(pb.t), y1 = CellOf(pb.b - 1);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxPlayerCells) return -1;
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            int c = y * kGridSide + x;
+            for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+                int32_t e = g.items[k];
+                if (g.stamp[e] == stamp) continue;
+                g.stamp[e] = stamp;
+                g.candidates[n++] = e;
+            }
+        }
+    for (int w = 0; w < g.wideCount; ++w) g.candidates[n++] = g.wide[w];
+    std::sort(g.candidates, g.candidates + n);
+    return n;
+}
+
+// The nearest-target search over the enemies sorted by x, for positions where no distance needs the
+// far cap (every coordinate within +-2^29): the nearest squared distance first, sweeping out from
+// P's x until the x distance alone exceeds it, then the last candidate in list order within the same
+// whole distance. A distance of 0 takes the step-by-step rule.
+constexpr int64_t kSweepRange = int64_t{1} << 29;
+struct SortedEnemy {
+    int64_t x, y;
+    int32_t index;
+};
+SortedEnemy ByX[kTaskPoolSize];
+int ByXCount = 0;
+bool ByXValid = false;
+
+bool InSweepRange(int64_t v) {
+    return v > -kSweepRange && v < kSweepRange;
+}
+
+void BuildByX(int enemies) {
+    const EnemyTable& q = Enemies;
+    ByXCount = 0;
+    ByXValid = true;
+    for (int k = 0; k < enemies; ++k) {
+        if (!q.targetable[k]) continue;
+        if (!InSweepRange(q.x[k]) || !InSweepRange(q.y[k])) {
+            ByXValid = false;
+            return;
+        }
+        ByX[ByXCount++] = {q.x[k], q.y[k], k};
+    }
+    std::sort(ByX, ByX + ByXCount, [](const SortedEnemy& a, const SortedEnemy& b) { return a.x < b.x; });
+}
+
+ObjRec* FindTarget(const ObjRec* p, int enemies) {
+    const int64_t px = p->x, py = p->y;
+    if (!ByXValid || !InSweepRange(px) || !InSweepRange(py)) return NearestTarget(p, enemies);
+    const int n = ByXCount;
+    if (n == 0) return nullptr;
+    const SortedEnemy* a = ByX;
+    int split = static_cast<int>(
+        std::lower_bound(a, a + n, px, [](const SortedEnemy& s, int64_t v) { return s.x < v; }) - a);
+    auto sq = [&](int k) {
+        int64_t dx = a[k].x - px, dy = a[k].y - py;
+        return static_cast<uint64_t>(dx * dx + dy * dy);
+    };
+    auto xsq = [&](int k) {
+        int64_t dx = a[k].x - px;
+        return static_cast<uint64_t>(dx * dx);
+    };
+    uint64_t best = UINT64_MAX;
+    for (int k = split; k < n && xsq(k) <= best; ++k) best = std::min(best, sq(k));
+    for (int k = split - 1; k >= 0 && xsq(k) <= best; --k) best = std::min(best, sq(k));
+    if (best == 0) return NearestTarget(p, enemies);
+    uint64_t m = WholeRoot(best);
+    uint64_t limit = (m + 1) * (m + 1);
+    int32_t last = -1;
+    for (int k = split; k < n && xsq(k) < limit; ++k)
+        if (sq(k) < limit) last = std::max(last, a[k].index);
+    for (int k = split - 1; k >= 0 && xsq(k) < limit; --k)
+        if (sq(k) < limit) last = std::max(last, a[k].index);
+    return Enemies.obj[last];
+}
+
+// Every enemy-side entry for one player-side entry, four bounds at a time: the way for bounds the
+// grid cannot place.
+void ScanAll(ObjRec* p, const Span& pb, int enemies) {
+    const EnemyTable& q = Enemies;
+    // The 32-bit first test may only let too many through (a player bound beyond 32 bits is widened
+    // the same way); the exact test then decides, in list order.
+    const int32_t pl = pb.l < INT32_MIN || pb.l > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.l);
+    const int32_t pt = pb.t < INT32_MIN || pb.t > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.t);
+    const int32_t pr = pb.r > INT32_MAX || pb.r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.r);
+    const int32_t pbm = pb.b > INT32_MAX || pb.b < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.b);
+    // Lanes of -1 where the 32-bit bounds overlap.
+    using Lanes = int32_t __attribute__((vector_size(16)));
+    const Lanes vpr = {pr, pr, pr, pr}, vpl = {pl, pl, pl, pl}, vpb = {pbm, pbm, pbm, pbm},
+                vpt = {pt, pt, pt, pt};
+    for (int base = 0; base < enemies && p->attachedTo == nullptr; base += 4) {
+        Lanes l, r, t, b;
+        std::memcpy(&l, q.l32 + base, sizeof l);
+        std::memcpy(&r, q.r32 + base, sizeof r);
+        std::memcpy(&t, q.t32 + base, sizeof t);
+        std::memcpy(&b, q.b32 + base, sizeof b);
+        Lanes m = (vpr > l) & (vpl < r) & (vpb > t) & (vpt < b);
+        if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
+        for (int k = 0; k < 4 && p->attachedTo == nullptr; ++k) {
+            int ei = base + k;
+            if (m[k] == 0 || ei >= enemies) continue;
+            if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei]) HitTest(p, q.obj[ei]);
+        }
+    }
+}
+
 }  // namespace
 
 void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide) {
@@ -209,21 +396,29 @@ void RunHitReactions(ObjRec* x) {
 }
 
 void HitTest(ObjRec* p, ObjRec* e) {
+    // Nothing a hit does moves either object, so the ten boxes are placed once.
+    Span ps[5], es[5];
+    for (int k = 0; k < 5; ++k) {
+        ps[k] = BoxSpan(p, k);
+        es[k] = BoxSpan(e, k);
+    }
     for (int i = 0; i < 5; ++i) {
         if (p->life < 0) return;
         int8_t pk = p->look.boxKind[i];
         if (pk == 0) continue;
-        Span ps = BoxSpan(p, i);
         for (int j = 0; j < 5; ++j) {
             if (e->life < 0) return;
             int8_t ek = e->look.boxKind[j];
             if (ek == 0) continue;
-            if (!Overlap(ps, BoxSpan(e, j))) continue;
+            if (!Overlap(ps[i], es[j])) continue;
             if (pk == 1 && ek == 3) {
+                if (HitPairObserver) HitPairObserver(p, e, i, j);
                 HurtPlayerSide(p, e, j);
             } else if (pk == 3 && ek == 1) {
+                if (HitPairObserver) HitPairObserver(p, e, i, j);
                 HurtEnemy(p, i, e);
             } else if (pk == 4 && ek == 1) {
+                if (HitPairObserver) HitPairObserver(p, e, i, j);
                 p->attachedTo = e;
                 p->attachedBox = static_cast<uint8_t>(j);
                 HurtEnemy(p, i, e);
@@ -263,6 +458,7 @@ void CollisionPassProc(TaskNode* /*node*/) {
                 q.r32[enemies] = q.b32[enemies] = INT32_MAX;
             }
             q.targetable[enemies] = o->untargetable == 0;
+            q.any[enemies] = any;
             ++enemies;
         }
         // Pad to a multiple of four with entries no bounds can meet.
@@ -273,42 +469,27 @@ void CollisionPassProc(TaskNode* /*node*/) {
         int players = 0;
         for (TaskNode* n = firstPlayerEntry;
              n && n->priority < kPlayerSideEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
-            bool any;
             Players[players].obj = n->obj;
-            Players[players].bounds = Bounds(n->obj, &any);
+            Players[players].bounds = Bounds(n->obj, &Players[players].any);
             ++players;
         }
+        BuildGrid(enemies);
+        BuildByX(enemies);
         for (int pi = 0; pi < players; ++pi) {
             ObjRec* p = Players[pi].obj;
             // The search reads only positions, which no hit changes, so it may come first.
-            p->target = enemies > 0 ? NearestTarget(p, enemies) : nullptr;
+            p->target = enemies > 0 ? FindTarget(p, enemies) : nullptr;
             const Span pb = Players[pi].bounds;
-            // An empty bounds span (no boxes) fails every comparison, so it needs no flag.
-            if (pb.l > pb.r) continue;
-            // The 32-bit first test may only let too many through (a player bound beyond 32 bits
-            // is widened the same way); the exact test then decides, in list order.
-            const int32_t pl = pb.l < INT32_MIN || pb.l > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.l);
-            const int32_t pt = pb.t < INT32_MIN || pb.t > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.t);
-            const int32_t pr = pb.r > INT32_MAX || pb.r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.r);
-            const int32_t pbm = pb.b > INT32_MAX || pb.b < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.b);
-            // Four enemies at a time: lanes of -1 where the 32-bit bounds overlap.
-            using Lanes = int32_t __attribute__((vector_size(16)));
-            const Lanes vpr = {pr, pr, pr, pr}, vpl = {pl, pl, pl, pl}, vpb = {pbm, pbm, pbm, pbm},
-                        vpt = {pt, pt, pt, pt};
-            for (int base = 0; base < enemies && p->attachedTo == nullptr; base += 4) {
-                Lanes l, r, t, b;
-                std::memcpy(&l, q.l32 + base, sizeof l);
-                std::memcpy(&r, q.r32 + base, sizeof r);
-                std::memcpy(&t, q.t32 + base, sizeof t);
-                std::memcpy(&b, q.b32 + base, sizeof b);
-                Lanes m = (vpr > l) & (vpl < r) & (vpb > t) & (vpt < b);
-                if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
-                for (int k = 0; k < 4 && p->attachedTo == nullptr; ++k) {
-                    int ei = base + k;
-                    if (m[k] == 0 || ei >= enemies) continue;
-                    if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei])
-                        HitTest(p, q.obj[ei]);
-                }
+            if (!Players[pi].any) continue;
+            int n = GridCandidates(pb, static_cast<uint32_t>(pi) + 1);
+            if (n < 0) {
+                ScanAll(p, pb, enemies);
+                continue;
+            }
+            for (int c = 0; c < n && p->attachedTo == nullptr; ++c) {
+                int ei = Grid.candidates[c];
+                if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei])
+                    HitTest(p, q.obj[ei]);
             }
         }
     }

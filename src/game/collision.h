@@ -13,6 +13,9 @@ constexpr uint32_t kCollisionPriority = 0x50000000;
 // First entry of each side in this frame's hit list; the game frame clears both before the run.
 extern TaskNode* firstPlayerEntry;
 extern TaskNode* firstEnemyEntry;
+// Told of every box pair that acts (player-side box i on enemy-side box j), before its effects;
+// null in the game. Lets tests compare passes hit by hit.
+extern void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j);
 
 // Adds a hit-list entry for `obj` with `priority` and keeps the first-entry pointer of its side
 // (player side when `playerSide`). A full list drops the entry for this frame.

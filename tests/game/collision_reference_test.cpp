@@ -1,0 +1,202 @@
+// The collision pass against a plain walk over the hit list on random layouts: every player-side entry
+// against every enemy-side entry in list order, the nearest-target search over the whole enemy list
+// with its tie rule, hit tests until a beam attaches. Both must make the same hits in the same order
+// and leave every record and the game status byte for byte the same. The layouts mix clustered and
+// tied positions, far and out-of-grid positions, inverted, empty and huge boxes, deaths, beams,
+// reactions and untargetable enemies.
+#include <algorithm>
+#include <random>
+#include <tuple>
+
+#include "spawn_fixture.h"
+
+using namespace objtest;
+
+namespace {
+
+using Hit = std::tuple<const ObjRec*, const ObjRec*, int, int>;
+std::vector<Hit>* HitLog = nullptr;
+
+void LogHit(const ObjRec* p, const ObjRec* e, int i, int j) {
+    HitLog->emplace_back(p, e, i, j);
+}
+
+uint64_t Root(uint64_t v) {
+    uint64_t lo = 0, hi = uint64_t{1} << 32;
+    while (lo + 1 < hi) {
+        uint64_t mid = (lo + hi) / 2;
+        if (mid * mid <= v)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+// Differences beyond 2^30 units are capped, as the pass documents.
+int64_t Cap(int64_t d) {
+    constexpr int64_t kFar = int64_t{1} << 30;
+    return std::clamp(d, -kFar, kFar);
+}
+
+ObjRec* ReferenceTarget(const ObjRec* p) {
+    ObjRec* best = nullptr;
+    uint64_t bestDist = 0;
+    for (TaskNode* q = firstEnemyEntry; q && q->priority < 0x30000000u; q = q->next) {
+        const ObjRec* o = q->obj;
+        if (o->untargetable != 0) continue;
+        int64_t dx = Cap(int64_t{o->x} - p->x), dy = Cap(int64_t{o->y} - p->y);
+        uint64_t d = Root(static_cast<uint64_t>(dx * dx + dy * dy));
+        if (best == nullptr || bestDist == 0 || d <= bestDist) {
+            best = q->obj;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+void ReferencePass() {
+    if (firstPlayerEntry != nullptr) {
+        for (TaskNode* p = firstPlayerEntry; p && p->priority < 0x20000000u; p = p->next) {
+            ObjRec* P = p->obj;
+            P->target = nullptr;
+            for (TaskNode* e = firstEnemyEntry; e && e->priority < 0x30000000u; e = e->next) {
+                ObjRec* E = e->obj;
+                if (P->target == nullptr && E->untargetable == 0) P->target = ReferenceTarget(P);
+                if (P->attachedTo == nullptr) HitTest(P, E);
+            }
+        }
+    }
+    RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, 0x10000000u, 0x30000000u);
+}
+
+class CollisionReferenceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetWorld();
+        ScriptBuilder b(&StageScript);
+        b.Routine(1);
+        b.Wait(100);
+        b.Routine(5);
+        b.Wait(100);
+        b.Routine(7);
+        b.Wait(100);
+        b.Routine(8);
+        b.Wait(100);
+        b.Wait(50);
+        HitLog = nullptr;
+    }
+    void TearDown() override { HitPairObserver = nullptr; }
+    // Empty object and hit lists for the next layout; the records are reset as they are taken.
+    void FreshLists() {
+        std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
+        std::memset(HitTaskPool, 0, sizeof HitTaskPool);
+        InitTaskList(ObjectTaskPool, &ObjectTasks);
+        InitTaskList(HitTaskPool, &HitTasks);
+        for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
+        GameStatus.score = 0;
+        GameStatus.endCount = 0;
+        GameStatus.invulnerableTimer = 0;
+    }
+
+    // One random layout; returns the objects in the order they enter the hit list.
+    std::vector<ObjRec*> Layout(std::mt19937& rng, int players, int enemies) {
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        auto chance = [&](int percent) { return pick(0, 99) < percent; };
+        std::vector<ObjRec*> objs;
+        for (int k = 0; k < players + enemies; ++k) {
+            ObjRec* o = NewObject();
+            o->script = &StageScript;
+            bool player = k < players;
+            o->side = static_cast<uint8_t>(player ? 0 : pick(1, 2));
+            if (chance(6)) {
+                o->x = pick(INT32_MIN / 2, INT32_MAX / 2) * 2 + pick(0, 1);  // anywhere at all
+                o->y = pick(INT32_MIN / 2, INT32_MAX / 2) * 2 + pick(0, 1);
+            } else if (chance(8)) {
+                o->x = pick(-100000, 100000);  // beyond the screen
+                o->y = pick(-100000, 100000);
+            } else {
+                o->x = pick(-32, 32) * 500;  // a coarse lattice, so that equal distances occur
+                o->y = pick(-24, 24) * 500;
+            }
+            o->life = chance(5) ? -1 : pick(0, 60);
+            o->deathRoutine = static_cast<int16_t>(chance(50) ? 5 : 0);
+            o->hitMode = static_cast<uint8_t>(chance(15) ? 2 : 1);
+            o->intangible = static_cast<uint8_t>(chance(5));
+            o->flashOnHit = static_cast<uint8_t>(chance(50));
+            o->untargetable = static_cast<uint8_t>(chance(15));
+            o->scoreValue = chance(50) ? pick(0, 500) : 0;
+            for (int r = 0; r < 3; ++r) {
+                o->onHitEnabled[r] = static_cast<int16_t>(chance(20));
+                o->onHitMode[r] = static_cast<int16_t>(pick(0, 2));
+                o->onHitRoutine[r] = static_cast<int16_t>(pick(7, 8));
+                o->onHitStart[r] = static_cast<int16_t>(pick(0, 2));
+            }
+            static const int8_t kPlayerKinds[] = {0, 1, 3, 3, 4, 2};
+            static const int8_t kEnemyKinds[] = {0, 1, 1, 3, 4, 5};
+            bool flipX = chance(6), flipY = chance(4);  // whole objects with inverted bounds
+            for (int b = 0; b < 5; ++b) {
+                int8_t kind = player ? kPlayerKinds[pick(0, 5)] : kEnemyKinds[pick(0, 5)];
+                int32_t l = pick(-24, 16), t = pick(-24, 16);
+                int32_t r = l + pick(0, 24), bottom = t + pick(0, 24);
+                if (flipX || chance(5)) std::swap(l, r);  // inverted boxes still meet others by the rule
+                if (flipY || chance(5)) std::swap(t, bottom);
+                if (chance(3)) {
+                    l = -pick(0, 5000);
+                    r = pick(0, 5000);
+                }
+                SetBox(o, b, kind, l, t, r, bottom, pick(0, 30));
+            }
+            objs.push_back(o);
+        }
+        // Some beams are already attached from an earlier frame.
+        for (int k = 0; k < players; ++k)
+            if (enemies > 0 && chance(5)) objs[k]->attachedTo = objs[players + pick(0, enemies - 1)];
+        std::shuffle(objs.begin(), objs.end(), rng);
+        return objs;
+    }
+};
+
+TEST_F(CollisionReferenceTest, SameHitsTargetsAndStateAsAPlainWalk) {
+    std::mt19937 rng(20240611);
+    size_t hits = 0, targeted = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        FreshLists();
+        int players = std::uniform_int_distribution<int>(0, 40)(rng);
+        int enemies = std::uniform_int_distribution<int>(0, trial % 4 == 0 ? 400 : 120)(rng);
+        std::vector<ObjRec*> objs = Layout(rng, players, enemies);
+        const size_t bytes = sizeof(ObjRec) * (players + enemies + 2);
+        std::vector<uint8_t> before(bytes), afterReference(bytes);
+        std::memcpy(before.data(), ObjRecs, bytes);
+        const GameStatusRec status = GameStatus;
+
+        std::vector<Hit> reference, fast;
+        HitPairObserver = LogHit;
+        HitLog = &reference;
+        firstPlayerEntry = firstEnemyEntry = nullptr;
+        for (ObjRec* o : objs) AddObjectHitEntry(o);
+        ReferencePass();
+        std::memcpy(afterReference.data(), ObjRecs, bytes);
+        const GameStatusRec statusReference = GameStatus;
+
+        std::memcpy(ObjRecs, before.data(), bytes);
+        GameStatus = status;
+        // Entries of far enemies lie outside the range the pass empties; start from an empty list.
+        RemoveTasksInRange(TaskHead(&HitTasks)->next, &HitTasks, 0, 0xFFFFFFFFu);
+        HitLog = &fast;
+        CollideOnce(objs);
+
+        ASSERT_EQ(fast, reference) << "trial " << trial;
+        ASSERT_EQ(std::memcmp(afterReference.data(), ObjRecs, bytes), 0) << "trial " << trial;
+        ASSERT_EQ(GameStatus.score, statusReference.score) << "trial " << trial;
+        ASSERT_EQ(GameStatus.endCount, statusReference.endCount) << "trial " << trial;
+        ASSERT_EQ(GameStatus.invulnerableTimer, statusReference.invulnerableTimer) << "trial " << trial;
+        hits += reference.size();
+        for (ObjRec* o : objs) targeted += o->target != nullptr;
+    }
+    // The layouts must exercise the pass, not just agree on doing nothing.
+    EXPECT_GT(hits, 2000u);
+    EXPECT_GT(targeted, 2000u);
+}
+
+}  // namespace
