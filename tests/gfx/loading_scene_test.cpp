@@ -202,4 +202,35 @@ TEST_F(LoadingSceneTest, MissingPictureShutsDownAndSkipsTheRest) {
     EXPECT_EQ(Log().find("load "), std::string::npos) << "no sound is loaded after a failed picture";
 }
 
+TEST_F(LoadingSceneTest, SheetNamesOutsideTheDataFolderAreRefused) {
+    // Each of these names an existing picture, but from outside "Data/".
+    fs::create_directories("Pics");
+    WriteBytes("Pics/Sheet.bmp", WriteBmp8(TestPicture(16, 8, 3)));
+    WriteBytes("Top.bmp", WriteBmp8(TestPicture(16, 8, 3)));
+    const std::string absolute = (dir_ / "Top.bmp").string();
+    const char* const names[] = {"../Top.bmp", "../Pics/Sheet.bmp", absolute.c_str(), "..\\Top.bmp"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        static PartsTableFile table;
+        table = PartsTableFile{};
+        std::snprintf(table.sheetName, sizeof table.sheetName, "%s", name);
+        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&table);
+        WriteBytes("Data/Title.gpt", std::vector<uint8_t>(raw, raw + sizeof table));
+        CurrentScene = nullptr;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadingScene(nullptr), 0);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(CurrentScene, &ShutdownScene);
+        EXPECT_NE(messages.find("Data/ "), std::string::npos) << messages;
+    }
+    // Names that merely contain dots stay allowed.
+    fs::copy_file("Data/Sheet.bmp", "Data/a..b.bmp");
+    static PartsTableFile table;
+    table = PartsTableFile{};
+    std::strcpy(table.sheetName, "a..b.bmp");
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&table);
+    WriteBytes("Data/Title.gpt", std::vector<uint8_t>(raw, raw + sizeof table));
+    EXPECT_EQ(LoadingScene(nullptr), 1);
+}
+
 }  // namespace
