@@ -74,6 +74,16 @@ TEST_F(GameInitTest, CopiesSettingsAndTakesLivesFromTheReplayDuringPlayback) {
     EXPECT_EQ(GameStatus.lives, 2);
 }
 
+TEST_F(GameInitTest, MemoryReportThatCannotBeCreatedIsSkipped) {
+    std::filesystem::remove("Memory.txt");
+    std::filesystem::create_directory("Memory.txt");
+    EXPECT_EQ(GameInit(nullptr), 1);
+    EXPECT_EQ(CurrentScene, GameScene);
+    std::filesystem::remove("Memory.txt");
+    EXPECT_EQ(GameInit(nullptr), 1);
+    EXPECT_EQ(ReadTextFile("Memory.txt"), "確保したメモリー :35411928バイト");
+}
+
 TEST_F(GameInitTest, MissingPlayerScriptShutsDownBeforeLoadingAnything) {
     std::filesystem::remove("data/Jiki.spt");
     FreeImage(&SnapshotImage);
