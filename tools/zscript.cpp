@@ -2,7 +2,9 @@
 // "disassemble IN.spt [OUT.txt]" writes the text form (to stdout without OUT), "lint IN" reports
 // what the game would only trip over at run time, for a text or a binary file. Every problem is
 // printed as "file:line: message"; the exit status is non-zero when there was any.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>

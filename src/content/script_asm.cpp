@@ -949,14 +949,14 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
     for (int n = 1; n < kSoundNameCount && n < img.soundCount; ++n) {
         char path[256];
         if (strnlen(img.sounds[n].name, sizeof img.sounds[n].name) == 0) continue;
-        if (!ScriptNamePath("", img.sounds[n].name, sizeof img.sounds[n].name, path))
+        if (!ScriptNamePath("Sound/", img.sounds[n].name, sizeof img.sounds[n].name, path))
             out.push_back(fileName + ": sound " + std::to_string(n) + " has an unsafe or overlong name");
     }
     {
         char path[256];
         if (img.sheetName[0] == '\0')
             out.push_back(fileName + ": no sheet name");
-        else if (!ScriptNamePath("", img.sheetName, sizeof img.sheetName, path))
+        else if (!ScriptNamePath("data/", img.sheetName, sizeof img.sheetName, path))
             out.push_back(fileName + ": sheet name is unsafe or longer than 250 characters");
     }
 

@@ -37,7 +37,10 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) 
 bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char* out) {
     int len = 0;
     while (len < nameCapacity && name[len] != '\0') ++len;
-    if (len == 0 || len >= nameCapacity || len >= kSheetNameMax) return false;
+    // The path is formatted into 256 bytes: "data/" leaves room for a 250-character sheet name,
+    // "Sound/" for sound names shorter than 250.
+    int room = 255 - static_cast<int>(std::strlen(prefix));
+    if (len == 0 || len >= nameCapacity || len > room || len > kSheetNameMax) return false;
     if (name[0] == '/' || name[0] == '\\') return false;
     for (int i = 0; i + 1 < len; ++i) {
         bool segmentStart = i == 0 || name[i - 1] == '/' || name[i - 1] == '\\';

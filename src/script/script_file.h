@@ -109,8 +109,9 @@ inline int32_t RoutineStart(const ScriptImage* img, int32_t k) {
 // then unchanged.
 bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer);
 
-// "prefix" + a name taken from the image, into out (256 bytes). False when the name is not
-// terminated within 250 characters, is empty, absolute, or climbs out with "..".
+// "prefix" + a name taken from the image, into out (256 bytes). False when the name is empty,
+// absolute, climbs out with "..", is not terminated, or is too long for the path (more than 250
+// characters, or than what the prefix leaves of 255).
 bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char* out);
 
 // The image's sounds into their slots. Player image: entries 1..29 from "Sound/%s" into slots

@@ -174,6 +174,15 @@ TEST(ScriptNames, UnsafeNamesAreRefused) {
     char unterminated[8];
     std::memset(unterminated, 'a', sizeof unterminated);
     EXPECT_FALSE(ScriptNamePath("", unterminated, sizeof unterminated, out));
+
+    // A sheet name may have 250 characters, a sound name 249: both paths then fill 255 bytes.
+    const std::string n249(249, 's'), n250(250, 's'), n251(251, 's');
+    EXPECT_TRUE(ScriptNamePath("data/", n250.c_str(), 1288, out));
+    EXPECT_EQ(std::strlen(out), 255u);
+    EXPECT_FALSE(ScriptNamePath("data/", n251.c_str(), 1288, out));
+    EXPECT_TRUE(ScriptNamePath("Sound/", n249.c_str(), 516, out));
+    EXPECT_EQ(std::strlen(out), 255u);
+    EXPECT_FALSE(ScriptNamePath("Sound/", n250.c_str(), 516, out));
 }
 
 }  // namespace
