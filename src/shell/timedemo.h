@@ -40,7 +40,7 @@ void TimedemoBeforeScene();
 void TimedemoAfterScene();
 
 // The text form of a sum file. Format returns the bytes written to out (never more than size, always
-// terminated); Parse returns 1 for a well-formed text, 0 otherwise (out is then unspecified).
+// terminated); Parse returns 1 for a well-formed text, 0 otherwise (out may then be partly filled).
 size_t FormatReplaySum(const ReplaySumRec& sum, char* out, size_t size);
 int32_t ParseReplaySum(const char* text, size_t size, ReplaySumRec* out);
 
