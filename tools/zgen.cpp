@@ -216,7 +216,115 @@ int RampAt(const std::vector<int>& ramp, double t, int x, int y) {
 struct Theme {
     Ramp hull, trim, ground, boss;
     uint32_t seed;
+    int style;  // 0..3: which boss hull and which stage-only units the sheet gets
 };
+
+// The second bullet colour of a stage (frame 20): a different hue from the pink pellets so that
+// the two kinds of fire read apart over the stage's ground.
+void SecondBullet(Canvas& cv, int x0, int y0, int style) {
+    const int cyan[] = {216, Cube(4, 5, 5), Cube(1, 5, 5), Cube(0, 4, 5)};
+    const int gold[] = {216, Cube(5, 5, 3), Cube(5, 5, 0), Cube(5, 3, 0)};
+    const int lime[] = {216, Cube(4, 5, 3), Cube(3, 5, 0), Cube(1, 4, 0)};
+    const int* r = style == 1 ? cyan : style == 2 ? gold : style == 3 ? lime : cyan;
+    Glow(cv, x0, y0, 10, 10, 4.6, 4.6, r, 4);
+    Outline(cv, x0, y0, 10, 10, style == 2 ? 1 : 37);
+}
+
+// Stage-only units in the columns right of the shared layout (frames 17..23).
+void DrawStageUnits(Canvas& cv, const Theme& th) {
+    const Ramp flame = FlameRamp();
+    switch (th.style) {
+        case 1: {
+            // 17 hornet: a turning gunship with long wings, nose up (the game rotates it).
+            Hull(cv, 160, 0, 32, 32, th.trim,
+                 [](double t) { return t < 0.35 ? 2 + t * 6 : (t < 0.6 ? 15 : 3); });
+            Hull(cv, 172, 0, 8, 32, th.hull, [](double t) { return 1.5 + 2.5 * std::sin(t * M_PI); });
+            Orb(cv, 173, 6, 6, 2.4, CubeRamp(1, 3, 4));
+            Outline(cv, 160, 0, 32, 32, th.trim.c[0]);
+            // 18 sand crawler: a six-wheeled ground hull with a dome.
+            for (int i = 0; i < 3; ++i) {
+                Rect(cv, 192 + 1, 3 + i * 10, 6, 7, th.ground.c[0]);
+                Rect(cv, 192 + 25, 3 + i * 10, 6, 7, th.ground.c[0]);
+            }
+            Hull(cv, 197, 1, 22, 30, th.ground, [](double t) { return 9 + 2 * std::sin(t * M_PI); });
+            Orb(cv, 201, 9, 14, 6, th.trim);
+            Outline(cv, 192, 0, 32, 32, th.ground.c[0]);
+            // 21 claw: the boss's pincer arm.
+            Hull(cv, 160, 32, 32, 32, th.boss,
+                 [](double t) { return t < 0.5 ? 4 + t * 20 : 14 - (t - 0.5) * 8; });
+            Rect(cv, 174, 32, 4, 12, 97);
+            Orb(cv, 170, 48, 12, 5, flame);
+            Outline(cv, 160, 32, 32, 32, th.boss.c[0]);
+            break;
+        }
+        case 2: {
+            // 17 drone: a saucer with lit ports, drawn round so its spin reads.
+            Orb(cv, 160, 0, 32, 14, th.hull);
+            Orb(cv, 168, 8, 16, 6, th.trim);
+            for (int i = 0; i < 6; ++i) {
+                int px = 160 + 15 + static_cast<int>(std::lround(10 * std::cos(i * M_PI / 3)));
+                int py = 15 + static_cast<int>(std::lround(10 * std::sin(i * M_PI / 3)));
+                Rect(cv, px, py, 2, 2, i % 2 ? 248 : 216);
+            }
+            Outline(cv, 160, 0, 32, 32, th.hull.c[0]);
+            // 18 cannon base: an armoured octagon bolted to the deck.
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    double dx = (x - 15.5) / 15.5, dy = (y - 15.5) / 15.5;
+                    if (std::fabs(dx) + std::fabs(dy) > 1.4 || std::max(std::fabs(dx), std::fabs(dy)) > 0.97)
+                        continue;
+                    cv.Set(192 + x, y, Shade(th.ground, dx * 0.6, dy * 0.6));
+                }
+            for (int i = 0; i < 4; ++i)
+                Rect(cv, 192 + (i & 1 ? 24 : 6), i & 2 ? 24 : 6, 2, 2, th.ground.c[4]);
+            Outline(cv, 192, 0, 32, 32, th.ground.c[0]);
+            // 21 emitter: the fortress's spinning vane.
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    double dx = x - 15.5, dy = y - 15.5, d = std::sqrt(dx * dx + dy * dy);
+                    double a = std::atan2(dy, dx);
+                    if (d < 15 && (std::cos(a * 3) > 0.3 || d < 6))
+                        cv.Set(160 + x, 32 + y, Shade(th.boss, dx / 16, dy / 16));
+                }
+            Orb(cv, 170, 42, 12, 4, flame);
+            Outline(cv, 160, 32, 32, 32, th.boss.c[0]);
+            break;
+        }
+        case 3: {
+            // 17 interceptor: a fast delta, nose up (the game rotates it along its path).
+            Hull(cv, 160, 0, 32, 32, th.hull,
+                 [](double t) { return t < 0.75 ? 1.5 + t * 18 : 15 - (t - 0.75) * 40; });
+            Orb(cv, 173, 8, 6, 2.4, CubeRamp(1, 2, 5));
+            Rect(cv, 174, 28, 4, 3, flame.c[3]);
+            Outline(cv, 160, 0, 32, 32, th.hull.c[0]);
+            // 18 mine: a drifting sea mine with spikes.
+            Orb(cv, 196, 4, 24, 10, th.ground);
+            for (int i = 0; i < 8; ++i) {
+                int px = 192 + 15 + static_cast<int>(std::lround(13 * std::cos(i * M_PI / 4)));
+                int py = 15 + static_cast<int>(std::lround(13 * std::sin(i * M_PI / 4)));
+                Rect(cv, px, py, 2, 2, th.trim.c[3]);
+            }
+            Rect(cv, 207, 15, 2, 2, 248);
+            Outline(cv, 192, 0, 32, 32, th.ground.c[0]);
+            // 21 wing gun: the flagship's arm battery.
+            Hull(cv, 160, 32, 32, 32, th.boss, [](double t) { return 6 + 8 * std::sin(t * M_PI); });
+            Rect(cv, 169, 32, 3, 12, th.hull.c[3]);
+            Rect(cv, 180, 32, 3, 12, th.hull.c[3]);
+            Orb(cv, 170, 44, 12, 5, th.trim);
+            Outline(cv, 160, 32, 32, 32, th.boss.c[0]);
+            // 22 frigate: a long grey warship on the water, bow up.
+            Hull(cv, 192, 32, 32, 64, th.ground,
+                 [](double t) { return t < 0.3 ? 2 + t * 40 : (t < 0.9 ? 14 : 14 - (t - 0.9) * 60); });
+            Rect(cv, 202, 56, 12, 16, th.ground.c[3]);
+            Rect(cv, 204, 60, 8, 2, th.ground.c[1]);
+            Outline(cv, 192, 32, 32, 64, th.ground.c[0]);
+            break;
+        }
+        default:
+            break;
+    }
+    SecondBullet(cv, 240, 0, th.style);
+}
 
 void DrawStageSheet(Canvas& cv, const Theme& th) {
     const int bulletHot[] = {216, 210, 192, 185};
@@ -274,8 +382,20 @@ void DrawStageSheet(Canvas& cv, const Theme& th) {
     // 13 spark.
     Glow(cv, 128, 0, 8, 8, 3.5, 3.5, bulletHot, 4);
     // 14 boss: a wide armoured craft with a core.
-    Hull(cv, 0, 128, 96, 64, th.boss, [](double t) {
-        return t < 0.15 ? 14 + t * 150 : (t < 0.7 ? 46 - (t - 0.15) * 20 : 35 - (t - 0.7) * 100);
+    // Each stage's boss has its own outline: a wedge, a crab's shell, a fortress, a flagship.
+    const int style = th.style;
+    Hull(cv, 0, 128, 96, 64, th.boss, [style](double t) {
+        switch (style) {
+            case 1:
+                return 20 + 26 * std::sin(std::min(1.0, t * 1.3) * M_PI) + (t > 0.8 ? -30 * (t - 0.8) : 0);
+            case 2:
+                return t < 0.1 ? 30 + t * 150
+                               : (t < 0.9 ? (std::fmod(t * 8, 1.0) < 0.5 ? 46 : 40) : 46 - (t - 0.9) * 200);
+            case 3:
+                return t < 0.4 ? 8 + t * 95 : (t < 0.8 ? 46 - (t - 0.4) * 30 : 34 - (t - 0.8) * 120);
+            default:
+                return t < 0.15 ? 14 + t * 150 : (t < 0.7 ? 46 - (t - 0.15) * 20 : 35 - (t - 0.7) * 100);
+        }
     });
     Hull(cv, 30, 136, 36, 48, th.hull, [](double t) { return 6 + 10 * std::sin(t * M_PI); });
     Orb(cv, 38, 150, 20, 8, th.trim);
@@ -299,6 +419,7 @@ void DrawStageSheet(Canvas& cv, const Theme& th) {
     Orb(cv, 128 + 4, 32 + 4, 16, 7, th.ground);
     Rect(cv, 128 + 11, 32, 2, 8, th.trim.c[3]);
     Outline(cv, 128, 32, 24, 24, th.ground.c[0]);
+    DrawStageUnits(cv, th);
 }
 
 void DrawPlayerSheet(Canvas& cv) {
@@ -465,14 +586,14 @@ int main(int argc, char** argv) {
     ok &= Write(jiki, palette, sheets + "/Jiki.bmp");
 
     const Theme themes[4] = {
-        {CubeRamp(2, 3, 2), CubeRamp(4, 3, 0), CubeRamp(2, 2, 1), CubeRamp(2, 3, 1), 11},
-        {CubeRamp(3, 2, 1), CubeRamp(1, 3, 4), CubeRamp(3, 2, 1), CubeRamp(4, 2, 1), 23},
-        {MetalRamp(), CubeRamp(4, 1, 1), CubeRamp(2, 2, 3), CubeRamp(2, 2, 4), 37},
-        {CubeRamp(3, 3, 4), CubeRamp(4, 4, 1), CubeRamp(2, 2, 2), CubeRamp(4, 3, 4), 51},
+        {CubeRamp(2, 3, 2), CubeRamp(4, 3, 0), CubeRamp(2, 2, 1), CubeRamp(2, 3, 1), 11, 0},
+        {CubeRamp(3, 2, 1), CubeRamp(1, 3, 4), CubeRamp(3, 2, 1), CubeRamp(4, 2, 1), 23, 1},
+        {MetalRamp(), CubeRamp(4, 1, 1), CubeRamp(2, 2, 3), CubeRamp(2, 2, 4), 37, 2},
+        {CubeRamp(3, 3, 4), CubeRamp(4, 4, 1), CubeRamp(2, 2, 2), CubeRamp(4, 3, 4), 51, 3},
     };
     const char* sheetNames[4] = {"Stage1.bmp", "Stage2.bmp", "Stage3.bmp", "EndStage.bmp"};
     for (int i = 0; i < 4; ++i) {
-        Canvas cv(160, 192, kKey);
+        Canvas cv(256, 192, kKey);
         DrawStageSheet(cv, themes[i]);
         ok &= Write(cv, palette, sheets + "/" + sheetNames[i]);
     }

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, DemoStages,
                          ::testing::Values(StageRun{1, "", 0},
                                            StageRun{2, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=2\n", 0},
                                            StageRun{3, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=3\n", 0},
-                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1400}),
+                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1640}),
                          [](const ::testing::TestParamInfo<StageRun>& info) {
                              return "Stage" + std::to_string(info.param.stage);
                          });
