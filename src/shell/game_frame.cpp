@@ -91,6 +91,7 @@ void SetUpDueStage(WindowHandle window) {
 void DrawScore() {
     DrawDesc ds{};
     ds.dst = &FrameImage;
+    ds.src = &PartsImage;  // the glyphs' sheet: without it no digit is drawn
     ds.parts = &PartsTable;
     std::snprintf(ds.text, sizeof ds.text, "%09d", GameStatus.score);
     ds.x = FieldRect.right - 80;

@@ -14,6 +14,8 @@
 #include "devices/input/input_devices.h"
 #include "e2e/game_content.h"
 #include "game/task_list.h"
+#include "gfx/display.h"
+#include "gfx/text.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
@@ -51,6 +53,11 @@ class GameFrame : public ::testing::Test {
         PlatformInit(true);
         CreateInput(nullptr, nullptr);
         BuildTrigTables();
+        ScreenRect = RectRec{0, 0, 320, 240};
+        // The interface sheet, as the start-up loading scene leaves it, for the HUD.
+        LoadPartsTable(&PartsTable, "Data/Title.gpt");
+        const std::string sheet = "Data/" + std::string(PartsTable.sheetName);
+        ASSERT_EQ(LoadBMP(nullptr, sheet.c_str(), &PartsImage), 1);
     }
     static void TearDownTestSuite() {
         std::filesystem::current_path(OldDir);
@@ -132,6 +139,29 @@ TEST_F(GameFrame, GaugeGrowsAndNeverEndsAFrameAboveTheTop) {
         Frame();
         EXPECT_EQ(GameStatus.gauge, c.after) << c.before;
     }
+}
+
+TEST_F(GameFrame, ScoreDigitsAreDrawnFromTheInterfaceSheet) {
+    Frame();
+    GameStatus.score = 12;
+    Frame();
+    // "000000012" at x = 280 - 80, y = 0; digits sit one pixel higher, so their top row is clipped.
+    int32_t x = FieldRect.right - 80;
+    int checked = 0;
+    for (char c : std::string("000000012")) {
+        const PartRec& glyph = PartsTable.parts[kDigitBase + (c - '0')];
+        for (int32_t row = 1; row < glyph.height; ++row) {
+            for (int32_t col = 0; col < glyph.width; ++col) {
+                const uint8_t src = PartsImage.pixels[(glyph.y + row) * PartsImage.pitch + glyph.x + col];
+                if (src == 97) continue;
+                ASSERT_EQ(FrameImage.pixels[(row - 1) * FrameImage.pitch + x + col], src)
+                    << "digit " << c << " at " << col << "," << row;
+                ++checked;
+            }
+        }
+        x += glyph.width + 1;
+    }
+    EXPECT_GT(checked, 0) << "the digits have visible pixels";
 }
 
 TEST_F(GameFrame, PauseKeyComesFromTheWatcherDuringPlayback) {
