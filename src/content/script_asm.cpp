@@ -811,14 +811,18 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
     std::memcpy(static_cast<void*>(image.get()), file.data() + 4, kScriptImageSize);
     const ScriptImage& img = *image;
 
+    // A name with a line break cannot be written on one line; the byte patches carry it instead.
+    auto oneLine = [](const char* s, size_t n) {
+        return std::memchr(s, '\n', n) == nullptr && std::memchr(s, '\r', n) == nullptr;
+    };
     std::string out = "# script image\n";
     size_t sheetLen = strnlen(img.sheetName, kSheetNameMax + 1);
-    if (sheetLen > 0 && sheetLen <= static_cast<size_t>(kSheetNameMax))
+    if (sheetLen > 0 && sheetLen <= static_cast<size_t>(kSheetNameMax) && oneLine(img.sheetName, sheetLen))
         out += "sheet " + Quote(img.sheetName, sheetLen) + "\n";
     out += "soundcount " + std::to_string(img.soundCount) + "\n";
     for (int n = 0; n < kSoundNameCount; ++n) {
         size_t len = strnlen(img.sounds[n].name, sizeof img.sounds[n].name);
-        if (len > 0 && len < static_cast<size_t>(kSheetNameMax))
+        if (len > 0 && len < static_cast<size_t>(kSheetNameMax) && oneLine(img.sounds[n].name, len))
             out += "sound " + std::to_string(n) + " " + Quote(img.sounds[n].name, len) + "\n";
     }
     for (int i = 0; i < kFrameCount; ++i) {

@@ -77,6 +77,11 @@ TEST(ScriptAsm, DisassemblyRoundTripsExactly) {
         for (int i = 0; i < 3000; ++i) junk[4 + rng() % kScriptImageSize] = static_cast<uint8_t>(rng());
         EXPECT_EQ(RoundTrip(junk), junk) << trial;
     }
+    // Names with line breaks or quotes in them.
+    std::vector<uint8_t> names = f;
+    std::memcpy(&names[4 + offsetof(ScriptImage, sheetName)], "a\nb.bmp", 8);
+    std::memcpy(&names[4 + offsetof(ScriptImage, sounds) + 516], "\r\"x\\.wav", 9);
+    EXPECT_EQ(RoundTrip(names), names);
 }
 
 TEST(ScriptAsm, ErrorsNameFileAndLine) {
