@@ -28,7 +28,7 @@ bool TooBig(const uint8_t* data, size_t size) {
     const int64_t w = static_cast<int32_t>(Le32(data + at + 18)),
                   h = static_cast<int32_t>(Le32(data + at + 22));
     const int64_t bpp = (data[at + 28] | data[at + 29] << 8) / 8;
-    if (w * h * bpp > kMaxImageBytes) return false;  // refused by the loader itself
+    if (w < 0 || h < 0 || w * h > kMaxImageBytes || w * h * bpp > kMaxImageBytes) return false;  // refused
     return w > 0 && h > 0 && w * h * (bpp ? bpp : 1) > (4 << 20);
 }
 

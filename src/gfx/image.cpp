@@ -105,11 +105,11 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     // Negative sizes (top-down bitmaps) or blocks too large to hold (corrupt headers) are refused
     // before any allocation; below the limit every size computation fits in 32 bits.
     const int32_t bytesPerPixel = bitCount / 8;
-    const int64_t rowBytes = int64_t{bytesPerPixel} * width;
-    const int64_t blockBytes = rowBytes * height;
-    if (width < 0 || height < 0 || rowBytes > kMaxImageBytes || blockBytes > kMaxImageBytes)
+    const int64_t rowBytes = int64_t{bytesPerPixel} * width;  // below 2^45: no overflow
+    if (width < 0 || height < 0 || rowBytes > kMaxImageBytes ||
+        (height > 0 && rowBytes > kMaxImageBytes / height))
         return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
-    const uint32_t size = static_cast<uint32_t>(blockBytes);
+    const uint32_t size = static_cast<uint32_t>(rowBytes * height);
     image->pixels = static_cast<uint8_t*>(std::calloc(1, size ? size : 1));
     if (!image->pixels) return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
     if (ReadAll(file, image->pixels, size) < 0)

@@ -153,6 +153,10 @@ TEST(LoadBMP, FailuresShowTheirMessageAndLeaveTheRecordEmpty) {
     Put32(deep, 14 + 4, 65536);
     Put32(deep, 14 + 8, 1);
     cases.push_back({"deep.bmp", deep, "LoadBMP: メモリが確保できなかった。\n"});
+    std::vector<uint8_t> vast = deep;  // every size at its largest: no overflow on the way
+    Put32(vast, 14 + 4, 0x7FFFFFFF);
+    Put32(vast, 14 + 8, 0x7FFFFFFF);
+    cases.push_back({"vast.bmp", vast, "LoadBMP: メモリが確保できなかった。\n"});
     std::vector<uint8_t> bitfields = good;
     bitfields[14 + 16] = 3;
     cases.push_back({"bitfields.bmp", bitfields, "LoadBMP: このBMPは読めません。\n"});
