@@ -1,11 +1,11 @@
 // Soak: a monkey plays the real binary headless with seeded random keyboard and joystick input
 // (--keys and --joy files made here, reproducible from the seed) through menus, games, pauses,
-// continues, saved and watched replays, options and key configuration. Run in the ASan build it must
-// end without a crash or a sanitizer or leak report. The program quits whenever the monkey picks the
-// title menu's quit, so the run goes on in further chunks on the same data folder until it has made
-// ZELVANE_SOAK_CALLS scene calls (default 20000); progress is counted from shots taken every 250
-// calls. Resident memory is sampled while it runs and printed, with its growth after the first
-// quarter of each chunk.
+// continues, saved and watched replays (the golden replays are there to be watched), options and
+// key configuration. Run in the ASan build it must end without a crash or a sanitizer or leak
+// report. The program quits whenever the monkey picks a quit item, so the run goes on in further
+// chunks on the same data folder until it has made ZELVANE_SOAK_CALLS scene calls (default 20000);
+// progress is counted from shots taken every 250 calls. Resident memory is sampled while it runs
+// and printed for each chunk: after its first quarter, at its end, and its peak.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -164,6 +164,18 @@ TEST(Soak, MonkeyInputThroughEveryScreenEndsCleanly) {
     const fs::path data = root / "data";
     fs::create_directories(root);
     fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+    // Replays to choose and watch from the start: the golden ones, under the first numbers.
+    fs::create_directories(data / "Replay");
+    int replayNumber = 0;
+    for (const auto& dir : fs::directory_iterator(fs::path(ZELVANE_SOURCE_DIR) / "tests")) {
+        if (!fs::is_directory(dir.path() / "fixtures")) continue;
+        for (const auto& f : fs::directory_iterator(dir.path() / "fixtures")) {
+            if (f.path().extension() != ".rep") continue;
+            char name[32];
+            std::snprintf(name, sizeof name, "Replay%02d.rep", replayNumber++);
+            fs::copy_file(f.path(), data / "Replay" / name);
+        }
+    }
 
     int64_t total = 0;
     int64_t peakKb = 0;
@@ -189,7 +201,7 @@ TEST(Soak, MonkeyInputThroughEveryScreenEndsCleanly) {
                 static_cast<long long>(settled), static_cast<long long>(last), static_cast<long long>(peak));
         }
     }
-    int replays = 0, pictures = 0;
+    int replays = -replayNumber, pictures = 0;
     if (fs::exists(data / "Replay"))
         for (const auto& f : fs::directory_iterator(data / "Replay"))
             replays += f.path().extension() == ".rep";
