@@ -98,6 +98,7 @@ void DrawOverlay() {
 void DrawText(const char* text, int32_t x, int32_t y, const RectRec& clip, bool plain, int8_t spacing) {
     DrawDesc ds{};
     ds.dst = &FrameImage;
+    ds.src = &PartsImage;  // the glyphs' sheet: without it no digit is drawn
     ds.parts = &PartsTable;
     std::snprintf(ds.text, sizeof ds.text, "%s", text);
     ds.x = x;
