@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/blend_tables.h"
 #include "shell/game_fixture.h"
 #include "shell/game_screens.h"
 
@@ -198,6 +199,149 @@ TEST_F(Screens, GaugeBarIsGaugeOverOneHundredPixelsWide) {
             EXPECT_EQ(first, FieldRect.left + 4);
             EXPECT_EQ(last, FieldRect.left + 4 + c.width - 1);
         }
+    }
+}
+
+// Where every piece of the screens lands, worked out by hand from the layout rules with a table of
+// part sizes chosen so that each rule gives a different answer. Only the part under test has a width,
+// so the changed pixels are exactly that part (clipped), and their value tells the blend level.
+TEST_F(Screens, PartsLandWhereTheLayoutPutsThem) {
+    enum Screen { kPause, kReplayPause, kContinue, kSave, kClear, kHud };
+    struct Size {
+        int part, w, h;
+    } sizes[] = {{1, 320, 240}, {4, 50, 9},   {7, 60, 10},   {8, 60, 11},  {54, 120, 8}, {55, 100, 6},
+                 {58, 50, 20},  {59, 50, 13}, {70, 100, 30}, {71, 61, 15}, {72, 41, 9},  {73, 70, 12},
+                 {74, 90, 25},  {75, 90, 14}, {76, 30, 17},  {77, 90, 10}, {93, 80, 27}};
+    constexpr int kPlain = -1;
+    struct Case {
+        Screen screen;
+        int state;  // cursor, blink level or gauge
+        int part;
+        int width;   // 0: the size table's
+        int x, y;    // unclipped top-left
+        int level;   // blend level, or kPlain
+        bool field;  // clipped to the play field, else to the screen
+    } cases[] = {
+        {kPause, 0, 1, 0, 0, 0, 6, false},  // the overlay has no transparent colour
+        {kPause, 0, 58, 0, 40, 36, 10, true},
+        {kPause, 0, 7, 0, 35, 36 + 20 - 7, 5, true},
+        {kPause, 0, 8, 0, 35, 49 + 20, 5, true},
+        {kPause, 0, 59, 0, 40, 69 + 20 + 5, 5, true},
+        {kPause, 0, 4, 0, 40, 94 + 13, 5, true},
+        {kPause, 1, 7, 0, 35, 49, 10, true},
+        {kPause, 4, 4, 0, 40, 107, 10, true},
+        {kPause, 4, 58, 0, 40, 36, 5, true},
+        {kReplayPause, 2, 8, 0, 35, 69, 10, true},
+        {kContinue, 0, 70, 0, 110, 105 - 20, kPlain, false},
+        {kContinue, 0, 70, 300, 10, 85, kPlain, false},
+        {kContinue, 0, 71, 0, 129 - 5, 112 + 30, 10, true},
+        {kContinue, 0, 71, 300, 10 - 5, 142, 10, true},
+        {kContinue, 0, 72, 0, 139 - 5, 115 + 60, 6, true},
+        {kContinue, 1, 71, 0, 124, 142, 6, true},
+        {kContinue, 1, 72, 0, 134, 175, 10, true},
+        {kSave, 0, 93, 0, 120, 106 - 20, kPlain, false},
+        {kSave, 0, 71, 0, 124, 142, 10, true},
+        {kSave, 1, 72, 0, 134, 175, 10, true},
+        {kClear, 57, 73, 0, 250, 228, 5, false},
+        {kClear, 100, 73, 0, 250, 228, 10, false},
+        {kClear, 100, 74, 0, 40, 25, kPlain, false},
+        {kClear, 100, 74, 300, 40, 25, kPlain, false},
+        {kClear, 100, 75, 0, 40, 100, kPlain, false},
+        {kClear, 100, 77, 0, 40, 14 + 17 + 120, kPlain, false},
+        {kHud, 3000, 55, 30, 44, 240 - 6 - 7, 6, true},  // 30 of the part's 100 columns
+        {kHud, 10000, 55, 100, 44, 227, 6, true},
+        {kHud, 0, 54, 0, 40, 240 - 6 - 10, kPlain, true},  // placed by the bar's height
+    };
+
+    ASSERT_GE(ImageWidth(PartsImage), 320);
+    ASSERT_GE(ImageHeight(PartsImage), 240);
+    // A background and a colour whose mixes at levels 5, 6 and 10 differ from each other and from it.
+    int back = -1, colour = -1;
+    auto mix = [](int level, int s, int d) { return BlendTables[level][s * 256 + d]; };
+    for (int b = 0; b < 256 && back < 0; ++b) {
+        for (int c = 1; c < 256; ++c) {
+            const int m5 = mix(5, c, b), m6 = mix(6, c, b), m10 = mix(10, c, b);
+            if (c == 97 || c == b || m5 == b || m6 == b || m10 == b || m5 == m6 || m5 == m10 || m6 == m10)
+                continue;
+            back = b;
+            colour = c;
+            break;
+        }
+    }
+    ASSERT_GE(back, 0) << "the test palette has no usable colours";
+    // The sheet: one block of the colour with a transparent pixel at its corner.
+    for (int y = 0; y < 240; ++y) std::memset(PartsImage.pixels + y * PartsImage.pitch, colour, 320);
+    PartsImage.pixels[0] = 97;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "screen " << c.screen << " state " << c.state << " part "
+                                          << c.part << " width " << c.width);
+        for (PartRec& p : PartsTable.parts) p = PartRec{};
+        int partH = 0;
+        for (const Size& s : sizes) {
+            PartsTable.parts[s.part].height = s.h;
+            if (s.part == c.part) {
+                partH = s.h;
+                PartsTable.parts[s.part].width = c.width && c.screen != kHud ? c.width : s.w;
+            }
+        }
+        const int drawnW = c.width ? c.width : PartsTable.parts[c.part].width;
+        std::memset(SnapshotImage.pixels, back, 320 * 240);
+        std::memset(FrameImage.pixels, back, 320 * 240);
+        std::memset(KeyState, 0, 256);
+        std::memset(ViewerKeyState, 0, 256);
+        GameStatus.menuHidden = 0;
+        GameStatus.credits = 3;
+        SystemData.credits = 3;
+        replayActive = 0;
+        switch (c.screen) {
+            case kPause:
+                GameStatus.pauseStep = 1;
+                PauseCursor = c.state;
+                ASSERT_EQ(PauseMenu(), 0);
+                break;
+            case kReplayPause:
+                ReplayPauseStep = 1;
+                ReplayPauseCursor = c.state;
+                ASSERT_EQ(ReplayPauseMenu(), 0);
+                break;
+            case kContinue:
+                GameStatus.continueCursor = static_cast<int8_t>(c.state);
+                ASSERT_EQ(ContinueScreen(), 0);
+                break;
+            case kSave:
+                SaveReplayCursor = static_cast<int8_t>(c.state);
+                ASSERT_EQ(SaveReplayQuestion(), 0);
+                break;
+            case kClear:
+                ClearBlinkLevel = static_cast<int16_t>(c.state);
+                ClearBlinkStep = -3;
+                ASSERT_EQ(StageClearScreen(), 0);
+                break;
+            case kHud: {
+                GameStatusRec status{};
+                status.gauge = static_cast<int16_t>(c.state);
+                DrawHudGauge(&status);
+                break;
+            }
+        }
+        const int clipL = c.field ? 40 : 0, clipR = c.field ? 280 : 320;
+        const int left = std::max(c.x, clipL), right = std::min(c.x + drawnW, clipR);
+        int wrong = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                int want = back;
+                if (x >= left && x < right && y >= c.y && y < c.y + partH) {
+                    const int s = x == c.x && y == c.y ? 97 : colour;
+                    const bool keyed = c.part != 1;
+                    if (!(keyed && s == 97)) want = c.level == kPlain ? s : mix(c.level, s, back);
+                }
+                if (FrameImage.pixels[y * 320 + x] != want && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is "
+                                  << int(FrameImage.pixels[y * 320 + x]) << ", want " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
