@@ -232,6 +232,12 @@ TEST_F(Screens, PartsLandWhereTheLayoutPutsThem) {
         {kPause, 4, 4, 0, 40, 107, 10, true},
         {kPause, 4, 58, 0, 40, 36, 5, true},
         {kReplayPause, 2, 8, 0, 35, 69, 10, true},
+        // The volume values, "0" alone (the other value reads "1", which has no width here); digits sit a
+        // row higher than the text's y.
+        {kPause, 1, 60, 0, 240, 20 + 36 - 1, kPlain, false},
+        {kPause, 0, 60, 0, 240, 55, 5, false},
+        {kPause, 2, 60, 0, 240, 83 - 1, kPlain, false},
+        {kPause, 1, 60, 0, 240, 82, 5, false},
         {kContinue, 0, 70, 0, 110, 105 - 20, kPlain, false},
         {kContinue, 0, 70, 300, 10, 85, kPlain, false},
         {kContinue, 0, 71, 0, 129 - 5, 112 + 30, 10, true},
@@ -291,6 +297,9 @@ TEST_F(Screens, PartsLandWhereTheLayoutPutsThem) {
         std::memset(KeyState, 0, 256);
         std::memset(ViewerKeyState, 0, 256);
         GameStatus.menuHidden = 0;
+        const bool effectValue = c.part == 60 && c.y == 55;
+        GameStatus.effectVolume = effectValue ? -9600 : -9599;
+        GameStatus.musicVolume = effectValue ? -9599 : -9600;
         GameStatus.credits = 3;
         SystemData.credits = 3;
         replayActive = 0;
