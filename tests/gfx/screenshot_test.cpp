@@ -4,12 +4,16 @@
 #include "gfx/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "content/bmp_writer.h"
@@ -105,6 +109,50 @@ TEST_F(Screenshot, TakesTheFirstFreeNumber) {
         size_t count = 0;
         for (const auto& e : fs::directory_iterator(folder)) count += e.is_regular_file();
         EXPECT_EQ(count, c.present.size() + 2);
+    }
+}
+
+TEST_F(Screenshot, FailuresShowTheirMessagesThenTheEmptyBox) {
+    // A file in the folder's place: the folder cannot be made, so the first name cannot be written.
+    std::ofstream("衛星写真") << "not a folder";
+    ::testing::internal::CaptureStderr();
+    SaveScreenshot(&image_);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "警告: 衛星写真/衛星写真000.bmpが開かない\n: \n");
+    EXPECT_TRUE(TopDown());
+    // A write that fails at each step: a child process with a file-size limit at that step's offset.
+    struct Case {
+        rlim_t limit;
+        const char* message;
+    } cases[] = {{0, "ファイルヘッダが書き込めない"},
+                 {14, "インフォヘッダが書き込めない"},
+                 {54, "パレット書き込めない"},
+                 {1078, "ビット書き込めない"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(out[1], 2);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.limit, c.limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const int32_t written = WriteBMP(nullptr, "part.bmp", &image_);
+            _exit(written == 0 && TopDown() ? 0 : 1);
+        }
+        close(out[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+        close(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the write failed and the rows went back";
+        EXPECT_EQ(text, std::string("警告: ") + c.message + "\n");
+        EXPECT_EQ(fs::file_size("part.bmp"), c.limit) << "the partly written file stays";
     }
 }
 
