@@ -64,8 +64,8 @@ TEST(Timedemo, MalformedSumFilesAreRefused) {
         "zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 00000000000001\ncheckpoints 0\n",
         "zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 000000000000000G\ncheckpoints 0\n",
         "zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 65537\n",
-        "zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 2\nstate 60 "
-        "00000000000000ff\n",
+        ("zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 2\nstate 60 "
+         "00000000000000ff\n"),
         "zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 0\ntrailing\n",
         "zelvane-sum 1\nframes 99999999999999\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 0\n",
         "zelvane-sum 1\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 0",
