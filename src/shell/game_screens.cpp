@@ -270,6 +270,12 @@ void DrawQuestion(int question, int8_t cursor) {
                 cursor == 1 ? 10 : 6);
 }
 
+// Scores from script files can sit anywhere in the 32-bit range; the bonus wraps like every other
+// score addition instead of overflowing.
+int32_t ScorePlus(int32_t score, int32_t bonus) {
+    return static_cast<int32_t>(static_cast<uint32_t>(score) + static_cast<uint32_t>(bonus));
+}
+
 void MoveClearBlink() {
     ClearBlinkLevel = static_cast<int16_t>(ClearBlinkLevel - ClearBlinkStep);
     if (ClearBlinkLevel <= 0) ClearBlinkStep = static_cast<int8_t>(-ClearBlinkStep);
@@ -341,7 +347,7 @@ int32_t StageClearScreen() {
     if (KeyTrigger(KeyState, ActionKey(SystemData.slotConfirm), -30)) {
         ClearBlinkLevel = 100;
         ClearBlinkStep = -3;
-        GameStatus.score += bonus;
+        GameStatus.score = ScorePlus(GameStatus.score, bonus);
         return 1;
     }
     const PartRec& prompt = Part(kPartClearPrompt);
@@ -356,7 +362,7 @@ int32_t StageClearScreen() {
     char text[32];
     std::snprintf(text, sizeof text, "%06d", bonus);
     DrawText(text, FieldRect.right - 6 * digit - 3, 100, FieldRect, true, -1);
-    std::snprintf(text, sizeof text, "%09d", GameStatus.score + bonus);
+    std::snprintf(text, sizeof text, "%09d", ScorePlus(GameStatus.score, bonus));
     DrawText(text, FieldRect.right - 9 * digit, h75 + h76 + 123, FieldRect, true, -1);
     MoveClearBlink();
     return 0;

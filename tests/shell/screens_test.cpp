@@ -3,6 +3,7 @@
 // for the replay pause menu, the continue screen's credits rules, the stage-clear bonus once per
 // press with its blink, and the width of the gauge bar.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "gfx/blend_tables.h"
@@ -167,6 +168,12 @@ TEST_F(Screens, StageClearAddsTheBonusOncePerPressAndBlinksWithinRange) {
     EXPECT_EQ(ClearBlinkStep, -3);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(With(KeyState, {kKeyEnter}, StageClearScreen), 0);
     EXPECT_EQ(GameStatus.score, 1234 + 90000);
+    // A score at the top of the range wraps like every other score addition.
+    GameStatus.score = INT32_MAX - 9;
+    GameStatus.credits = 3;
+    ASSERT_EQ(With(KeyState, {}, StageClearScreen), 0);
+    EXPECT_EQ(With(KeyState, {kKeyEnter}, StageClearScreen), 1);
+    EXPECT_EQ(GameStatus.score, INT32_MIN + 99990);
 }
 
 TEST_F(Screens, GaugeBarIsGaugeOverOneHundredPixelsWide) {
