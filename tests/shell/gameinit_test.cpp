@@ -3,6 +3,11 @@
 // however often a game starts, and no allocation at all while a stage runs.
 #include <malloc.h>
 
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "game/collision.h"
 #include "game/object_draw.h"
 #include "game/object_record.h"
@@ -185,6 +190,61 @@ TEST_F(GameInitTest, GamesStartedAgainHoldOneCopyOfEveryImageAndStagesNeverAlloc
     EXPECT_EQ(during, 0);
     EXPECT_EQ(gAllocations, 1) << "the counter itself must see allocations";
 #endif
+}
+
+// The stage's sound entries, through the stage set-up: entries 1..61 into slots 30..90 by their exact
+// lower-case ending, everything else skipped, and none at all when the count is 1.
+TEST_F(GameInitTest, StageSoundsFillSlotsThirtyToNinetyByTheirEnding) {
+    static ScriptImage image;
+    std::vector<uint8_t> file = game_content::ReadBytes("data/Stage1Emy.spt");
+    ASSERT_EQ(file.size(), static_cast<size_t>(kScriptFileSize));
+    auto write = [&](int32_t count) {
+        std::memcpy(&image, file.data() + 4, sizeof image);
+        image.soundCount = count;
+        for (int k = 1; k < kSoundNameCount; ++k) {
+            const char* ending = k % 10 == 3   ? ".WAV"
+                                 : k % 10 == 7 ? ".MID"
+                                 : k % 10 == 9 ? ".ogg"
+                                 : k % 2       ? ".wav"
+                                               : ".mid";
+            std::snprintf(image.sounds[k].name, sizeof image.sounds[k].name, "e%d%s", k, ending);
+        }
+        std::snprintf(image.sounds[5].name, sizeof image.sounds[5].name, "mid");  // shorter than an ending
+        std::vector<uint8_t> out(file.begin(), file.begin() + 4);
+        out.insert(out.end(), reinterpret_cast<uint8_t*>(&image),
+                   reinterpret_cast<uint8_t*>(&image) + sizeof image);
+        ASSERT_TRUE(game_content::WriteBytes("data/Stage1Emy.spt", out));
+    };
+    // "load SLOT KIND PATH" lines of the stage set-up, slots 30 and above.
+    auto stageLoads = [&]() {
+        std::filesystem::remove(dir_ / "audio.log");
+        ReleaseSound();
+        EXPECT_EQ(CreateSound(nullptr), 1);
+        SetupStage1(nullptr);
+        EXPECT_EQ(CurrentScene, GameScene);
+        ReleaseSound();  // flushes the log
+        std::vector<std::string> loads;
+        std::istringstream log(ReadTextFile((dir_ / "audio.log").string()));
+        for (std::string line; std::getline(log, line);) {
+            int slot = 0;
+            char kind[8], path[64];
+            if (std::sscanf(line.c_str(), "load %d %7s %63s", &slot, kind, path) == 3 && slot >= 30)
+                loads.push_back(std::to_string(slot) + " " + kind + " " + path);
+        }
+        EXPECT_EQ(CreateSound(nullptr), 1);
+        return loads;
+    };
+    ASSERT_EQ(GameInit(nullptr), 1);
+    write(100);
+    std::vector<std::string> want;
+    for (int k = 1; k <= 61; ++k) {
+        if (k == 5 || k % 10 == 3 || k % 10 == 7 || k % 10 == 9) continue;
+        want.push_back(std::to_string(k + 29) + (k % 2 ? " wav " : " midi ") + "sound/e" + std::to_string(k) +
+                       (k % 2 ? ".wav" : ".mid"));
+    }
+    EXPECT_EQ(stageLoads(), want);
+    write(1);
+    EXPECT_TRUE(stageLoads().empty());
 }
 
 }  // namespace
