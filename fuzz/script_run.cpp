@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GameStatus.StageProgress.player = player->obj;
     for (int32_t r = 0; r < kRoutineCount; ++r) Place(r, true);
     for (int frame = 0; frame < kFrames; ++frame) {
-        std::memset(static_cast<void*>(DrawTaskPool), 0, 2 * sizeof(TaskNode));
+        // The draw and hit passes do not run here, so their lists are rebuilt whole: stale links
+        // would let the insertion hints start a walk outside the fresh list.
+        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
+        std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
         InitTaskList(DrawTaskPool, &DrawTasks);
         InitTaskList(HitTaskPool, &HitTasks);
         RunTasks(TaskHead(&ObjectTasks));
