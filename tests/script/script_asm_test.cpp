@@ -1,9 +1,14 @@
 // The script text form: exact round trips, errors with their lines, the linter, and loading
 // script files from disk.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "devices/directsound/sound.h"
+#include "platform/audio.h"
 #include "script_fixture.h"
 
 namespace {
@@ -168,6 +173,76 @@ TEST_F(ScriptFileTest, LoadChecksMagicAndAcceptsShortFiles) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadScriptFile(nullptr, "no/such/file.spt", img.get()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no/such/file.sptが開けない"), std::string::npos);
+}
+
+TEST_F(ScriptFileTest, SoundEntriesGoToTheirSlots) {
+    // A scratch data folder with both sound folders; every named file exists, so a slot left
+    // empty is left empty by the loading rules alone.
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_sounds_" + std::to_string(getpid()));
+    fs::create_directories(dir / "Sound");
+    fs::create_directories(dir / "sound");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const uint8_t wav[] = {'R', 'I', 'F', 'F', 38,  0,   0,   0,   'W',  'A',  'V', 'E', 'f',  'm',  't', ' ',
+                           16,  0,   0,   0,   1,   0,   1,   0,   0x11, 0x2B, 0,   0,   0x11, 0x2B, 0,   0,
+                           1,   0,   8,   0,   'd', 'a', 't', 'a', 2,    0,    0,   0,   128,  128};
+    const uint8_t mid[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
+                           96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    auto put = [](const std::string& path, const uint8_t* bytes, size_t size) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes), size);
+    };
+    auto img = std::make_unique<ScriptImage>();
+    auto name = [&](int k, const std::string& file, const char* folder) {
+        std::memset(img->sounds[k].name, 0, sizeof img->sounds[k].name);
+        std::memcpy(img->sounds[k].name, file.data(), file.size());
+        bool midi = file.size() > 4 && (file.compare(file.size() - 4, 4, ".mid") == 0 ||
+                                        file.compare(file.size() - 4, 4, ".MID") == 0);
+        if (midi)
+            put(std::string(folder) + file, mid, sizeof mid);
+        else
+            put(std::string(folder) + file, wav, sizeof wav);
+    };
+
+    ReleaseSound();
+    CreateSound(nullptr);
+    // Stage image: entries 1..61 into slots 30..90, by their lower-case ending only.
+    std::memset(static_cast<void*>(img.get()), 0, sizeof *img);
+    img->soundCount = 100;
+    for (int k = 1; k < 100; ++k) name(k, "s" + std::to_string(k) + ".wav", "sound/");
+    name(2, "m2.mid", "sound/");
+    name(3, "C3.WAV", "sound/");
+    name(4, "D4.MID", "sound/");
+    name(5, "e5.ogg", "sound/");
+    LoadStageSounds(img.get());
+    struct Slot {
+        int slot;
+        bool loaded;
+    } stage[] = {{29, false}, {30, true}, {31, true}, {32, false}, {33, false},
+                 {34, false}, {35, true}, {90, true}, {91, false}};
+    for (const Slot& s : stage) EXPECT_EQ(AudioSlotLoaded(s.slot), s.loaded) << s.slot;
+
+    // Player image: entries 1..29 from "Sound/" into slots 1..29, whatever their ending.
+    std::memset(static_cast<void*>(img.get()), 0, sizeof *img);
+    img->soundCount = 40;
+    for (int k = 1; k < 40; ++k) name(k, "p" + std::to_string(k) + ".WAV", "Sound/");
+    LoadPlayerSounds(img.get());
+    EXPECT_FALSE(AudioSlotLoaded(0));
+    EXPECT_TRUE(AudioSlotLoaded(1));
+    EXPECT_TRUE(AudioSlotLoaded(29));
+
+    // A count of 1 counts only entry 0, which is never loaded.
+    ReleaseSound();
+    CreateSound(nullptr);
+    img->soundCount = 1;
+    LoadPlayerSounds(img.get());
+    LoadStageSounds(img.get());
+    EXPECT_FALSE(AudioSlotLoaded(1));
+    EXPECT_FALSE(AudioSlotLoaded(30));
+    ReleaseSound();
+
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    fs::remove_all(dir);
 }
 
 TEST(ScriptNames, UnsafeNamesAreRefused) {
