@@ -400,7 +400,8 @@ void DrawStageSheet(Canvas& cv, const Theme& th) {
     Hull(cv, 30, 136, 36, 48, th.hull, [](double t) { return 6 + 10 * std::sin(t * M_PI); });
     Orb(cv, 38, 150, 20, 8, th.trim);
     Orb(cv, 42, 154, 12, 4, FlameRamp());
-    for (int s = 0; s < 2; ++s) Rect(cv, s ? 80 : 10, 150, 6, 22, th.boss.c[1]);
+    if (style < 2)
+        for (int s = 0; s < 2; ++s) Rect(cv, s ? 80 : 10, 150, 6, 22, th.boss.c[1]);
     Outline(cv, 0, 128, 96, 64, th.boss.c[0]);
     // 15 satellite: a spiked ball.
     Orb(cv, 96 + 2, 128 + 2, 16, 7, th.trim);
