@@ -116,6 +116,12 @@ int32_t PlatformRename(const char* from, const char* to) {
     return std::rename(from, to) == 0 ? 1 : 0;
 }
 
+int32_t PlatformLinkNew(const char* from, const char* to) {
+    const int r = link(from, to);
+    unlink(from);
+    return r == 0 ? 1 : 0;
+}
+
 int32_t PlatformRemove(const char* path) {
     return unlink(path) == 0 ? 1 : 0;
 }

@@ -24,6 +24,10 @@ int32_t PlatformFlush(FileHandle file);
 int32_t PlatformClose(FileHandle file);
 // Replaces `to` by `from` in one step (the atomic settings write). 1 on success, 0 on failure.
 int32_t PlatformRename(const char* from, const char* to);
+// Gives the finished file `from` the name `to` unless `to` already exists, so that a file is
+// published whole and never replaces another (the replay save). 1 on success; 0 when `to` exists or
+// on failure. `from` is gone either way.
+int32_t PlatformLinkNew(const char* from, const char* to);
 // 1 when removed, 0 otherwise.
 int32_t PlatformRemove(const char* path);
 // Creates one folder; 1 when it was created or already exists, 0 otherwise. Used by screenshots, replays.

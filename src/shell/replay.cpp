@@ -73,7 +73,12 @@ void PlayReplay(uint8_t* keys) {
 }
 
 int32_t WriteReplayFile(WindowHandle, const char* path, const ReplayRecord* records) {
-    FileHandle file = PlatformOpenNew(path);
+    // Written under a working name and published whole, so that a game killed mid-save never leaves
+    // a torn replay to be listed; a working file left by such a kill is simply replaced.
+    char part[80];
+    std::snprintf(part, sizeof part, "%s.part", path);
+    PlatformRemove(part);
+    FileHandle file = PlatformOpenNew(part);
     if (!file) return 0;
     const uint32_t count = replayPosition < kReplayRecordMax ? replayPosition : kReplayRecordMax;
     uint8_t header[kReplayHeaderSize];
@@ -86,13 +91,14 @@ int32_t WriteReplayFile(WindowHandle, const char* path, const ReplayRecord* reco
         EncodeRecord(records[i], buffer);
         ok = WriteFileData(file, buffer, sizeof buffer) == static_cast<int32_t>(sizeof buffer);
     }
+    ok = PlatformFlush(file) == 1 && ok;
     ok = CloseFile(file) == 1 && ok;
     if (!ok) {
-        // A torn file would be listed as a replay; better none at all.
-        PlatformRemove(path);
+        PlatformRemove(part);
         return 0;
     }
-    return 1;
+    // Fails without touching it when a file of that name appeared meanwhile.
+    return PlatformLinkNew(part, path);
 }
 
 void SaveReplay(const ReplayRecord* records) {

@@ -119,6 +119,19 @@ TEST_F(ReplayFiles, RecordsOnlyFramesWithKeysAndWritesExactBytes) {
     EXPECT_EQ(PlayFrames(8), (std::vector<int>{44, -1, 44, -1, -1, 200, -1, -1}));
 }
 
+// A save killed half-way leaves only its working file: nothing torn is listed, and the next save
+// replaces the leftover and publishes a whole file.
+TEST_F(ReplayFiles, SaveIsPublishedWholeOverALeftoverWorkingFile) {
+    RecordGame();
+    WriteAll("a.rep.part", {1, 2, 3});
+    ASSERT_EQ(WriteReplayFile(nullptr, "a.rep", ReplayRecords), 1);
+    EXPECT_EQ(ReadAll("a.rep").size(), 9u + 260u * 3u);
+    EXPECT_FALSE(fs::exists("a.rep.part"));
+    // Refused against an existing name, the working file is cleaned up as well.
+    EXPECT_EQ(WriteReplayFile(nullptr, "a.rep", ReplayRecords), 0);
+    EXPECT_FALSE(fs::exists("a.rep.part"));
+}
+
 TEST_F(ReplayFiles, FullBufferStopsRecordingAndSaveWritesTheFullCount) {
     uint8_t keys[256] = {};
     keys[1] = 0x80;
