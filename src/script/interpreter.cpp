@@ -134,7 +134,7 @@ int RunScriptStep(TaskNode* node) {
 
     // 4. Timer.
     if (obj->timer != 0) {
-        obj->timer -= 1;
+        obj->timer = Sub(obj->timer, 1);
     } else if (obj->timerMode == 1) {
         EndScript(node);
         return 1;
