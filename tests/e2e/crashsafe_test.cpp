@@ -227,9 +227,22 @@ TEST(CrashSafe, KilledReplayAndScreenshotSavesNeverTouchExistingFiles) {
         for (size_t i = 0; i < existing.size(); ++i)
             ASSERT_EQ(Bytes(existing[i]), before[i]) << "round " << round << ": " << existing[i].filename();
     }
-    // The saves did happen, under the free numbers only.
+    // A killed replay save leaves no torn replay behind: any replay it published is whole.
+    for (const auto& entry : fs::directory_iterator(dir / "Replay")) {
+        const fs::path& p = entry.path();
+        if (p.extension() != ".rep" || p == existing[0] || p == existing[1]) continue;
+        EXPECT_EQ(fs::file_size(p), 9u + 260u * kReplayRecordMax) << p.filename();
+    }
+    // Saves that run to the end take the free numbers only.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    replayPosition = kReplayRecordMax;
+    SaveReplay(ReplayRecords);
+    SaveScreenshot(&frame);
+    fs::current_path(here);
     EXPECT_TRUE(fs::exists(dir / "Replay/Replay01.rep"));
     EXPECT_TRUE(fs::exists(dir / "衛星写真/衛星写真001.bmp"));
+    for (size_t i = 0; i < existing.size(); ++i) EXPECT_EQ(Bytes(existing[i]), before[i]);
     FreeImage(&frame);
     fs::remove_all(dir);
 }
