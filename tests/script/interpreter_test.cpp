@@ -1,5 +1,7 @@
 // The per-frame step: motion through the tables, waits, the runaway guard, screen bounds, orbit,
 // the end of disposable objects and of the player's phases.
+#include <functional>
+
 #include "script_fixture.h"
 
 namespace {
@@ -103,6 +105,70 @@ TEST_F(StepTest, OrbitAndParentlessSteps) {
         obj->direction = 1200;
         EXPECT_EQ(RunScriptStep(node), 0);
         EXPECT_EQ(obj->direction, 1200);
+    }
+}
+
+// One step of an idle object from a prepared state, values worked out by hand.
+TEST_F(StepTest, PerFrameFieldsInStepOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(ObjRec&, ObjRec&, ObjRec&)> prepare;  // object, parent, player
+        std::function<bool(const ObjRec&)> check;
+    } cases[] = {
+        {"timer mode 2 stops turning before the turn",
+         [](ObjRec& o, ObjRec&, ObjRec&) {
+             o.timerMode = 2, o.aimMode = -1, o.turnRate = 500, o.direction = 1000;
+         },
+         [](const ObjRec& o) { return o.turnRate == 0 && o.direction == 1000; }},
+        {"timer mode 3 takes the next aim mode: 3 follows the rotation",
+         [](ObjRec& o, ObjRec&, ObjRec&) { o.timerMode = 3, o.aimModeNext = 3, o.rotation = 4500; },
+         [](const ObjRec& o) { return o.aimMode == 3 && o.direction == 13500; }},
+        {"a running timer counts down", [](ObjRec& o, ObjRec&, ObjRec&) { o.timerMode = 1, o.timer = 5; },
+         [](const ObjRec& o) { return o.timer == 4 && o.active == 1; }},
+        {"rotation follows the direction, wrapped once",
+         [](ObjRec& o, ObjRec&, ObjRec&) { o.rotationMode = 1, o.direction = 4500, o.spin = 100; },
+         [](const ObjRec& o) { return o.rotation == 31600; }},
+        {"free turning across 0",
+         [](ObjRec& o, ObjRec&, ObjRec&) { o.aimMode = -1, o.turnRate = 500, o.direction = 35800; },
+         [](const ObjRec& o) { return o.direction == 300; }},
+        {"a shrinking scale stops at 10", [](ObjRec& o, ObjRec&, ObjRec&) { o.scaleRate = -5; },
+         [](const ObjRec& o) { return o.scale == 10; }},
+        {"speed moves before the acceleration, then stops at 0",
+         [](ObjRec& o, ObjRec&, ObjRec&) { o.speed = 30, o.accel = -50, o.vx = 7, o.vy = -3; },
+         [](const ObjRec& o) { return o.x == 37 && o.y == -3 && o.speed == 0; }},
+        {"ground scroll", [](ObjRec& o, ObjRec&, ObjRec&) { o.groundScroll = 1; },
+         [](const ObjRec& o) { return o.y == 150; }},
+        {"aim at the player turns by the limit",
+         [](ObjRec& o, ObjRec&, ObjRec& pl) { o.aimMode = 1, o.aimLimit = 500, pl.y = -5000; },
+         [](const ObjRec& o) { return o.direction == 500; }},
+        {"face the player",
+         [](ObjRec& o, ObjRec&, ObjRec& pl) { o.rotationMode = 3, o.spin = 100, pl.x = 5000; },
+         [](const ObjRec& o) { return o.rotation == 27100; }},
+        {"take the parent's direction",
+         [](ObjRec& o, ObjRec& pa, ObjRec&) { o.aimMode = 4, pa.direction = 12300; },
+         [](const ObjRec& o) { return o.direction == 12300; }},
+        {"take the parent's rotation",
+         [](ObjRec& o, ObjRec& pa, ObjRec&) { o.aimMode = 11, pa.rotation = 1000; },
+         [](const ObjRec& o) { return o.direction == 10000; }},
+        {"follow the creating task in x only",
+         [](ObjRec& o, ObjRec& pa, ObjRec&) { o.followX = 1, o.parentLastX = 200, pa.x = 500, pa.y = 900; },
+         [](const ObjRec& o) { return o.x == 300 && o.parentLastX == 500 && o.y == 0; }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Load("routine 1\n Move wait=100\n");
+        TaskNode* parentNode = Spawn(1);
+        TaskNode* playerNode = Spawn(1);
+        TaskNode* node = Spawn(1);
+        node->owner = parentNode;
+        ObjRec& o = *node->obj;
+        o.parent = parentNode->obj;
+        GameStatus.StageProgress.player = playerNode->obj;
+        GameStatus.StageProgress.scrollSpeed = 150;
+        c.prepare(o, *parentNode->obj, *playerNode->obj);
+        EXPECT_EQ(RunScriptStep(node), 0) << c.what;
+        EXPECT_TRUE(c.check(o)) << c.what;
+        EXPECT_EQ(o.wait, 99) << c.what;
     }
 }
 
