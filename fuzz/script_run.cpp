@@ -1,5 +1,5 @@
-// Arbitrary bytes as a stage script image (behind the right magic): one object on every routine
-// plus a player-like object, run for a few hundred frames through the real object list, with
+// Arbitrary bytes as a stage script file, read by the script reader: one object on every routine
+// plus a player-like object, run for a hundred frames through the real object list, with
 // children launched by the spawn code. Nothing may crash or touch memory outside its buffers.
 #include <unistd.h>
 
@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int kFrames = 200;
+// Enough frames for waits, timers and children to play out; a script that fills the object list
+// every frame costs about a tenth of a second a frame under the sanitizers.
+constexpr int kFrames = 100;
 
 void PlayerStep(TaskNode* node) {
     RunScriptStep(node);
@@ -52,9 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    // Through the real reader, so that the magic check and short files are part of the run.
+    static char path[64];
+    if (path[0] == '\0')
+        std::snprintf(path, sizeof path, "/tmp/fuzz_script_run_%d.spt", static_cast<int>(getpid()));
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
     std::memset(static_cast<void*>(&StageScript), 0, sizeof StageScript);
-    std::memcpy(static_cast<void*>(&StageScript), data,
-                size < sizeof StageScript ? size : sizeof StageScript);
+    bool loaded = LoadScriptFile(nullptr, path, &StageScript);
+    std::remove(path);
+    if (!loaded) return 0;
 
     std::memset(static_cast<void*>(&GameStatus), 0, sizeof GameStatus);
     GameStatus.lives = 2;
