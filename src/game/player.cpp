@@ -121,13 +121,16 @@ int32_t AttackNumber(const uint8_t* keys) {
 void InputTaskProc(TaskNode* /*node*/) {
     if (replayActive) {
         ReadKeyboard(ViewerKeyState);
-        PlayReplay(KeyState);
+        if (MenuPaused())
+            std::fill(KeyState, KeyState + 256, uint8_t{0});  // the recording waits for the watcher
+        else
+            PlayReplay(KeyState);
         return;
     }
     ReadKeyboard(KeyState);
     JoyState joy{};
     if (ReadJoystick(&joy)) FoldJoystick(KeyState, joy, GameStatus.gameKeys);
-    RecordReplay(KeyState);
+    if (!MenuPaused()) RecordReplay(KeyState);
 }
 
 void PlayerInitProc(TaskNode* node) {

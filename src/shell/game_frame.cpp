@@ -205,8 +205,12 @@ int32_t GameScene(WindowHandle window) {
     if (ObjectTasks.pool) RunTasks(TaskHead(&ObjectTasks));
     TraceGameFrame();
 
-    ++frameCounter;
-    GameStatus.gauge = static_cast<int16_t>(GameStatus.gauge + 50);
+    // A pause menu neither counts a frame nor fills the gauge: a replay, which never sees the
+    // menu, must meet the same numbers.
+    if (!MenuPaused()) {
+        ++frameCounter;
+        GameStatus.gauge = static_cast<int16_t>(GameStatus.gauge + 50);
+    }
     DrawHudGauge(&GameStatus);
     const int16_t next = GameStatus.StageProgress.nextStage;
     if (next != 0 && next != kNextStageEndGame) {
@@ -221,7 +225,9 @@ int32_t GameScene(WindowHandle window) {
     if (stageNumber > 6) {
         DrawEndPrompt();
         MoveBlink();
-        if (KeyState[GameActionKey(SystemData.slotConfirm)] & 0x80) stageLoad = kStageLeave;
+        // A confirm press in a pause menu is the menu's (and is not recorded).
+        if (!MenuPaused() && (KeyState[GameActionKey(SystemData.slotConfirm)] & 0x80))
+            stageLoad = kStageLeave;
     }
 
     if (!GameStatus.paused) {

@@ -71,5 +71,13 @@ extern uint8_t stageLoad;     // 0 set-up due, 1 running, 2 leave at the next fr
 extern int32_t frameCounter;  // game frames since stage 1 was set up; replay records are keyed by it
 extern uint8_t AttackHeld[kAttackCount];
 
+// The pause menus (the player's and the watcher's) stand outside the game's time: no frame number
+// passes, the gauge does not fill and no key state is recorded or played back, so a replay runs on
+// the frames of its game however long either of them paused.
+inline bool MenuPaused() {
+    return GameStatus.paused != 0 &&
+           (GameStatus.playState == kPlayPauseMenu || GameStatus.playState == kPlayReplayPause);
+}
+
 // Initial values of every stage set-up; `player` is the player's record.
 void ResetStageProgress(ObjRec* player);

@@ -73,8 +73,10 @@ void NotePlayedFrame() {
     ReplaySumRec& s = GameSum;
     ++s.frames;
     s.lastFrame = frameCounter;
-    if (FrameImage.pixels && FrameImage.pitch * FrameImage.height >= kPictureBytes)
-        s.pixelHash = Fnv1a(FrameImage.pixels, kPictureBytes, s.pixelHash);
+    // The game's own picture: on the frame that opens a pause menu the frame buffer already holds the
+    // menu, which a playback watched without pausing never shows; the snapshot holds the game.
+    if (SnapshotImage.pixels && SnapshotImage.pitch * SnapshotImage.height >= kPictureBytes)
+        s.pixelHash = Fnv1a(SnapshotImage.pixels, kPictureBytes, s.pixelHash);
     if (frameCounter % kSumInterval != 0 || s.checkpointCount >= kSumCheckpointMax) return;
     SumCheckpoint& c = s.checkpoints[s.checkpointCount++];
     c.frame = frameCounter;
@@ -247,6 +249,10 @@ uint64_t GameStateHash() {
     Hasher h;
     const GameStatusRec& g = GameStatus;
     const StageProgressRec& sp = g.StageProgress;
+    // A pause menu is no part of the game: its pause and its play state (which outlives it) are left out.
+    const bool screen = g.paused != 0 && !MenuPaused();
+    const int32_t paused = screen ? g.paused : 0;
+    const int32_t playState = screen ? g.playState : 0;
     for (int32_t v : {static_cast<int32_t>(stageNumber),
                       static_cast<int32_t>(stageLoad),
                       frameCounter,
@@ -254,8 +260,8 @@ uint64_t GameStateHash() {
                       mapIndex,
                       static_cast<int32_t>(g.lives),
                       static_cast<int32_t>(g.credits),
-                      g.paused,
-                      static_cast<int32_t>(g.playState),
+                      paused,
+                      playState,
                       g.score,
                       static_cast<int32_t>(g.gauge),
                       static_cast<int32_t>(g.endCount),
@@ -296,7 +302,8 @@ void TimedemoBeforeScene() {
 void TimedemoAfterScene() {
     if (gSceneBefore == GameInit && CurrentScene == GameScene) {
         ResetSum();
-    } else if (gSceneBefore == GameScene && frameCounter != gFrameBefore && GameStatus.paused == 0) {
+    } else if (gSceneBefore == GameScene && frameCounter != gFrameBefore &&
+               (GameStatus.paused == 0 || MenuPaused())) {
         NotePlayedFrame();
     }
     if (!HarnessOptions.timedemoFile.empty()) DriveTimedemo();

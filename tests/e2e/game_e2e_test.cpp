@@ -271,7 +271,8 @@ TEST_F(GameE2E, PauseMenuStepsVolumesHidesForScreenshotsIntoGapsAndQuits) {
     EXPECT_EQ(t[50].playState, 0);
     EXPECT_EQ(t[51].playState, 1);
     for (int f = 51; f <= 421; ++f) ASSERT_EQ(t[f].paused, 1) << f;
-    EXPECT_EQ(t.back().frame, 421) << "quit ends the program on the closing frame";
+    EXPECT_EQ(t.size(), 422u) << "quit ends the program on the closing frame";
+    EXPECT_EQ(t.back().frame, 51) << "the pause menu counts no game frames";
 
     std::vector<int> volumes;
     std::ifstream in(log);
