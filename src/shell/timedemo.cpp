@@ -34,6 +34,9 @@ namespace {
 
 constexpr int32_t kPictureBytes = 320 * 240;
 constexpr size_t kSumTextMax = 256 + static_cast<size_t>(kSumCheckpointMax) * 48;
+// A playback whose keys have run out may wait for a press that never comes (a stage-clear screen,
+// the end stage's prompt); this long after the last recorded key it is given up.
+constexpr int32_t kIdleFramesAfterLastKey = 30000;
 
 enum class Phase { kWaiting, kPlaying, kDone };
 
@@ -168,6 +171,13 @@ void FinishPlayback(bool atTitle) {
     Quit(0);
 }
 
+bool PlaybackStalled() {
+    const uint32_t loaded = replayLoaded < kReplayRecordMax ? replayLoaded : kReplayRecordMax;
+    if (replayPosition < loaded) return false;
+    const int32_t lastKey = loaded > 0 ? ReplayRecords[loaded - 1].frame : 0;
+    return static_cast<int64_t>(frameCounter) - lastKey > kIdleFramesAfterLastKey;
+}
+
 void DriveTimedemo() {
     switch (gPhase) {
         case Phase::kWaiting:
@@ -182,7 +192,7 @@ void DriveTimedemo() {
         case Phase::kPlaying:
             if (CurrentScene == LoadingScene)
                 FinishPlayback(true);
-            else if (CurrentScene == ShutdownScene || CurrentScene == nullptr)
+            else if (CurrentScene == ShutdownScene || CurrentScene == nullptr || PlaybackStalled())
                 FinishPlayback(false);
             break;
         case Phase::kDone:
