@@ -45,6 +45,7 @@ TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {
     const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
     fs::copy(game, data_, fs::copy_options::recursive);
+    fs::remove(data_ + "/System.dat");  // left there by a run in the data folder itself
     ZelvaneRun first = StartZelvane({"--headless", "-C", data_, "--ticks", "4000000000"}, root_, "first");
     // The settings file appears once the first copy holds the lock.
     for (int i = 0; i < 500 && !fs::exists(data_ + "/System.dat"); ++i) {
