@@ -157,9 +157,56 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, DemoStages,
 
 namespace {
 
-// The golden replay: recorded on the demo game (tests/content/fixtures/demo_golden.keys made it),
-// it clears stage 1 and ends in stage 2. Any change to the game's behaviour or content moves its
-// frame count, score or picture hash.
+// After its entry the ship is untouchable (hitmode 2) for a fixed time, however it moves. Here it
+// sits on an invisible enemy beam across the field while it banks left and right every 20 frames,
+// never settling in one bank state: it must survive the first 100 frames and still be hit soon
+// after its guard ends, 110 frames into the stage.
+TEST(DemoPlayer, InvulnerabilityEndsWhileTheShipKeepsWeaving) {
+    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_guard_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(Game(), data, fs::copy_options::recursive);
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errors;
+    ASSERT_TRUE(
+        AssembleMap("bitmap \"Stage1Bg.bmp\"\n5 place routine=1 x=160 y=160\n", &bytes, &errors, nullptr));
+    ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage1.mpt", bytes));
+    ScriptAsmResult script = AssembleScript(R"(sheet "Stage1.bmp"
+frame 0 dot 96 0 8 8
+routine 1 beam
+    Settings right=400 left=400 top=400 bottom=400 side=1
+    Look kinds=3 box0=-200,-24,200,24 damage=1 sprite=dot mode=14
+    Move wait=30000
+)",
+                                            "beam");
+    ASSERT_TRUE(script.errors.empty()) << script.errors.front();
+    ASSERT_TRUE(game_content::WriteBytes(data / "data/Stage1Emy.spt", script.file));
+    KeyTimeline k;
+    for (int t = 10; t < 140; t += 20) k.Press(kEnter, t, 10);
+    for (int t = 150, i = 0; t < 600; t += 20, ++i) k.Hold(i % 2 ? kRight : kLeft, t, t + 20);
+    const fs::path trace = root / "trace.json";
+    game_content::GameRunResult r = RunGame(data, k.Text(), {"--ticks", "600", "--trace", trace.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int> lives;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("\"lives\":");
+        lives.push_back(at == std::string::npos ? 99 : std::atoi(line.c_str() + at + 8));
+    }
+    ASSERT_GT(lives.size(), 400u);
+    EXPECT_EQ(lives[100], 2) << "untouchable while it flies in and just after";
+    EXPECT_LT(lives[400], 2) << "still untouchable long after its guard ended";
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The golden replay: recorded on the demo game (tests/content/fixtures/demo_golden.keys, found by
+// demo_golden_search.py beside it, made it), it clears stage 1 and ends in stage 2. Any change to the game's
+// behaviour or content moves its frame count, score or picture hash.
 TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
     const fs::path root = fs::temp_directory_path() / ("zelvane_demo_golden_" + std::to_string(getpid()));
     const fs::path data = root / "data";
@@ -177,9 +224,9 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
     ASSERT_TRUE(
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
-    EXPECT_EQ(m[1], "3210");
-    EXPECT_EQ(m[2], "score 142080, hash 989c7eaf3a2c0d3c")
-        << "score 142080 is stage 1 cleared with its bonus";
+    EXPECT_EQ(m[1], "4172");
+    EXPECT_EQ(m[2], "score 124650, hash 07c35f2d302cd9b7")
+        << "score 124650 is stage 1 cleared without a death, with its bonus";
 
     game_content::GameRunResult v =
         RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "verify");
