@@ -4,8 +4,8 @@
 // hiding and screenshots, and every failure of the game start-up and stage set-up.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 #include "e2e/game_content.h"
 
@@ -23,6 +23,16 @@ int Field(const std::string& line, const char* name) {
     const std::string key = std::string("\"") + name + "\":";
     const size_t at = line.find(key);
     return at == std::string::npos ? -999 : std::atoi(line.c_str() + at + key.size());
+}
+
+// The line without the field `"name":N`.
+std::string WithoutField(std::string line, const char* name) {
+    const std::string key = std::string("\"") + name + "\":";
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return line;
+    size_t end = at + key.size();
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    return line.erase(at, end - at);
 }
 
 std::vector<Frame> ReadTrace(const fs::path& path) {
@@ -153,9 +163,8 @@ TEST_F(GameE2E, SecondGameWithTheSameKeysPlaysTheSame) {
     ASSERT_GT(both.size(), second + 1000);
     ASSERT_EQ(both.size(), 2 * second) << "both games end after the same number of frames";
     // The play state outlives a game (it only means something while paused), so it is left out.
-    const std::regex state("\"playState\":[0-9]+");
     for (size_t i = 0; i < second; ++i)
-        ASSERT_EQ(std::regex_replace(both[i], state, ""), std::regex_replace(both[second + i], state, ""))
+        ASSERT_EQ(WithoutField(both[i], "playState"), WithoutField(both[second + i], "playState"))
             << "frame " << i;
 }
 
@@ -199,18 +208,29 @@ TEST_F(GameE2E, SavedReplayPlaysBackToTheSameScoreAndHashAndVerifies) {
     EXPECT_EQ(t[361].playState, 5);
     ASSERT_TRUE(fs::exists(data / "Replay/Replay00.rep"));
     const std::string sum = ReadTextFile((data / "Replay/Replay00.rep.sum").string());
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(sum, m, std::regex("score (-?[0-9]+)\nhash ([0-9a-f]{16})\n"))) << sum;
-    const std::string score = m[1], hash = m[2];
+    const size_t scoreAt = sum.find("\nscore ");
+    ASSERT_NE(scoreAt, std::string::npos) << sum;
+    int score = 0;
+    char hash[17] = {};
+    ASSERT_EQ(std::sscanf(sum.c_str() + scoreAt, "\nscore %d\nhash %16[0-9a-f]\n", &score, hash), 2) << sum;
+    ASSERT_EQ(std::string(hash).size(), 16u) << sum;
 
     GameRunResult a = RunGame(data, "", {"--timedemo", "Replay/Replay00.rep"}, "demo-a");
     ASSERT_EQ(a.exitCode, 0) << a.out << a.err;
-    const std::regex line(
-        "timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, score (-?[0-9]+), hash ([0-9a-f]{16})\n");
-    ASSERT_TRUE(std::regex_search(a.out, m, line)) << a.out;
-    EXPECT_EQ(std::stoi(m[1]), 322) << "played frames up to the game over";
-    EXPECT_EQ(m[2], score);
-    EXPECT_EQ(m[3], hash);
+    const size_t lineAt = a.out.find("timedemo: ");
+    ASSERT_NE(lineAt, std::string::npos) << a.out;
+    int frames = 0, playedScore = 0, length = 0;
+    double seconds = 0, fps = 0;
+    char playedHash[17] = {};
+    ASSERT_EQ(std::sscanf(a.out.c_str() + lineAt,
+                          "timedemo: %d frames, %lf s, %lf fps, score %d, hash %16[0-9a-f]%n", &frames,
+                          &seconds, &fps, &playedScore, playedHash, &length),
+              5)
+        << a.out;
+    EXPECT_EQ(a.out[lineAt + static_cast<size_t>(length)], '\n') << a.out;
+    EXPECT_EQ(frames, 322) << "played frames up to the game over";
+    EXPECT_EQ(playedScore, score);
+    EXPECT_STREQ(playedHash, hash);
 
     GameRunResult v = RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "demo-v");
     EXPECT_EQ(v.exitCode, 0) << v.out;
