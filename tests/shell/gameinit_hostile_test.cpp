@@ -17,11 +17,13 @@ using GameInitHostile = GameFixture;
 std::vector<uint8_t> ScriptWith(const char* path, void (*change)(ScriptImage*)) {
     static ScriptImage image;
     std::vector<uint8_t> file = game_content::ReadBytes(path);
+    EXPECT_EQ(file.size(), 4 + sizeof image);
+    if (file.size() != 4 + sizeof image) return file;
     std::memcpy(&image, file.data() + 4, sizeof image);
     change(&image);
-    std::vector<uint8_t> out(file.begin(), file.begin() + 4);
-    out.insert(out.end(), reinterpret_cast<uint8_t*>(&image),
-               reinterpret_cast<uint8_t*>(&image) + sizeof image);
+    std::vector<uint8_t> out(4 + sizeof image);
+    std::memcpy(out.data(), file.data(), 4);
+    std::memcpy(out.data() + 4, &image, sizeof image);
     return out;
 }
 
