@@ -225,8 +225,9 @@ int32_t GameScene(WindowHandle window) {
     if (stageNumber > 6) {
         DrawEndPrompt();
         MoveBlink();
-        // A confirm press in a pause menu is the menu's (and is not recorded).
-        if (!MenuPaused() && (KeyState[GameActionKey(SystemData.slotConfirm)] & 0x80))
+        // A new press: the one that confirmed the last stage-clear screen is still down when this
+        // stage starts and would end the game unseen. A press in a pause menu is the menu's.
+        if (!MenuPaused() && KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), -1))
             stageLoad = kStageLeave;
     }
 
