@@ -114,6 +114,8 @@ int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload) {
         ShowMouseCursor(false);
     } else {
         SetClientSize(window, DisplayWidth(), DisplayHeight());
+        // The centring above still saw the desktop-sized window and put it in the corner.
+        CenterWindow(window);
         ShowMouseCursor(true);
     }
     CreateDisplay(window, DisplayWidth(), DisplayHeight(), WindowInfo.displayDepth);
