@@ -1,38 +1,13 @@
 // Drawing and sound helpers shared by the front-end scenes (see front_draw.h).
 #include "frontend/front_draw.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "devices/directsound/sound.h"
-#include "gfx/display.h"
 #include "gfx/text.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 
-namespace {
-const PartRec& Part(int32_t part) {
-    static const PartRec kNone{};
-    if (part < 0 || part >= kPartCount) return kNone;
-    return PartsTable.parts[part];
-}
-}  // namespace
-
 DrawDesc PartDesc(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend) {
-    DrawDesc ds;
-    std::memset(&ds, 0, sizeof ds);
-    const PartRec& p = Part(part);
-    ds.dst = &FrameImage;
-    ds.src = &PartsImage;
-    ds.x = x;
-    ds.y = y;
-    ds.w = p.width;
-    ds.h = p.height;
-    ds.sx = p.x;
-    ds.sy = p.y;
-    ds.clip = ScreenRect;
-    ds.key = key;
-    ds.fill = -1;
+    DrawDesc ds = PartDrawDesc(part, x, y, ScreenRect, key);
     ds.mode = mode;
     ds.blend = blend;
     return ds;
@@ -52,26 +27,15 @@ void DrawPartLit(int32_t part, int32_t x, int32_t y, bool lit) {
 }
 
 int32_t PartWidth(int32_t part) {
-    return Part(part).width;
+    return PartAt(part).width;
 }
 
 int32_t PartHeight(int32_t part) {
-    return Part(part).height;
+    return PartAt(part).height;
 }
 
 DrawDesc TextDesc(const char* text, int32_t x, int32_t y) {
-    DrawDesc ds;
-    std::memset(&ds, 0, sizeof ds);
-    ds.dst = &FrameImage;
-    ds.src = &PartsImage;
-    ds.parts = &PartsTable;
-    ds.x = x;
-    ds.y = y;
-    ds.clip = ScreenRect;
-    ds.key = kTransparent;
-    ds.fill = -1;
-    std::snprintf(ds.text, sizeof ds.text, "%s", text);
-    return ds;
+    return TextDrawDesc(text, x, y, ScreenRect);
 }
 
 void DrawMenuValue(const char* text, int32_t x, int32_t y, bool lit) {

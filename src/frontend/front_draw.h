@@ -15,7 +15,7 @@ constexpr int32_t kTitleMusicSlot = 99;
 constexpr int32_t kConfirmSoundSlot = 98;
 constexpr int32_t kCursorSoundSlot = 97;
 
-// A zeroed descriptor for part `part` at (x, y): FrameImage from PartsImage, ScreenRect, fill -1.
+// PartDrawDesc (gfx/text.h) clipped to ScreenRect, with the given mode and blend.
 DrawDesc PartDesc(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend);
 void DrawPart(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend);
 // Transparent; plain when `lit`, at 50 % otherwise (the look of menu items and values).
@@ -23,8 +23,7 @@ void DrawPartLit(int32_t part, int32_t x, int32_t y, bool lit);
 int32_t PartWidth(int32_t part);
 int32_t PartHeight(int32_t part);
 
-// A zeroed text template at (x, y) for DrawString: FrameImage from PartsImage with the PartsTable,
-// ScreenRect, transparent, fill -1; the caller sets mode, blend and scale.
+// TextDrawDesc (gfx/text.h) clipped to ScreenRect; the caller sets mode, blend and scale.
 DrawDesc TextDesc(const char* text, int32_t x, int32_t y);
 // Menu values: digit base 60, letter base 23, spacing 1, plain when `lit`, at 50 % otherwise.
 void DrawMenuValue(const char* text, int32_t x, int32_t y, bool lit);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/display.h"
+
 static_assert(std::endian::native == std::endian::little, "the table is read as its file image");
 
 PartsTableFile PartsTable;
@@ -18,6 +20,47 @@ void LoadPartsTable(PartsTableFile* table, const char* path) {
     const size_t n = std::fread(table, 1, sizeof *table, f);
     (void)n;
     std::fclose(f);
+}
+
+const PartRec& PartAt(int32_t part) {
+    static const PartRec kNone{};
+    if (part < 0 || part >= kPartCount) return kNone;
+    return PartsTable.parts[part];
+}
+
+DrawDesc PartDrawDesc(int32_t part, int32_t x, int32_t y, const RectRec& clip, int32_t key) {
+    DrawDesc ds;
+    std::memset(&ds, 0, sizeof ds);
+    const PartRec& p = PartAt(part);
+    ds.dst = &FrameImage;
+    ds.src = &PartsImage;
+    ds.x = x;
+    ds.y = y;
+    ds.w = p.width;
+    ds.h = p.height;
+    ds.sx = p.x;
+    ds.sy = p.y;
+    ds.clip = clip;
+    ds.key = key;
+    ds.fill = -1;
+    ds.mode = DRAW_COPY;
+    return ds;
+}
+
+DrawDesc TextDrawDesc(const char* text, int32_t x, int32_t y, const RectRec& clip) {
+    DrawDesc ds;
+    std::memset(&ds, 0, sizeof ds);
+    ds.dst = &FrameImage;
+    ds.src = &PartsImage;  // the glyphs' sheet: without it no digit is drawn
+    ds.parts = &PartsTable;
+    std::snprintf(ds.text, sizeof ds.text, "%s", text);
+    ds.x = x;
+    ds.y = y;
+    ds.clip = clip;
+    ds.key = 97;
+    ds.fill = -1;
+    ds.mode = DRAW_COPY;
+    return ds;
 }
 
 namespace {

@@ -16,6 +16,15 @@ constexpr int16_t kLetterBase = 23;
 constexpr int16_t kDigitBase = 60;
 constexpr int16_t kTitleDigitBase = 13;
 
+// Part `part` of the PartsTable; an empty part for a number outside the table.
+const PartRec& PartAt(int32_t part);
+
+// A descriptor that copies part `part` of the PartsImage into the FrameImage at (x, y) within
+// `clip`, transparent index `key`, no fill, mode DRAW_COPY; the caller changes mode and blend.
+DrawDesc PartDrawDesc(int32_t part, int32_t x, int32_t y, const RectRec& clip, int32_t key);
+// The same for DrawString: `text` in glyphs of the PartsTable, transparent index 97.
+DrawDesc TextDrawDesc(const char* text, int32_t x, int32_t y, const RectRec& clip);
+
 // Reads the whole file into `table`; when it cannot be opened the table is left as it was.
 // A short file leaves the rest of the table as it was.
 void LoadPartsTable(PartsTableFile* table, const char* path);

@@ -54,26 +54,8 @@ constexpr int kCursorRepeat = 15;
 constexpr int kVolumeRepeat = 5;
 constexpr int kShotRepeat = 50;
 
-const PartRec& Part(int n) {
-    return PartsTable.parts[n];
-}
-
 DrawDesc PartDesc(int part, int32_t x, int32_t y, const RectRec& clip) {
-    DrawDesc ds{};
-    const PartRec& p = Part(part);
-    ds.dst = &FrameImage;
-    ds.src = &PartsImage;
-    ds.x = x;
-    ds.y = y;
-    ds.w = p.width;
-    ds.h = p.height;
-    ds.sx = p.x;
-    ds.sy = p.y;
-    ds.clip = clip;
-    ds.key = 97;
-    ds.fill = -1;
-    ds.mode = DRAW_COPY;
-    return ds;
+    return PartDrawDesc(part, x, y, clip, 97);
 }
 
 void DrawPlain(int part, int32_t x, int32_t y, const RectRec& clip) {
@@ -96,26 +78,17 @@ void DrawOverlay() {
 }
 
 void DrawText(const char* text, int32_t x, int32_t y, const RectRec& clip, bool plain, int8_t spacing) {
-    DrawDesc ds{};
-    ds.dst = &FrameImage;
-    ds.src = &PartsImage;  // the glyphs' sheet: without it no digit is drawn
-    ds.parts = &PartsTable;
-    std::snprintf(ds.text, sizeof ds.text, "%s", text);
-    ds.x = x;
-    ds.y = y;
-    ds.clip = clip;
-    ds.key = 97;
-    ds.fill = -1;
+    DrawDesc ds = TextDrawDesc(text, x, y, clip);
     ds.mode = plain ? DRAW_COPY : DRAW_BLEND;
     ds.blend = 5;
     DrawString(ds, kDigitBase, kLetterBase, spacing);
 }
 
 int32_t CentreX(int part) {
-    return (ScreenRect.right - Part(part).width) / 2;
+    return (ScreenRect.right - PartAt(part).width) / 2;
 }
 int32_t CentreY(int part) {
-    return (ScreenRect.bottom - Part(part).height) / 2;
+    return (ScreenRect.bottom - PartAt(part).height) / 2;
 }
 
 void RestoreSnapshot() {
@@ -209,12 +182,12 @@ void DrawMenu(int32_t cursor) {
         int32_t dx;
         int32_t gap;  // y below the previous item
     };
-    const int32_t h58 = Part(kPartShowHide).height;
+    const int32_t h58 = PartAt(kPartShowHide).height;
     const Item items[5] = {{kPartShowHide, 0, 0},
                            {kPartEffectVolume, -5, h58 - 7},
                            {kPartMusicVolume, -5, h58},
                            {kPartToTitle, 0, h58 + 5},
-                           {kPartQuit, 0, Part(kPartToTitle).height}};
+                           {kPartQuit, 0, PartAt(kPartToTitle).height}};
     int32_t y = 36;
     for (int i = 0; i < 5; ++i) {
         if (i > 0) y += items[i].gap;
@@ -285,7 +258,7 @@ void MoveClearBlink() {
 }  // namespace
 
 void DrawHudGauge(const GameStatusRec* status) {
-    const PartRec& bar = Part(kPartGaugeBar);
+    const PartRec& bar = PartAt(kPartGaugeBar);
     int32_t width = status->gauge / 100;
     if (width < 0) width = 0;
     if (width > 100) width = 100;
@@ -350,15 +323,15 @@ int32_t StageClearScreen() {
         GameStatus.score = ScorePlus(GameStatus.score, bonus);
         return 1;
     }
-    const PartRec& prompt = Part(kPartClearPrompt);
+    const PartRec& prompt = PartAt(kPartClearPrompt);
     DrawBlended(kPartClearPrompt, ScreenRect.right - prompt.width, ScreenRect.bottom - prompt.height,
                 ScreenRect, (ClearBlinkLevel > 0 ? ClearBlinkLevel : 0) / 10);
-    const int32_t h75 = Part(kPartClearBonus).height;
-    const int32_t h76 = Part(kPartClearGap).height;
-    DrawPlain(kPartClearTitle, FieldRect.left, Part(kPartClearTitle).height, ScreenRect);
+    const int32_t h75 = PartAt(kPartClearBonus).height;
+    const int32_t h76 = PartAt(kPartClearGap).height;
+    DrawPlain(kPartClearTitle, FieldRect.left, PartAt(kPartClearTitle).height, ScreenRect);
     DrawPlain(kPartClearBonus, FieldRect.left, 100, ScreenRect);
     DrawPlain(kPartClearTotal, FieldRect.left, h75 + h76 + 120, ScreenRect);
-    const int32_t digit = Part(kPartDigitZero).width;
+    const int32_t digit = PartAt(kPartDigitZero).width;
     char text[32];
     std::snprintf(text, sizeof text, "%06d", bonus);
     DrawText(text, FieldRect.right - 6 * digit - 3, 100, FieldRect, true, -1);
