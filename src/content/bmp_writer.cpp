@@ -8,22 +8,9 @@
 #include <map>
 #include <sstream>
 
-namespace {
+#include "content/byte_order.h"
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(v & 0xFF);
-    out.push_back((v >> 8) & 0xFF);
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-uint32_t Get32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint32_t Get16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
+namespace {
 
 constexpr uint32_t kPixelOffset = 14 + 40 + 1024;
 
@@ -36,22 +23,22 @@ std::vector<uint8_t> WriteBmp8(const Picture8& pic) {
     // file header
     out.push_back('B');
     out.push_back('M');
-    Put32(out, kPixelOffset + dataSize);  // file size
-    Put16(out, 0);                        // reserved
-    Put16(out, 0);
-    Put32(out, kPixelOffset);  // pixel-data offset
+    AppendLe32(&out, kPixelOffset + dataSize);  // file size
+    AppendLe16(&out, 0);                        // reserved
+    AppendLe16(&out, 0);
+    AppendLe32(&out, kPixelOffset);  // pixel-data offset
     // information header
-    Put32(out, 40);          // header size
-    Put32(out, pic.width);   // width
-    Put32(out, pic.height);  // height (positive: bottom-up)
-    Put16(out, 1);           // planes
-    Put16(out, 8);           // bit count
-    Put32(out, 0);           // compression
-    Put32(out, dataSize);    // image size
-    Put32(out, 2835);        // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 256);  // colours used
-    Put32(out, 0);    // colours important
+    AppendLe32(&out, 40);          // header size
+    AppendLe32(&out, pic.width);   // width
+    AppendLe32(&out, pic.height);  // height (positive: bottom-up)
+    AppendLe16(&out, 1);           // planes
+    AppendLe16(&out, 8);           // bit count
+    AppendLe32(&out, 0);           // compression
+    AppendLe32(&out, dataSize);    // image size
+    AppendLe32(&out, 2835);        // 72 dpi
+    AppendLe32(&out, 2835);
+    AppendLe32(&out, 256);  // colours used
+    AppendLe32(&out, 0);    // colours important
     for (const Rgb& c : pic.palette) {
         out.push_back(c.blue);
         out.push_back(c.green);
@@ -74,15 +61,15 @@ std::vector<uint8_t> WrapHcs(const std::vector<uint8_t>& bmp) {
 
 bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* error) {
     size_t at = 0;
-    if (bytes.size() >= 4 && Get32(bytes.data()) == 0x06011983) at = 4;
+    if (bytes.size() >= 4 && GetLe32(bytes.data()) == 0x06011983) at = 4;
     if (bytes.size() < at + kPixelOffset) return *error = "file too short for an 8-bit bitmap", false;
     const uint8_t* p = bytes.data() + at;
     if (p[0] != 'B' || p[1] != 'M') return *error = "not a bitmap (no \"BM\")", false;
     const uint8_t* info = p + 14;
-    if (Get32(info) != 40 || Get16(info + 12) != 1 || Get32(info + 16) != 0)
+    if (GetLe32(info) != 40 || GetLe16(info + 12) != 1 || GetLe32(info + 16) != 0)
         return *error = "unsupported header, planes or compression", false;
-    if (Get16(info + 14) != 8) return *error = "not 8 bits per pixel", false;
-    const int32_t w = static_cast<int32_t>(Get32(info + 4)), h = static_cast<int32_t>(Get32(info + 8));
+    if (GetLe16(info + 14) != 8) return *error = "not 8 bits per pixel", false;
+    const int32_t w = static_cast<int32_t>(GetLe32(info + 4)), h = static_cast<int32_t>(GetLe32(info + 8));
     if (w < 0 || h < 0 || w > 16384 || h > 16384) return *error = "bad size", false;
     const size_t size = static_cast<size_t>(w) * h;
     if (bytes.size() < at + kPixelOffset + size) return *error = "pixel data cut short", false;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "content/byte_order.h"
+
 namespace {
 
 bool ParseLong(const std::string& s, long lo, long hi, long* v) {
@@ -224,9 +226,7 @@ std::string DisassemblePartsTable(const PartsTableFile& t) {
 std::vector<uint8_t> PartsTableBytes(const PartsTableFile& t) {
     std::vector<uint8_t> out;
     out.reserve(sizeof t);
-    auto put32 = [&](int32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-    };
+    auto put32 = [&](int32_t v) { AppendLe32(&out, static_cast<uint32_t>(v)); };
     put32(t.unused0);
     put32(t.unused1);
     out.insert(out.end(), t.text, t.text + 256);
@@ -245,7 +245,7 @@ bool PartsTableFromBytes(const std::vector<uint8_t>& bytes, PartsTableFile* out)
     if (bytes.size() != sizeof(PartsTableFile)) return false;
     const uint8_t* p = bytes.data();
     auto get32 = [&]() {
-        const uint32_t v = p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+        const uint32_t v = GetLe32(p);
         p += 4;
         return static_cast<int32_t>(v);
     };

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "content/byte_order.h"
 #include "content/script_format.h"
 
 namespace {
@@ -317,11 +318,9 @@ int32_t Fetch(const uint8_t* rec, const FieldDesc& f, int index) {
         case FieldType::kU8:
             return p[0];
         case FieldType::kI16:
-            return static_cast<int16_t>(p[0] | (p[1] << 8));
-        case FieldType::kI32: {
-            uint32_t u = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-            return static_cast<int32_t>(u);
-        }
+            return static_cast<int16_t>(GetLe16(p));
+        case FieldType::kI32:
+            return static_cast<int32_t>(GetLe32(p));
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/byte_order.h"
 #include "platform/message_box.h"
 #include "shell/settings.h"
 
@@ -15,12 +16,9 @@ GdiPalette* GdiPaletteHandle = nullptr;
 
 namespace {
 
+// The information header's fields are signed; the bytes are the same.
 int32_t Get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t Get16(const uint8_t* p) {
-    return p[0] | p[1] << 8;
+    return static_cast<int32_t>(GetLe32(p));
 }
 
 // Reads until `count` bytes or the end of the file; a file that ends early is not a failure (the
@@ -52,7 +50,7 @@ int32_t ImageHeight(const ImageRec& image) {
     return image.info ? Get32(image.info + 8) : 0;
 }
 int32_t ImageBitCount(const ImageRec& image) {
-    return image.info ? Get16(image.info + 14) : 0;
+    return image.info ? GetLe16(image.info + 14) : 0;
 }
 const uint8_t* ImageColour(const ImageRec& image, int i) {
     if (!image.info || i < 0 || i > 255) return nullptr;
@@ -71,7 +69,7 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     uint8_t signature[4] = {};
     if (ReadAll(file, signature, 4) < 0)
         return Fail(window, file, image, "ファイルヘッダが読み込めない", "警告");
-    if (static_cast<uint32_t>(Get32(signature)) != kHcsSignature) {
+    if (GetLe32(signature) != kHcsSignature) {
         // Not signed: start over at the first byte, whatever the file's name.
         CloseFile(file);
         file = OpenFileRead(path);
@@ -85,7 +83,7 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     std::memset(image->fileHeader, 0, sizeof image->fileHeader);
     if (ReadAll(file, image->fileHeader, 14) < 0)
         return Fail(window, file, image, "ファイルヘッダーが読めない。", "LoadBMP");
-    if (Get16(image->fileHeader) != 0x4D42)
+    if (GetLe16(image->fileHeader) != 0x4D42)
         return Fail(window, file, image, "BMP画像じゃないぞ。", "LoadBMP");
 
     image->info = static_cast<uint8_t*>(std::calloc(1, kImageInfoSize));
@@ -93,12 +91,12 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     if (ReadAll(file, image->info, kBmpInfoHeaderSize) < 0)
         return Fail(window, file, image, "インフォヘッダーが読めない。", "LoadBMP");
     const uint8_t* info = image->info;
-    if (Get32(info) != kBmpInfoHeaderSize || Get16(info + 12) != 1 || Get32(info + 16) != 0)
+    if (Get32(info) != kBmpInfoHeaderSize || GetLe16(info + 12) != 1 || Get32(info + 16) != 0)
         return Fail(window, file, image, "このBMPは読めません。", "LoadBMP");
 
     const int32_t width = Get32(info + 4);
     const int32_t height = Get32(info + 8);
-    const int32_t bitCount = Get16(info + 14);
+    const int32_t bitCount = GetLe16(info + 14);
     if (bitCount == 8 && ReadAll(file, image->info + kBmpInfoHeaderSize, kColourTableSize) < 0)
         return Fail(window, file, image, "カラーテーブルが読めない。", "LoadBMP");
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "content/byte_order.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "platform/joystick.h"
@@ -277,24 +278,17 @@ int32_t WriteShotBmp(const char* path, const uint8_t* pixels, int32_t pitch, con
     constexpr uint32_t kPixels = kVideoWidth * kVideoHeight;
     static uint8_t image[kHeader + kPixels];
     std::memset(image, 0, kHeader);
-    auto put16 = [](uint8_t* p, uint32_t v) {
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [](uint8_t* p, uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-    };
     image[0] = 'B';
     image[1] = 'M';
-    put32(image + 2, kHeader + kPixels);  // file size
-    put32(image + 10, kHeader);           // pixel data offset
-    put32(image + 14, 40);                // info header size
-    put32(image + 18, kVideoWidth);
-    put32(image + 22, kVideoHeight);  // positive: rows bottom-up
-    put16(image + 26, 1);             // planes
-    put16(image + 28, 8);             // bits per pixel
-    put32(image + 34, kPixels);       // image size
-    put32(image + 46, 256);           // colours used
+    PutLe32(image + 2, kHeader + kPixels);  // file size
+    PutLe32(image + 10, kHeader);           // pixel data offset
+    PutLe32(image + 14, 40);                // info header size
+    PutLe32(image + 18, kVideoWidth);
+    PutLe32(image + 22, kVideoHeight);  // positive: rows bottom-up
+    PutLe16(image + 26, 1);             // planes
+    PutLe16(image + 28, 8);             // bits per pixel
+    PutLe32(image + 34, kPixels);       // image size
+    PutLe32(image + 46, 256);           // colours used
     for (int i = 0; i < 256; ++i) {
         uint8_t* e = image + 54 + i * 4;
         e[0] = rgbxPalette[i * 4 + 2];  // blue

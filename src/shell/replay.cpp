@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "content/byte_order.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "shell/app.h"
@@ -23,25 +24,13 @@ int32_t ReplayListNumbers[kReplayListLines];
 
 namespace {
 
-void Put32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 void EncodeRecord(const ReplayRecord& r, uint8_t* out) {
-    Put32(out, static_cast<uint32_t>(r.frame));   // int32 frame
-    std::memcpy(out + 4, r.keys, sizeof r.keys);  // 256 key bytes
+    PutLe32(out, static_cast<uint32_t>(r.frame));  // int32 frame
+    std::memcpy(out + 4, r.keys, sizeof r.keys);   // 256 key bytes
 }
 
 void DecodeRecord(const uint8_t* in, ReplayRecord* r) {
-    r->frame = static_cast<int32_t>(Get32(in));
+    r->frame = static_cast<int32_t>(GetLe32(in));
     std::memcpy(r->keys, in + 4, sizeof r->keys);
 }
 
@@ -82,9 +71,9 @@ int32_t WriteReplayFile(WindowHandle, const char* path, const ReplayRecord* reco
     if (!file) return 0;
     const uint32_t count = replayPosition < kReplayRecordMax ? replayPosition : kReplayRecordMax;
     uint8_t header[kReplayHeaderSize];
-    Put32(header, static_cast<uint32_t>(kReplayCheck));  // Kaku
-    Put32(header + 4, count);                            // record count
-    header[8] = SystemData.lives;                        // lives setting
+    PutLe32(header, static_cast<uint32_t>(kReplayCheck));  // Kaku
+    PutLe32(header + 4, count);                            // record count
+    header[8] = SystemData.lives;                          // lives setting
     bool ok = WriteFileData(file, header, sizeof header) == static_cast<int32_t>(sizeof header);
     uint8_t buffer[kReplayRecordSize];
     for (uint32_t i = 0; i < count && ok; ++i) {
@@ -125,7 +114,7 @@ int32_t ListReplays(int32_t firstNumber) {
         if (!file) return number;
         uint8_t check[4];
         const bool valid =
-            ReadFileData(file, check, 4) == 4 && Get32(check) == static_cast<uint32_t>(kReplayCheck);
+            ReadFileData(file, check, 4) == 4 && GetLe32(check) == static_cast<uint32_t>(kReplayCheck);
         if (valid && line < kReplayListLines) {
             int64_t seconds = 0;
             PlatformFileWriteTime(path, &seconds);
@@ -147,13 +136,14 @@ int32_t ReadReplayFile(WindowHandle, const char* path, ReplayRecord* records) {
     if (!file) return 0;
     uint8_t header[kReplayHeaderSize];
     const int32_t got = ReadFileData(file, header, sizeof header);
-    if (got != static_cast<int32_t>(sizeof header) || Get32(header) != static_cast<uint32_t>(kReplayCheck)) {
+    if (got != static_cast<int32_t>(sizeof header) ||
+        GetLe32(header) != static_cast<uint32_t>(kReplayCheck)) {
         // Not a replay: play nothing back rather than whatever the bytes would say.
         replayPosition = replayLoaded = 0;
         CloseFile(file);
         return 0;
     }
-    uint32_t count = Get32(header + 4);
+    uint32_t count = GetLe32(header + 4);
     if (count > kReplayRecordMax) count = kReplayRecordMax;
     replayPosition = replayLoaded = count;
     replayLives = header[8];

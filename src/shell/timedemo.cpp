@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "content/byte_order.h"
 #include "frontend/replay_scene.h"
 #include "frontend/title.h"
 #include "game/object_record.h"
@@ -54,8 +55,8 @@ struct Hasher {
     uint64_t h = kFnvOffset;
     void Bytes(const void* p, size_t n) { h = Fnv1a(p, n, h); }
     void I32(int32_t v) {
-        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
+        uint8_t b[4];
+        PutLe32(b, static_cast<uint32_t>(v));
         Bytes(b, 4);
     }
 };
