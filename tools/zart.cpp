@@ -19,6 +19,7 @@
 
 #include "content/bmp_writer.h"
 #include "content/parts_table_format.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -673,12 +674,6 @@ int Pack(std::vector<PartSource>* parts) {
     return y + shelf;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -735,12 +730,12 @@ int main(int argc, char** argv) {
     frame.pixels.assign(320 * 240, uint8_t(pal.Nearest({0, 0, 0})));
     std::copy(std::begin(pal.entries), std::end(pal.entries), frame.palette);
 
-    bool ok = WriteFile(outDir + "/BB.hcs", WrapHcs(WriteBmp8(frame))) &&
-              WriteFile(outDir + "/" + sheetName, WriteBmp8(sheet)) &&
-              WriteFile(outDir + "/Title.gpt", PartsTableBytes(*table));
+    bool ok = WriteWholeFile(outDir + "/BB.hcs", WrapHcs(WriteBmp8(frame))) &&
+              WriteWholeFile(outDir + "/" + sheetName, WriteBmp8(sheet)) &&
+              WriteWholeFile(outDir + "/Title.gpt", PartsTableBytes(*table));
     if (ok && !listing.empty()) {
         std::string text = DisassemblePartsTable(*table);
-        ok = WriteFile(listing, std::vector<uint8_t>(text.begin(), text.end()));
+        ok = WriteWholeFile(listing, text.data(), text.size());
     }
     delete table;
     if (!ok) {

@@ -6,28 +6,20 @@
 // Errors are printed as "file:line: message"; the exit code is 1 on content errors, 2 on usage.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "content/bmp_writer.h"
 #include "content/parts_table_format.h"
+#include "tool_files.h"
 
 namespace {
 
 std::filesystem::path g_sourceDir;
 
-bool ReadAll(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 bool ReadRelative(const std::string& name, std::vector<uint8_t>* bytes) {
-    return ReadAll((g_sourceDir / name).string(), bytes);
+    return ReadWholeFile((g_sourceDir / name).string(), bytes);
 }
 
 bool WriteAll(const std::string& path, const std::string& data) {
@@ -35,9 +27,7 @@ bool WriteAll(const std::string& path, const std::string& data) {
         std::cout << data;
         return static_cast<bool>(std::cout);
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    return static_cast<bool>(out);
+    return WriteWholeFile(path, data.data(), data.size());
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -60,7 +50,7 @@ int main(int argc, char** argv) {
     const std::string cmd = argv[1], in = argv[2], out = argc > 3 ? argv[3] : "";
     if (argc > 4) return Usage();
     std::vector<uint8_t> bytes;
-    if (!ReadAll(in, &bytes)) {
+    if (!ReadWholeFile(in, &bytes)) {
         std::fprintf(stderr, "%s:0: cannot read the file\n", in.c_str());
         return 1;
     }

@@ -2,29 +2,14 @@
 // back. `zmap asm IN.txt OUT.mpt` prints `file:line: message` for every error and exits 1;
 // `zmap dis IN.mpt [OUT.txt]` writes text that assembles to the same bytes.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "content/map_asm.h"
+#include "tool_files.h"
 
 namespace {
-
-bool ReadAll(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteAll(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
 
 int Usage() {
     std::cerr << "usage: zmap asm IN.txt OUT.mpt\n"
@@ -38,7 +23,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string cmd = argv[1], in = argv[2];
     std::string text;
-    if (!ReadAll(in, &text)) {
+    if (!ReadWholeFile(in, &text)) {
         std::cerr << in << ": cannot read\n";
         return 1;
     }
@@ -51,7 +36,7 @@ int main(int argc, char** argv) {
         for (const auto& w : warnings) std::cerr << where(w.line) << ": warning: " << w.text << "\n";
         for (const auto& e : errors) std::cerr << where(e.line) << ": " << e.text << "\n";
         if (!ok) return 1;
-        if (!WriteAll(argv[3], bytes.data(), bytes.size())) {
+        if (!WriteWholeFile(argv[3], bytes.data(), bytes.size())) {
             std::cerr << argv[3] << ": cannot write\n";
             return 1;
         }
@@ -65,7 +50,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (argc == 4) {
-            if (!WriteAll(argv[3], out.data(), out.size())) {
+            if (!WriteWholeFile(argv[3], out.data(), out.size())) {
                 std::cerr << argv[3] << ": cannot write\n";
                 return 1;
             }

@@ -2,38 +2,21 @@
 //   zmidi SCORE -o OUT.mid [--info]
 // Errors go to stderr as "file:line: message"; nothing is written unless the whole score compiles.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "content/midi_score.h"
+#include "tool_files.h"
 
 int main(int argc, char** argv) {
     std::string input, output;
     bool info = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc)
-            output = argv[++i];
-        else if (a == "--info")
-            info = true;
-        else if (input.empty() && !a.empty() && a[0] != '-')
-            input = a;
-        else {
-            std::fprintf(stderr, "usage: zmidi SCORE -o OUT.mid [--info]\n");
-            return 2;
-        }
-    }
-    if (input.empty() || (output.empty() && !info)) {
-        std::fprintf(stderr, "usage: zmidi SCORE -o OUT.mid [--info]\n");
+    if (!ParseSourceAndOutput(argc, argv, "usage: zmidi SCORE -o OUT.mid [--info]", &input, &output, &info))
         return 2;
-    }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(input, &text)) {
         std::fprintf(stderr, "%s:1: cannot open the score\n", input.c_str());
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ScoreResult score;
     std::vector<ScoreError> errors;
     if (!CompileScore(text, &score, &errors)) {
@@ -45,10 +28,8 @@ int main(int argc, char** argv) {
         std::printf("%s: %zu tracks, %u ticks, %.1f seconds\n", input.c_str(), score.song.tracks.size() - 1,
                     score.endTick, score.seconds);
     if (!output.empty()) {
-        std::vector<uint8_t> bytes = WriteMidiFile(score.song, score.endTick);
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
+        const std::vector<uint8_t> bytes = WriteMidiFile(score.song, score.endTick);
+        if (!WriteWholeFile(output, bytes.data(), bytes.size())) {
             std::fprintf(stderr, "%s:1: cannot write %s\n", input.c_str(), output.c_str());
             return 1;
         }

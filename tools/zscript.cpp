@@ -5,29 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/script_asm.h"
+#include "tool_files.h"
 
 namespace {
-
-bool ReadAll(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteAll(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
-}
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -47,7 +33,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string cmd = argv[1], in = argv[2];
     std::string data;
-    if (!ReadAll(in, &data)) {
+    if (!ReadWholeFile(in, &data)) {
         std::fprintf(stderr, "%s:0: cannot read file\n", in.c_str());
         return 1;
     }
@@ -55,7 +41,7 @@ int main(int argc, char** argv) {
         ScriptAsmResult r = AssembleScript(data, in);
         for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
         if (!r.errors.empty()) return 1;
-        if (!WriteAll(argv[3], r.file.data(), r.file.size())) {
+        if (!WriteWholeFile(argv[3], r.file.data(), r.file.size())) {
             std::fprintf(stderr, "%s:0: cannot write file\n", argv[3]);
             return 1;
         }
@@ -72,7 +58,7 @@ int main(int argc, char** argv) {
             std::fwrite(text.data(), 1, text.size(), stdout);
             return 0;
         }
-        if (!WriteAll(argv[3], text.data(), text.size())) {
+        if (!WriteWholeFile(argv[3], text.data(), text.size())) {
             std::fprintf(stderr, "%s:0: cannot write file\n", argv[3]);
             return 1;
         }

@@ -1,0 +1,61 @@
+// What the content tools' mains share: whole files in and out (binary, no newline conversion), and
+// the command line of the tools that turn one source into one output. Failures come back as false so
+// that each tool prints its own "file:line: message".
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+inline bool ReadWholeFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+inline bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// Replaces the file's contents.
+inline bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+inline bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+// "SOURCE -o OUT", plus "--info" when `info` is given, which makes OUT optional. Prints `usage` and
+// gives false for anything else.
+inline bool ParseSourceAndOutput(int argc, char** argv, const char* usage, std::string* input,
+                                 std::string* output, bool* info) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc) {
+            *output = argv[++i];
+        } else if (info && a == "--info") {
+            *info = true;
+        } else if (input->empty() && !a.empty() && a[0] != '-') {
+            *input = a;
+        } else {
+            std::fprintf(stderr, "%s\n", usage);
+            return false;
+        }
+    }
+    if (input->empty() || (output->empty() && !(info && *info))) {
+        std::fprintf(stderr, "%s\n", usage);
+        return false;
+    }
+    return true;
+}
