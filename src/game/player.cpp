@@ -171,22 +171,9 @@ void FiredObjectInitProc(TaskNode* node) {
         SetTaskCallback(node, RemoveObjectTask);
         return;
     }
-    c->parent = parent;
-    c->aimMode = -1;
-    c->flash = -1;
-    c->disposable = 1;
-    c->hitMode = 1;
-    c->drawMode = 1;
-    c->active = 1;
-    c->target = parent->target;
-    c->untargetable = parent->untargetable;
+    AdoptChild(c, parent);
     c->side = parent->side;
-    c->script = parent->script;
-    c->x = parent->x;
-    c->y = parent->y;
-    c->image = parent->image;
     c->drawLayer = parent->drawLayer >= INT32_MAX - 1 ? INT32_MAX : std::max(parent->drawLayer + 1, 1);
-    parent->childCount += 1;
     c->followX = 1;
     c->parentLastX = parent->x;
     c->followY = 1;

@@ -238,6 +238,23 @@ void MapObjectInitProc(TaskNode* node) {
     StartStepping(node);
 }
 
+void AdoptChild(ObjRec* child, ObjRec* parent) {
+    child->parent = parent;
+    child->aimMode = -1;
+    child->flash = -1;
+    child->disposable = 1;
+    child->hitMode = 1;
+    child->drawMode = 1;
+    child->active = 1;
+    child->target = parent->target;
+    child->untargetable = parent->untargetable;
+    child->script = parent->script;
+    child->x = parent->x;
+    child->y = parent->y;
+    child->image = parent->image;
+    parent->childCount += 1;
+}
+
 void ScriptSpawnInit(TaskNode* node) {
     ObjRec* c = node->obj;
     const ObjRec* parent = node->owner ? node->owner->obj : nullptr;
@@ -250,25 +267,12 @@ void ScriptSpawnInit(TaskNode* node) {
     }
     int32_t n = node->data ? *static_cast<const int32_t*>(node->data) : 0;
     ResetObjRec(c);
-    c->parent = const_cast<ObjRec*>(parent);
-    c->aimMode = -1;
+    AdoptChild(c, const_cast<ObjRec*>(parent));
     c->aimModeNext = -1;
-    c->flash = -1;
     c->isBeam = 0;
-    c->disposable = 1;
-    c->hitMode = 1;
-    c->drawMode = 1;
-    c->active = 1;
-    c->target = parent->target;
-    c->untargetable = parent->untargetable;
-    c->script = parent->script;
-    c->x = parent->x;
-    c->y = parent->y;
-    c->image = parent->image;
     c->drawLayer = Add(parent->drawLayer, 1) <= 0 ? 1 : Add(parent->drawLayer, 1);
     c->childDirFrom = CmdU8(cmd, 32);
     c->linked = CmdU8(cmd, 38);
-    c->parent->childCount += 1;
     ApplySpawnCodes(c, parent, cmd, n);
     c->routine = CmdI16(cmd, 34);
     LoadRoutine(c, CmdI32(cmd, 16));

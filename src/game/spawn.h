@@ -21,6 +21,11 @@ void ObjectStepProc(TaskNode* node);
 // on the stage script and sheet, then becomes the object step and runs it at once.
 void MapObjectInitProc(TaskNode* node);
 
+// What every child made by a parent (a spawn command, a shot of the ship) starts with, on a reset
+// record: linked to and counted by the parent, on its script, sheet, target and place, active and
+// disposable, free turning, no flash; the two makers differ in the rest (the draw layer included).
+void AdoptChild(ObjRec* child, ObjRec* parent);
+
 // Script-spawned initialiser: the owner is the parent's task, the parent's cursor is on the spawn
 // command, data points at the child's spawn index (int32). Becomes the object step and runs it.
 void ScriptSpawnInit(TaskNode* node);
