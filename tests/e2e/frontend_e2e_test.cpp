@@ -15,6 +15,7 @@
 
 #include "content/bmp_writer.h"
 #include "content/parts_table_format.h"
+#include "e2e/foundation_run.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -85,15 +86,15 @@ class FrontEndRun : public ::testing::Test {
     }
 
     // Runs the game for at most `ticks` scene calls; the exit code.
-    int Run(const std::string& keys, int ticks, const std::string& extra = "") {
+    int Run(const std::string& keys, int ticks, const std::vector<std::string>& extra = {}) {
         WriteText(dir_ / "keys.txt", keys);
+        std::vector<std::string> args = {"-C", dir_.string(), "--headless", "--keys",
+                                         (dir_ / "keys.txt").string()};
+        args.insert(args.end(),
+                    {"--ticks", std::to_string(ticks), "--audio-log", (dir_ / "audio.log").string()});
+        args.insert(args.end(), extra.begin(), extra.end());
         // Its own runtime folder, so that parallel runs never meet at the single-instance lock.
-        std::string cmd = "XDG_RUNTIME_DIR='" + dir_.string() + "' " + std::string(ZELVANE_BIN) + " -C " +
-                          dir_.string() + " --headless --keys " + (dir_ / "keys.txt").string() + " --ticks " +
-                          std::to_string(ticks) + " --audio-log " + (dir_ / "audio.log").string() + " " +
-                          extra + " 2>" + (dir_ / "stderr.txt").string();
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunZelvane(args, dir_.string()).exitCode;
     }
 
     std::vector<uint8_t> Settings() { return ReadBytes(dir_ / "System.dat"); }
@@ -143,8 +144,8 @@ TEST_F(FrontEndRun, OptionsAreWrittenOnlyThroughTheBackItem) {
 
 TEST_F(FrontEndRun, QuitEndsTheProgramAfterThe92FrameFade) {
     const std::string keys = ToMenu() + Presses({{20, kDown}, {30, kDown}, {40, kDown}, {50, kEnter}});
-    const std::string shots =
-        "--shot 140:" + (dir_ / "a.bmp").string() + " --shot 145:" + (dir_ / "b.bmp").string();
+    const std::vector<std::string> shots = {"--shot", "140:" + (dir_ / "a.bmp").string(), "--shot",
+                                            "145:" + (dir_ / "b.bmp").string()};
     ASSERT_EQ(Run(keys, 1000, shots), 0);
     EXPECT_TRUE(fs::exists(dir_ / "a.bmp"));
     EXPECT_FALSE(fs::exists(dir_ / "b.bmp")) << "still running after the fade";
@@ -200,8 +201,8 @@ TEST_F(FrontEndRun, TwelveReplaysShowAsTwoPages) {
         WriteBytes(dir_ / name, {0, 0, 0x12, 0, 0, 0, 0, 0, 2});
     }
     const std::string keys = ToMenuItem(2) + Presses({{240, kRight}});
-    const std::string shots =
-        "--shot 235:" + (dir_ / "p1.bmp").string() + " --shot 245:" + (dir_ / "p2.bmp").string();
+    const std::vector<std::string> shots = {"--shot", "235:" + (dir_ / "p1.bmp").string(), "--shot",
+                                            "245:" + (dir_ / "p2.bmp").string()};
     ASSERT_EQ(Run(keys, 250, shots), 0);
     Picture8 p1, p2;
     std::string error;
@@ -228,7 +229,7 @@ TEST_F(FrontEndRun, KeyConfigurationSwapDefaultsAndExit) {
     keys += Presses({{700, kEnter}, {890, kDown}, {900, kEnter}});
     const std::string joy = "0 0 0\n500 0 0 1\n501 0 0\n580 0 0 7\n581 0 0\n630 0 0 1\n631 0 0\n";
     WriteText(dir_ / "joy.txt", joy);
-    ASSERT_EQ(Run(keys, 1100, "--joy " + (dir_ / "joy.txt").string()), 0);
+    ASSERT_EQ(Run(keys, 1100, {"--joy", (dir_ / "joy.txt").string()}), 0);
     const std::vector<uint8_t> s = Settings();
     ASSERT_EQ(s.size(), 40u);
     EXPECT_EQ(s[4 + 20], 1);   // attack A

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "e2e/foundation_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,13 +32,11 @@ GameRun RunGame(const fs::path& dir, int ticks) {
     const fs::path data = dir / "data";
     fs::copy(built, data, fs::copy_options::recursive);
     // Its own runtime folder, so that parallel runs never meet at the single-instance lock.
-    const std::string cmd = "XDG_RUNTIME_DIR='" + dir.string() + "' " + std::string(ZELVANE_BIN) + " -C " +
-                            data.string() + " --headless --keys " + (dir / "keys.txt").string() +
-                            " --ticks " + std::to_string(ticks) + " --trace " +
-                            (dir / "trace.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
     GameRun run;
-    const int status = std::system(cmd.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = RunZelvane({"-C", data.string(), "--headless", "--keys", (dir / "keys.txt").string(),
+                               "--ticks", std::to_string(ticks), "--trace", (dir / "trace.json").string()},
+                              dir.string())
+                       .exitCode;
     std::ifstream in(dir / "trace.json");
     for (std::string line; std::getline(in, line);) run.trace.push_back(line);
     return run;
