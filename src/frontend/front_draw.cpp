@@ -55,9 +55,9 @@ int ConfirmKey() {
 }
 
 void PlayCursorSound() {
-    PlaySoundSlot(kCursorSoundSlot, kSegmentSecondary, 1, kSoundPathEffects);
+    PlaySoundSlot(kSlotMenuCursor, kSegmentSecondary, 1, kSoundPathEffects);
 }
 
 void PlayConfirmSound() {
-    PlaySoundSlot(kConfirmSoundSlot, kSegmentSecondary, 1, kSoundPathEffects);
+    PlaySoundSlot(kSlotMenuConfirm, kSegmentSecondary, 1, kSoundPathEffects);
 }

@@ -10,11 +10,6 @@ constexpr int32_t kTransparent = 97;
 constexpr int32_t kOpaque = -1;
 constexpr int32_t kHalfBlend = 5;
 
-// Sound slots the start-up loading scene fills for the menus.
-constexpr int32_t kTitleMusicSlot = 99;
-constexpr int32_t kConfirmSoundSlot = 98;
-constexpr int32_t kCursorSoundSlot = 97;
-
 // PartDrawDesc (gfx/text.h) clipped to ScreenRect, with the given mode and blend.
 DrawDesc PartDesc(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend);
 void DrawPart(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend);

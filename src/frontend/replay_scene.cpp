@@ -142,7 +142,7 @@ int32_t ReplayScene(WindowHandle window) {
                 replayActive = 0;
             } else {
                 CurrentScene = GameStartStep;
-                StopSoundSlot(kTitleMusicSlot);
+                StopSoundSlot(kSlotTitleMusic);
             }
             ChoiceMade = 0;
             ReplayChoice = kReplayChoiceNone;

@@ -123,7 +123,7 @@ int32_t LogoScene(WindowHandle window) {
     LogoFadeResult = FadeInStep();
     if (LogoFadeResult == kFadeInDone) LogoFadeResult = FadeOutStep();
     if (TitleProgress == 1 || LogoFadeResult == kFadeOutDone) {
-        PlaySoundSlot(kTitleMusicSlot, 0, 0, 1);
+        PlaySoundSlot(kSlotTitleMusic, 0, 0, 1);
         SetSoundVolume(1, SystemData.musicVolume);
         CurrentScene = TitleScene;
         FadeInLevel = 100;
@@ -147,7 +147,7 @@ int32_t TitleScene(WindowHandle window) {
 int32_t TitleMenuScene(WindowHandle window) {
     if (!FrameDue(MenuLastFrame)) return 0;
     if (SystemData.fullScreen != WindowInfo.fullScreen) {
-        StopSoundSlot(kTitleMusicSlot);
+        StopSoundSlot(kSlotTitleMusic);
         SwitchDisplayMode(window, LoadingScene);
     }
     PollInput();
@@ -182,7 +182,7 @@ int32_t TitleMenuScene(WindowHandle window) {
         switch (MenuChoice) {
             case kMenuChoiceStart:
                 CurrentScene = GameStartStep;
-                StopSoundSlot(kTitleMusicSlot);
+                StopSoundSlot(kSlotTitleMusic);
                 break;
             case kMenuChoiceOptions:
                 CurrentScene = OptionsScene;
