@@ -30,10 +30,6 @@ bool Down(const uint8_t* keys, uint8_t code) {
     return (keys[code] & 0x80) != 0;
 }
 
-uint8_t SlotKey(uint8_t slot) {
-    return slot < kGameKeyCount ? GameStatus.gameKeys[slot] : 0;
-}
-
 // routine = r, load from the start and step past its first command. An empty routine leaves the
 // cursor on the head: stepping onto the tail would hand the interpreter a cursor with no successor.
 void SwitchRoutine(ObjRec* o, int32_t r) {
@@ -109,9 +105,9 @@ void Controls(TaskNode* node, ObjRec* o) {
 }  // namespace
 
 int32_t AttackNumber(const uint8_t* keys) {
-    bool a = Down(keys, SlotKey(SystemData.slotAttackA));
-    bool b = Down(keys, SlotKey(SystemData.slotAttackB));
-    bool c = Down(keys, SlotKey(2));
+    bool a = Down(keys, GameActionKey(SystemData.slotAttackA));
+    bool b = Down(keys, GameActionKey(SystemData.slotAttackB));
+    bool c = Down(keys, GameActionKey(2));
     if (a) return b ? 2 : 0;
     if (b) return c ? 3 : 1;
     if (c) return 4;

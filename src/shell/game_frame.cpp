@@ -38,29 +38,6 @@ constexpr int kPartEndPrompt = 73;
 constexpr int kPartLifeIcon = 79;
 constexpr int32_t kSnapshotBytes = 320 * 240;
 
-DrawDesc PartDesc(int part, int32_t x, int32_t y, const RectRec& clip, int32_t key, int16_t mode) {
-    DrawDesc ds{};
-    const PartRec& p = PartsTable.parts[part];
-    ds.dst = &FrameImage;
-    ds.src = &PartsImage;
-    ds.x = x;
-    ds.y = y;
-    ds.w = p.width;
-    ds.h = p.height;
-    ds.sx = p.x;
-    ds.sy = p.y;
-    ds.clip = clip;
-    ds.key = key;
-    ds.fill = -1;
-    ds.mode = mode;
-    return ds;
-}
-
-// The key a game action uses: the slot comes from the settings unchecked.
-uint8_t GameActionKey(uint8_t slot) {
-    return slot < kGameKeyCount ? GameStatus.gameKeys[slot] : 0;
-}
-
 void SetUpDueStage(WindowHandle window) {
     switch (stageNumber) {
         case 1:
@@ -89,25 +66,16 @@ void SetUpDueStage(WindowHandle window) {
 }
 
 void DrawScore() {
-    DrawDesc ds{};
-    ds.dst = &FrameImage;
-    ds.src = &PartsImage;  // the glyphs' sheet: without it no digit is drawn
-    ds.parts = &PartsTable;
+    DrawDesc ds = TextDrawDesc("", FieldRect.right - 80, 0, ScreenRect);
     std::snprintf(ds.text, sizeof ds.text, "%09d", GameStatus.score);
-    ds.x = FieldRect.right - 80;
-    ds.y = 0;
-    ds.key = 97;
-    ds.fill = -1;
     ds.blend = 2;
-    ds.mode = DRAW_COPY;
-    ds.clip = ScreenRect;
     DrawString(ds, kDigitBase, kLetterBase, 1);
 }
 
 void DrawLives() {
-    const int32_t w = PartsTable.parts[kPartLifeIcon].width;
+    const int32_t w = PartAt(kPartLifeIcon).width;
     for (int i = 0; i < GameStatus.lives; ++i) {
-        DrawImage(PartDesc(kPartLifeIcon, FieldRect.left + i * w, 0, FieldRect, 97, DRAW_COPY));
+        DrawImage(PartDrawDesc(kPartLifeIcon, FieldRect.left + i * w, 0, FieldRect, 97));
     }
 }
 
@@ -118,9 +86,10 @@ void MoveBlink() {
 }
 
 void DrawEndPrompt() {
-    const PartRec& p = PartsTable.parts[kPartEndPrompt];
-    DrawDesc ds = PartDesc(kPartEndPrompt, ScreenRect.right - p.width, ScreenRect.bottom - p.height,
-                           ScreenRect, 97, DRAW_BLEND);
+    const PartRec& p = PartAt(kPartEndPrompt);
+    DrawDesc ds = PartDrawDesc(kPartEndPrompt, ScreenRect.right - p.width, ScreenRect.bottom - p.height,
+                               ScreenRect, 97);
+    ds.mode = DRAW_BLEND;
     ds.blend = (blinkLevel > 0 ? blinkLevel : 0) / 10;
     DrawImage(ds);
 }
@@ -184,7 +153,7 @@ void ResetReplayPosition() {
 int32_t GameScene(WindowHandle window) {
     if (!FrameDue(lastGameFrame)) return 0;
 
-    DrawImage(PartDesc(kPartBackground, 0, 0, ScreenRect, -1, DRAW_COPY));
+    DrawImage(PartDrawDesc(kPartBackground, 0, 0, ScreenRect, -1));
 
     switch (stageLoad) {
         case kStageLoadDue:

@@ -98,11 +98,6 @@ void RestoreSnapshot() {
     std::memcpy(FrameImage.pixels, SnapshotImage.pixels, kPictureBytes);
 }
 
-// The key of an action slot; the slot comes from the settings file.
-uint8_t ActionKey(uint8_t slot) {
-    return slot < kGameKeyCount ? GameStatus.gameKeys[slot] : 0;
-}
-
 void CursorSound() {
     PlaySoundSlot(kSlotMenuCursor, kSegmentSecondary, 1, kSoundPathEffects);
 }
@@ -129,7 +124,7 @@ struct MenuState {
 
 void MenuKeys(const uint8_t* keys, const MenuState& m) {
     if (GameStatus.menuHidden == 1) {
-        if (KeyTrigger(keys, ActionKey(SystemData.slotScreenshot), kShotRepeat))
+        if (KeyTrigger(keys, GameActionKey(SystemData.slotScreenshot), kShotRepeat))
             SaveScreenshot(&SnapshotImage);
     } else {
         if (KeyTrigger(keys, kKeyUp, kCursorRepeat)) {
@@ -141,12 +136,12 @@ void MenuKeys(const uint8_t* keys, const MenuState& m) {
             *m.cursor = *m.cursor >= 4 ? 0 : *m.cursor + 1;
         }
     }
-    if (KeyTrigger(keys, ActionKey(SystemData.slotPause), -1)) {
+    if (KeyTrigger(keys, GameActionKey(SystemData.slotPause), -1)) {
         *m.step = 2;
         *m.result = 1;
     }
     const bool confirm =
-        *m.cursor != 1 && *m.cursor != 2 && KeyTrigger(keys, ActionKey(SystemData.slotConfirm), -1);
+        *m.cursor != 1 && *m.cursor != 2 && KeyTrigger(keys, GameActionKey(SystemData.slotConfirm), -1);
     switch (*m.cursor) {
         case 0:
             if (confirm) {
@@ -287,7 +282,7 @@ int32_t ContinueScreen() {
         StopAllSounds();
         return 2;
     }
-    if (KeyTrigger(KeyState, ActionKey(SystemData.slotConfirm), kCursorRepeat)) {
+    if (KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), kCursorRepeat)) {
         if (GameStatus.continueCursor == 0) {
             GameStatus.lives = static_cast<int8_t>(SystemData.lives);
             GameStatus.credits = static_cast<int8_t>(GameStatus.credits - 1);
@@ -304,7 +299,7 @@ int32_t ContinueScreen() {
 int32_t SaveReplayQuestion() {
     RestoreSnapshot();
     MoveTwoWayCursor(&SaveReplayCursor);
-    if (KeyTrigger(KeyState, ActionKey(SystemData.slotConfirm), kCursorRepeat)) {
+    if (KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), kCursorRepeat)) {
         StopAllSounds();
         if (SaveReplayCursor == 0) SaveReplayWithSum();
         return 1;
@@ -317,7 +312,7 @@ int32_t StageClearScreen() {
     RestoreSnapshot();
     DrawOverlay();
     const int32_t bonus = 100000 + 5000 * (GameStatus.credits - static_cast<int32_t>(SystemData.credits));
-    if (KeyTrigger(KeyState, ActionKey(SystemData.slotConfirm), -30)) {
+    if (KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), -30)) {
         ClearBlinkLevel = 100;
         ClearBlinkStep = -3;
         GameStatus.score = ScorePlus(GameStatus.score, bonus);

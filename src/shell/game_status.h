@@ -79,5 +79,11 @@ inline bool MenuPaused() {
            (GameStatus.playState == kPlayPauseMenu || GameStatus.playState == kPlayReplayPause);
 }
 
+// The key of a game action: `slot` comes from the settings file unchecked, so one outside the table
+// gives key code 0, which names no key.
+inline uint8_t GameActionKey(uint8_t slot) {
+    return slot < kGameKeyCount ? GameStatus.gameKeys[slot] : 0;
+}
+
 // Initial values of every stage set-up; `player` is the player's record.
 void ResetStageProgress(ObjRec* player);
