@@ -4,64 +4,21 @@
 // The builds are this one plus those named in ZELVANE_DETERMINISM_BUILDS (folders holding a zelvane
 // binary; the test script builds GCC unoptimised, Clang optimised and ASan ones); with
 // ZELVANE_DETERMINISM_REQUIRE=1 a missing build fails the test instead of being passed over.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/foundation_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs `bin` with `args`, output into files under `dir`, in a runtime folder of its own there.
-Outcome RunBinary(const fs::path& bin, const std::vector<std::string>& args, const fs::path& dir,
-                  const std::string& tag) {
-    const fs::path runtime = dir / ("runtime-" + tag);
-    fs::create_directories(runtime);
-    const std::string outPath = (dir / (tag + ".out")).string(), errPath = (dir / (tag + ".err")).string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        std::vector<char*> argv;
-        const std::string b = bin.string();
-        argv.push_back(const_cast<char*>(b.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(b.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    return r;
-}
 
 std::vector<fs::path> GoldenReplays() {
     std::vector<fs::path> found;
@@ -127,9 +84,12 @@ TEST(Determinism, GoldenReplaysGiveTheSameTimedemoResultInEveryBuild) {
         std::string first;
         for (size_t b = 0; b < builds.size(); ++b) {
             SCOPED_TRACE(builds[b].string());
-            const Outcome r = RunBinary(builds[b] / "zelvane",
-                                        {"-C", data.string(), "--headless", "--timedemo", name, "--verify"},
-                                        root, std::to_string(number) + "-" + std::to_string(b));
+            // A runtime folder of its own for every run.
+            const fs::path runtime = root / ("runtime-" + std::to_string(number) + "-" + std::to_string(b));
+            fs::create_directories(runtime);
+            const ZelvaneRun r = RunProgram(
+                (builds[b] / "zelvane").string(),
+                {"-C", data.string(), "--headless", "--timedemo", name, "--verify"}, runtime.string());
             EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
             EXPECT_NE(r.out.find("timedemo: verify ok"), std::string::npos) << r.out;
             const std::string summary = Summary(r.out);

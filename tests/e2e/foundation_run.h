@@ -26,9 +26,9 @@ inline std::string ReadTextFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Starts the binary with `args` and XDG_RUNTIME_DIR = runtimeDir; output goes to files in runtimeDir.
-inline ZelvaneRun StartZelvane(const std::vector<std::string>& args, const std::string& runtimeDir,
-                               const std::string& tag = "run") {
+// Starts `program` with `args` and XDG_RUNTIME_DIR = runtimeDir; output goes to files in runtimeDir.
+inline ZelvaneRun StartProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& runtimeDir, const std::string& tag = "run") {
     ZelvaneRun run;
     run.outPath = runtimeDir + "/" + tag + ".out";
     run.errPath = runtimeDir + "/" + tag + ".err";
@@ -40,13 +40,19 @@ inline ZelvaneRun StartZelvane(const std::vector<std::string>& args, const std::
         dup2(e, 2);
         setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZELVANE_BIN));
+        argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ZELVANE_BIN, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return run;
+}
+
+// The game binary of this build.
+inline ZelvaneRun StartZelvane(const std::vector<std::string>& args, const std::string& runtimeDir,
+                               const std::string& tag = "run") {
+    return StartProgram(ZELVANE_BIN, args, runtimeDir, tag);
 }
 
 // Waits for a started run and collects its exit code and output.
@@ -58,9 +64,14 @@ inline void FinishZelvane(ZelvaneRun* run) {
     run->err = ReadTextFile(run->errPath);
 }
 
-inline ZelvaneRun RunZelvane(const std::vector<std::string>& args, const std::string& runtimeDir,
-                             const std::string& tag = "run") {
-    ZelvaneRun run = StartZelvane(args, runtimeDir, tag);
+inline ZelvaneRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& runtimeDir, const std::string& tag = "run") {
+    ZelvaneRun run = StartProgram(program, args, runtimeDir, tag);
     FinishZelvane(&run);
     return run;
+}
+
+inline ZelvaneRun RunZelvane(const std::vector<std::string>& args, const std::string& runtimeDir,
+                             const std::string& tag = "run") {
+    return RunProgram(ZELVANE_BIN, args, runtimeDir, tag);
 }
