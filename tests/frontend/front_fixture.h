@@ -15,6 +15,7 @@
 #include "frontend/title.h"
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
+#include "gfx/gfx_fixtures.h"
 #include "gfx/text.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
@@ -33,18 +34,7 @@ inline uint8_t Half(int s) {
 
 inline void MakeImage(ImageRec* image, int32_t w, int32_t h, uint8_t fill) {
     FreeImage(image);
-    // FreeImage releases with free().
-    image->pixels = static_cast<uint8_t*>(std::malloc(w * h));
-    std::memset(image->pixels, fill, w * h);
-    image->info = static_cast<uint8_t*>(std::calloc(kImageInfoSize, 1));
-    auto put32 = [&](int off, int32_t v) { std::memcpy(image->info + off, &v, 4); };
-    put32(0, 40);
-    put32(4, w);
-    put32(8, h);
-    image->info[12] = 1;
-    image->info[14] = 8;
-    image->pitch = w;
-    image->height = h;
+    *image = gfxtest::MakeImage(w, h, fill);
 }
 
 // Part n is an 8 x 4 block at column 8 * (n % 40), row 4 * (n / 40), coloured n % 90 + 1 (never 97);

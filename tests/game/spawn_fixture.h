@@ -17,6 +17,7 @@
 #include "game/task_list.h"
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
+#include "gfx/gfx_fixtures.h"
 #include "script/script_file.h"
 #include "script/trig.h"
 #include "shell/app.h"
@@ -127,14 +128,7 @@ inline void CollideOnce(const std::vector<ObjRec*>& objs) {
 class FrameFixture {
   public:
     FrameFixture() {
-        FrameImage.pixels = static_cast<uint8_t*>(std::calloc(320 * 240, 1));
-        FrameImage.info = static_cast<uint8_t*>(std::calloc(1, kImageInfoSize));
-        const int32_t fields[3] = {40, 320, 240};
-        std::memcpy(FrameImage.info, fields, sizeof fields);
-        FrameImage.info[12] = 1;
-        FrameImage.info[14] = 8;
-        FrameImage.pitch = 320;
-        FrameImage.height = 240;
+        FrameImage = gfxtest::MakeImage(320, 240);
         for (int s = 0; s < 256; ++s)
             for (int d = 0; d < 256; ++d) {
                 BlendTables[10][s * 256 + d] = static_cast<uint8_t>(s);
@@ -147,17 +141,7 @@ class FrameFixture {
 
 // A sheet of w x h whose pixel values are `value` (never the transparent 97).
 inline ImageRec MakeSheet(int32_t w, int32_t h, uint8_t value) {
-    ImageRec img{};
-    img.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h));
-    std::memset(img.pixels, value, static_cast<size_t>(w) * h);
-    img.info = static_cast<uint8_t*>(std::calloc(1, kImageInfoSize));
-    const int32_t fields[3] = {40, w, h};
-    std::memcpy(img.info, fields, sizeof fields);
-    img.info[12] = 1;
-    img.info[14] = 8;
-    img.pitch = w;
-    img.height = h;
-    return img;
+    return gfxtest::MakeImage(w, h, value);
 }
 
 }  // namespace objtest
