@@ -34,7 +34,6 @@ int8_t blinkStep = -3;
 namespace {
 
 constexpr int kPartBackground = 0;
-constexpr int kPartEndPrompt = 73;
 constexpr int kPartLifeIcon = 79;
 constexpr int32_t kSnapshotBytes = 320 * 240;
 
@@ -77,21 +76,6 @@ void DrawLives() {
     for (int i = 0; i < GameStatus.lives; ++i) {
         DrawImage(PartDrawDesc(kPartLifeIcon, FieldRect.left + i * w, 0, FieldRect, 97));
     }
-}
-
-void MoveBlink() {
-    blinkLevel = static_cast<int16_t>(blinkLevel - blinkStep);
-    if (blinkLevel <= 0) blinkStep = static_cast<int8_t>(-blinkStep);
-    if (blinkLevel > 100) blinkStep = static_cast<int8_t>(-blinkStep);
-}
-
-void DrawEndPrompt() {
-    const PartRec& p = PartAt(kPartEndPrompt);
-    DrawDesc ds = PartDrawDesc(kPartEndPrompt, ScreenRect.right - p.width, ScreenRect.bottom - p.height,
-                               ScreenRect, 97);
-    ds.mode = DRAW_BLEND;
-    ds.blend = (blinkLevel > 0 ? blinkLevel : 0) / 10;
-    DrawImage(ds);
 }
 
 void KeepSnapshot() {
@@ -192,8 +176,8 @@ int32_t GameScene(WindowHandle window) {
     DrawLives();
 
     if (stageNumber > 6) {
-        DrawEndPrompt();
-        MoveBlink();
+        DrawBlinkingPrompt(blinkLevel);
+        StepBlink(&blinkLevel, &blinkStep);
         // A new press: the one that confirmed the last stage-clear screen is still down when this
         // stage starts and would end the game unseen. A press in a pause menu is the menu's.
         if (!MenuPaused() && KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), -1))

@@ -42,7 +42,7 @@ constexpr int kPartDigitZero = 60;
 constexpr int kPartContinueQuestion = 70;
 constexpr int kPartContinue = 71;
 constexpr int kPartGiveUp = 72;
-constexpr int kPartClearPrompt = 73;
+constexpr int kPartKeyPrompt = 73;
 constexpr int kPartClearTitle = 74;
 constexpr int kPartClearBonus = 75;
 constexpr int kPartClearGap = 76;
@@ -244,13 +244,19 @@ int32_t ScorePlus(int32_t score, int32_t bonus) {
     return static_cast<int32_t>(static_cast<uint32_t>(score) + static_cast<uint32_t>(bonus));
 }
 
-void MoveClearBlink() {
-    ClearBlinkLevel = static_cast<int16_t>(ClearBlinkLevel - ClearBlinkStep);
-    if (ClearBlinkLevel <= 0) ClearBlinkStep = static_cast<int8_t>(-ClearBlinkStep);
-    if (ClearBlinkLevel > 100) ClearBlinkStep = static_cast<int8_t>(-ClearBlinkStep);
+}  // namespace
+
+void DrawBlinkingPrompt(int16_t level) {
+    const PartRec& prompt = PartAt(kPartKeyPrompt);
+    DrawBlended(kPartKeyPrompt, ScreenRect.right - prompt.width, ScreenRect.bottom - prompt.height,
+                ScreenRect, (level > 0 ? level : 0) / 10);
 }
 
-}  // namespace
+void StepBlink(int16_t* level, int8_t* step) {
+    *level = static_cast<int16_t>(*level - *step);
+    if (*level <= 0) *step = static_cast<int8_t>(-*step);
+    if (*level > 100) *step = static_cast<int8_t>(-*step);
+}
 
 void DrawHudGauge(const GameStatusRec* status) {
     const PartRec& bar = PartAt(kPartGaugeBar);
@@ -318,9 +324,7 @@ int32_t StageClearScreen() {
         GameStatus.score = ScorePlus(GameStatus.score, bonus);
         return 1;
     }
-    const PartRec& prompt = PartAt(kPartClearPrompt);
-    DrawBlended(kPartClearPrompt, ScreenRect.right - prompt.width, ScreenRect.bottom - prompt.height,
-                ScreenRect, (ClearBlinkLevel > 0 ? ClearBlinkLevel : 0) / 10);
+    DrawBlinkingPrompt(ClearBlinkLevel);
     const int32_t h75 = PartAt(kPartClearBonus).height;
     const int32_t h76 = PartAt(kPartClearGap).height;
     DrawPlain(kPartClearTitle, FieldRect.left, PartAt(kPartClearTitle).height, ScreenRect);
@@ -332,6 +336,6 @@ int32_t StageClearScreen() {
     DrawText(text, FieldRect.right - 6 * digit - 3, 100, FieldRect, true, -1);
     std::snprintf(text, sizeof text, "%09d", ScorePlus(GameStatus.score, bonus));
     DrawText(text, FieldRect.right - 9 * digit, h75 + h76 + 123, FieldRect, true, -1);
-    MoveClearBlink();
+    StepBlink(&ClearBlinkLevel, &ClearBlinkStep);
     return 0;
 }
