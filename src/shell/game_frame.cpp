@@ -78,11 +78,12 @@ void DrawLives() {
     }
 }
 
-void KeepSnapshot() {
-    if (!FrameImage.pixels || !SnapshotImage.pixels) return;
-    if (FrameImage.pitch * FrameImage.height < kSnapshotBytes) return;
-    if (SnapshotImage.pitch * SnapshotImage.height < kSnapshotBytes) return;
-    std::memcpy(SnapshotImage.pixels, FrameImage.pixels, kSnapshotBytes);
+// Copies the whole picture when both images hold one.
+void CopyPicture(ImageRec* to, const ImageRec& from) {
+    if (!to->pixels || !from.pixels) return;
+    if (to->pitch * to->height < kSnapshotBytes) return;
+    if (from.pitch * from.height < kSnapshotBytes) return;
+    std::memcpy(to->pixels, from.pixels, kSnapshotBytes);
 }
 
 void RunInterstitial() {
@@ -121,6 +122,14 @@ void RunInterstitial() {
 }
 
 }  // namespace
+
+void KeepSnapshot() {
+    CopyPicture(&SnapshotImage, FrameImage);
+}
+
+void RestoreSnapshot() {
+    CopyPicture(&FrameImage, SnapshotImage);
+}
 
 void ReturnToTitle() {
     CurrentScene = LoadingScene;

@@ -17,6 +17,11 @@ extern uint32_t lastGameFrame;
 extern int16_t blinkLevel;
 extern int8_t blinkStep;
 
+// The snapshot from the frame buffer, and back; either does nothing unless both hold a whole
+// 320 x 240 picture.
+void KeepSnapshot();
+void RestoreSnapshot();
+
 int32_t GameScene(WindowHandle window);
 // Installs the start-up loading scene, sets stageLoad 0 and stageNumber 1, stops all sound.
 void ReturnToTitle();

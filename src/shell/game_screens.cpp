@@ -4,7 +4,6 @@
 #include "shell/game_screens.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "devices/directsound/sound.h"
 #include "gfx/display.h"
@@ -48,7 +47,6 @@ constexpr int kPartClearBonus = 75;
 constexpr int kPartClearGap = 76;
 constexpr int kPartClearTotal = 77;
 constexpr int kPartSaveQuestion = 93;
-constexpr int32_t kPictureBytes = 320 * 240;
 constexpr int32_t kVolumeMin = -9600;
 constexpr int kCursorRepeat = 15;
 constexpr int kVolumeRepeat = 5;
@@ -89,13 +87,6 @@ int32_t CentreX(int part) {
 }
 int32_t CentreY(int part) {
     return (ScreenRect.bottom - PartAt(part).height) / 2;
-}
-
-void RestoreSnapshot() {
-    if (!FrameImage.pixels || !SnapshotImage.pixels) return;
-    if (FrameImage.pitch * FrameImage.height < kPictureBytes) return;
-    if (SnapshotImage.pitch * SnapshotImage.height < kPictureBytes) return;
-    std::memcpy(FrameImage.pixels, SnapshotImage.pixels, kPictureBytes);
 }
 
 void CursorSound() {
