@@ -90,15 +90,19 @@ int32_t WriteReplayFile(WindowHandle, const char* path, const ReplayRecord* reco
     return PlatformLinkNew(part, path);
 }
 
+void FreeReplayPath(char* out, size_t size) {
+    for (int32_t number = 0;; ++number) {
+        FormatReplayPath(number, out, size);
+        FileHandle file = OpenFileRead(out);
+        if (!file) return;
+        CloseFile(file);
+    }
+}
+
 void SaveReplay(const ReplayRecord* records) {
     PlatformCreateFolder("Replay");
     char path[64];
-    for (int32_t number = 0;; ++number) {
-        FormatReplayPath(number, path, sizeof path);
-        FileHandle file = OpenFileRead(path);
-        if (!file) break;
-        CloseFile(file);
-    }
+    FreeReplayPath(path, sizeof path);
     if (!WriteReplayFile(WindowInfo.window, path, records)) ShowMessageBox(WindowInfo.window, "", "");
 }
 

@@ -53,3 +53,5 @@ int32_t ListReplays(int32_t firstNumber);
 int32_t ReadReplayFile(WindowHandle window, const char* path, ReplayRecord* records);
 // "Replay/Replay%02d.rep" for a number.
 void FormatReplayPath(int32_t number, char* out, size_t size);
+// The path of the first number that no file holds: where SaveReplay writes.
+void FreeReplayPath(char* out, size_t size);

@@ -369,14 +369,9 @@ int32_t ParseReplaySum(const char* text, size_t size, ReplaySumRec* out) {
 }
 
 void SaveReplayWithSum() {
-    // The number SaveReplay is about to take: the first that no file holds.
+    // The number SaveReplay is about to take.
     char path[64];
-    for (int32_t number = 0;; ++number) {
-        FormatReplayPath(number, path, sizeof path);
-        FileHandle file = OpenFileRead(path);
-        if (!file) break;
-        CloseFile(file);
-    }
+    FreeReplayPath(path, sizeof path);
     SaveReplay(ReplayRecords);
     FileHandle saved = OpenFileRead(path);
     if (!saved) return;
