@@ -79,9 +79,9 @@ struct EnemyTable {
 };
 EnemyTable Enemies;
 
-// Enemy entries spread over 0x25000000 minus y: bands of 1024 (ten pixels) around it; player-side
+// Enemy entries spread over kEnemyHitBase minus y: bands of 1024 (ten pixels) around it; player-side
 // entries all fall below the window.
-TaskHints HitHints = {0x25000000u - (128u << 10), 10, {}};
+TaskHints HitHints = {kEnemyHitBase - (128u << 10), 10, {}};
 
 struct PlayerEntry {
     ObjRec* obj;
@@ -378,9 +378,9 @@ void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide) {
 
 void AddObjectHitEntry(ObjRec* obj) {
     if (obj->side == 0)
-        AddHitEntry(obj, 0x15000000u, true);
+        AddHitEntry(obj, kPlayerHitPriority, true);
     else
-        AddHitEntry(obj, 0x25000000u - static_cast<uint32_t>(obj->y), false);
+        AddHitEntry(obj, kEnemyHitBase - static_cast<uint32_t>(obj->y), false);
 }
 
 void RunHitReactions(ObjRec* x) {

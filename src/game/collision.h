@@ -9,6 +9,9 @@ struct TaskNode;
 struct ObjRec;
 
 constexpr uint32_t kCollisionPriority = 0x50000000;
+// Hit-list priorities: every player-side entry at one, enemy-side ones at the base minus their y.
+constexpr uint32_t kPlayerHitPriority = 0x15000000;
+constexpr uint32_t kEnemyHitBase = 0x25000000;
 
 // First entry of each side in this frame's hit list; the game frame clears both before the run.
 extern TaskNode* firstPlayerEntry;

@@ -10,8 +10,6 @@ struct ObjRec;
 struct ScriptCommand;
 
 constexpr uint32_t kMapObjectPriority = 0x30000000;
-constexpr uint32_t kPlayerHitPriority = 0x15000000;
-constexpr uint32_t kEnemyHitBase = 0x25000000;
 
 // Object step: nothing while paused; one script step; unless it ended, a hit entry (unless
 // intangible) and the sprite and shadow draw requests.

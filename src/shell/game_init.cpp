@@ -91,8 +91,8 @@ void SetupStage(WindowHandle window, const StageFiles& stage) {
         AddTask(PlayerInitProc, kPlayerTaskPriority, head, &ObjectTasks, nullptr, nullptr, "JiKIInitProc");
     AddTask(MapControlProc, kMapControlPriority, head, &ObjectTasks, nullptr, &GameStatus.StageProgress,
             "当たり判定");
-    AddTask(CollisionPassProc, 0x50000000u, head, &ObjectTasks, nullptr, ObjectTaskPool, "当たり判定");
-    AddTask(DrawPassProc, 0x80000000u, head, &ObjectTasks, nullptr, nullptr, "描画します");
+    AddTask(CollisionPassProc, kCollisionPriority, head, &ObjectTasks, nullptr, ObjectTaskPool, "当たり判定");
+    AddTask(DrawPassProc, kDrawPassPriority, head, &ObjectTasks, nullptr, nullptr, "描画します");
 
     if (!LoadSheet(window, StageScript, &StageSheet)) {
         CurrentScene = ShutdownScene;
