@@ -20,21 +20,6 @@
 int32_t MenuSoundsLoaded = 0;
 BlendTableList Al;
 
-namespace {
-// A sheet name from the parts table must stay inside the data folder: no absolute path and no ".."
-// part. The length counts only within the field, which the file need not terminate.
-bool SafeSheetName(const char* name, size_t capacity) {
-    const size_t len = strnlen(name, capacity);
-    if (len > 0 && (name[0] == '/' || name[0] == '\\')) return false;
-    for (size_t i = 0; i + 1 < len; ++i) {
-        const bool starts = i == 0 || name[i - 1] == '/' || name[i - 1] == '\\';
-        const bool ends = i + 2 == len || name[i + 2] == '/' || name[i + 2] == '\\';
-        if (starts && ends && name[i] == '.' && name[i + 1] == '.') return false;
-    }
-    return true;
-}
-}  // namespace
-
 int32_t LoadingScene(WindowHandle window) {
     ChoiceMade = 0;
     SetPresentClip(ScreenRect);
@@ -55,9 +40,8 @@ int32_t LoadingScene(WindowHandle window) {
     // The name comes from the file and need not be terminated: never read past its field. A name that
     // would leave the data folder is treated like a missing one, so the load fails with its message.
     char sheetPath[sizeof PartsTable.sheetName + 8];
-    const int nameLength = SafeSheetName(PartsTable.sheetName, sizeof PartsTable.sheetName)
-                               ? int(strnlen(PartsTable.sheetName, sizeof PartsTable.sheetName))
-                               : 0;
+    const size_t fieldLength = strnlen(PartsTable.sheetName, sizeof PartsTable.sheetName);
+    const int nameLength = StaysInFolder(PartsTable.sheetName, fieldLength) ? int(fieldLength) : 0;
     std::snprintf(sheetPath, sizeof sheetPath, "Data/%.*s", nameLength, PartsTable.sheetName);
     if (!LoadBMP(window, sheetPath, &PartsImage)) {
         CurrentScene = ShutdownScene;

@@ -8,6 +8,7 @@
 #include "devices/directsound/sound.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "shell/settings.h"
 
 ScriptImage PlayerScript;
 ScriptImage StageScript;
@@ -41,12 +42,7 @@ bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char
     // "Sound/" for sound names shorter than 250.
     int room = 255 - static_cast<int>(std::strlen(prefix));
     if (len == 0 || len >= nameCapacity || len > room || len > kSheetNameMax) return false;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    for (int i = 0; i + 1 < len; ++i) {
-        bool segmentStart = i == 0 || name[i - 1] == '/' || name[i - 1] == '\\';
-        bool segmentEnd = i + 2 == len || name[i + 2] == '/' || name[i + 2] == '\\';
-        if (segmentStart && segmentEnd && name[i] == '.' && name[i + 1] == '.') return false;
-    }
+    if (!StaysInFolder(name, static_cast<size_t>(len))) return false;
     std::snprintf(out, 256, "%s%.*s", prefix, len, name);
     return true;
 }

@@ -59,3 +59,7 @@ int32_t ReadFileData(FileHandle file, void* buffer, uint32_t count);
 int32_t WriteFileData(FileHandle file, const void* buffer, uint32_t count);
 // 1 closed, 0 failed (or a null handle).
 int32_t CloseFile(FileHandle file);
+
+// Whether the first `length` characters of a name taken from a content file stay inside the folder
+// they are joined to: not absolute and no ".." component ('/' and '\' both separate).
+bool StaysInFolder(const char* name, size_t length);
