@@ -12,6 +12,7 @@
 #include "game/object_record.h"
 #include "game/task_hints.h"
 #include "game/task_list.h"
+#include "script/wrapping.h"
 #include "shell/game_status.h"
 
 TaskNode* firstPlayerEntry = nullptr;
@@ -23,12 +24,6 @@ namespace {
 constexpr uint32_t kPlayerSideEnd = 0x20000000;
 constexpr uint32_t kEnemySideEnd = 0x30000000;
 
-int32_t WrapSub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 int16_t WrapAdd16(int16_t a, int32_t b) {
     return static_cast<int16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

@@ -14,6 +14,7 @@
 #include "script/interpreter.h"
 #include "script/script_file.h"
 #include "script/trig.h"
+#include "script/wrapping.h"
 #include "shell/game_status.h"
 #include "shell/random.h"
 
@@ -28,20 +29,9 @@ constexpr int32_t kBand6 = 600000000;
 constexpr int32_t kBand5 = 500000000;
 constexpr int32_t kBand4 = 400000000;
 
-// Script numbers are 32-bit and may be anything; products and sums wrap instead of overflowing.
-int32_t Wrap(int64_t v) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-}
-int32_t Mul(int32_t a, int32_t b) {
-    return Wrap(static_cast<int64_t>(a) * b);
-}
-int32_t Add(int32_t a, int32_t b) {
-    return Wrap(static_cast<int64_t>(a) + b);
-}
-
 // a + random(0 .. b - a).
 int32_t Between(int32_t a, int32_t b) {
-    return Add(a, RandomUpTo(Add(b, -a)));
+    return WrapAdd(a, RandomUpTo(WrapSub(b, a)));
 }
 int32_t SmallSigned(int32_t v) {
     return v >= 5000 ? 5000 - v : v;
@@ -64,8 +54,8 @@ int32_t TableIndex(int32_t direction) {
 
 void MoveAlong(ObjRec* o, int32_t distance, int32_t direction) {
     int32_t i = TableIndex(direction);
-    o->x = Add(o->x, Mul(distance, CosTable[i]) >> 10);
-    o->y = Wrap(static_cast<int64_t>(o->y) - (Mul(distance, SinTable[i]) >> 10));
+    o->x = WrapAdd(o->x, WrapMul(distance, CosTable[i]) >> 10);
+    o->y = WrapSub(o->y, WrapMul(distance, SinTable[i]) >> 10);
 }
 
 void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
@@ -74,28 +64,28 @@ void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
     } else if (d >= kBand9) {
     } else if (d >= kBand8) {
         Pair p = Split(d, kBand8);
-        c->direction = Mul(Between(p.a, p.b), 100);
+        c->direction = WrapMul(Between(p.a, p.b), 100);
     } else if (d >= kBand7) {
         int32_t r = d % kBand7;
         int32_t m = r / 10000000, a = (r % 10000000) / 10000, b = r % 10000;
-        int32_t fan = Add(Mul(a, 100), Mul(Mul(b, n), 100));
+        int32_t fan = WrapAdd(WrapMul(a, 100), WrapMul(WrapMul(b, n), 100));
         if (m == 1)
-            c->direction = Add(parent->direction, fan);
+            c->direction = WrapAdd(parent->direction, fan);
         else if (m == 0)
             c->direction = fan;
     } else if (d >= kBand6) {
         Pair p = Split(d, kBand6);
-        c->direction = Add(Mul(Add(Between(p.a, p.b), -90), 100), parent->direction);
+        c->direction = WrapAdd(WrapMul(WrapAdd(Between(p.a, p.b), -90), 100), parent->direction);
     } else if (d >= kBand5) {
         Pair p = Split(d, kBand5);
-        c->direction = Add(parent->rotation, 9000);
+        c->direction = WrapAdd(parent->rotation, 9000);
         c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b * 10));
     } else if (d >= kBand4) {
         Pair p = Split(d, kBand4);
         c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b));
         c->aimLimit = p.a * 100;
     } else {
-        c->direction = Mul(d, 100);
+        c->direction = WrapMul(d, 100);
     }
     if (c->direction >= 36000) c->direction -= 36000;
     if (c->direction < 0) c->direction += 36000;
@@ -109,7 +99,7 @@ void DecodeSpeed(ObjRec* c, const ObjRec* parent, int32_t s, int32_t n) {
         Pair p = Split(s, kBand8);
         c->speed = SmallSigned(Between(p.a, p.b));
     } else if (s >= kBand7) {
-        c->speed = Add(Mul((s % kBand7) % 10000, n), 1);
+        c->speed = WrapAdd(WrapMul((s % kBand7) % 10000, n), 1);
     } else {
         c->speed = s;
     }
@@ -118,7 +108,7 @@ void DecodeSpeed(ObjRec* c, const ObjRec* parent, int32_t s, int32_t n) {
 void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
     if (x == 0) return;
     if (x >= kBand9) {
-        c->x = Mul(x % kBand9, 100);
+        c->x = WrapMul(x % kBand9, 100);
     } else if (x >= kBand8) {
         Pair p = Split(x, kBand8);
         if (p.a == 0) {
@@ -130,9 +120,9 @@ void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
         }
     } else if (x >= kBand7) {
         Pair p = Split(x, kBand7);
-        c->x = Add(Mul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->x);
+        c->x = WrapAdd(WrapMul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->x);
     } else {
-        c->x = Add(Mul(x, 100), parent->x);
+        c->x = WrapAdd(WrapMul(x, 100), parent->x);
     }
 }
 
@@ -141,9 +131,9 @@ void DecodeY(ObjRec* c, const ObjRec* parent, int32_t y) {
         // The child appears where the beam ends, y pixels lower.
         const ObjRec* a = parent->attachedTo;
         int32_t bottom = a->look.box[parent->attachedBox < 5 ? parent->attachedBox : 0].bottom;
-        c->y = Add(a->y, Mul(Add(Add(bottom, -parent->look.offsetY), y), 100));
+        c->y = WrapAdd(a->y, WrapMul(WrapAdd(WrapAdd(bottom, -parent->look.offsetY), y), 100));
     } else if (y >= kBand9) {
-        c->y = Mul(y % kBand9, 100);
+        c->y = WrapMul(y % kBand9, 100);
     } else if (y == 0) {
     } else if (y >= kBand8) {
         Pair p = Split(y, kBand8);
@@ -152,14 +142,14 @@ void DecodeY(ObjRec* c, const ObjRec* parent, int32_t y) {
         c->y = SmallSigned(p.b) * 100;
     } else if (y >= kBand7) {
         Pair p = Split(y, kBand7);
-        c->y = Add(Mul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->y);
+        c->y = WrapAdd(WrapMul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->y);
     } else if (y >= kBand6) {
         Pair p = Split(y, kBand6);
         c->orbitMode = 2;
         c->x = SmallSigned(p.a) * 100;
         c->y = SmallSigned(p.b) * 100;
     } else {
-        c->y = Add(Mul(y, 100), parent->y);
+        c->y = WrapAdd(WrapMul(y, 100), parent->y);
     }
 }
 
@@ -228,9 +218,9 @@ void MapObjectInitProc(TaskNode* node) {
     o->side = 1;
     o->drawMode = 1;
     o->flash = -1;
-    int32_t x = Add(EvI32(e, kEvPlaceX), EvI16(e, kEvPlaceXShift));
-    o->x = Add(Mul(x, 100), -16000);
-    o->y = Add(Mul(EvI32(e, kEvPlaceY), 100), -12000);
+    int32_t x = WrapAdd(EvI32(e, kEvPlaceX), EvI16(e, kEvPlaceXShift));
+    o->x = WrapAdd(WrapMul(x, 100), -16000);
+    o->y = WrapAdd(WrapMul(EvI32(e, kEvPlaceY), 100), -12000);
     o->deathEvent = EvU8(e, kEvPlaceDeathEvent);
     o->deathEventValue = EvI32(e, kEvPlaceDeathValue);
     o->routine = EvI32(e, kEvPlaceRoutine);
@@ -270,7 +260,7 @@ void ScriptSpawnInit(TaskNode* node) {
     AdoptChild(c, const_cast<ObjRec*>(parent));
     c->aimModeNext = -1;
     c->isBeam = 0;
-    c->drawLayer = Add(parent->drawLayer, 1) <= 0 ? 1 : Add(parent->drawLayer, 1);
+    c->drawLayer = WrapAdd(parent->drawLayer, 1) <= 0 ? 1 : WrapAdd(parent->drawLayer, 1);
     c->childDirFrom = CmdU8(cmd, 32);
     c->linked = CmdU8(cmd, 38);
     ApplySpawnCodes(c, parent, cmd, n);

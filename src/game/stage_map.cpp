@@ -13,6 +13,7 @@
 #include "game/task_list.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "script/wrapping.h"
 #include "shell/app.h"
 #include "shell/game_status.h"
 #include "shell/settings.h"
@@ -26,13 +27,6 @@ namespace {
 
 constexpr int kSoundSlotLimit = 100;
 constexpr int kStageSoundBase = 29;
-
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t WrapMul(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
 
 int32_t EventCount() {
     return std::clamp(StageMap.eventCount, 0, kMapEventMax);

@@ -11,6 +11,7 @@
 #include "game/task_list.h"
 #include "script/external.h"
 #include "script/interpreter.h"
+#include "script/wrapping.h"
 #include "shell/game_status.h"
 #include "shell/random.h"
 
@@ -389,7 +390,7 @@ int CmdFlagOp(TaskNode* node) {
     int32_t& f = ScriptFlags[CmdU8(c, 7) == 0 ? 0 : 1][CmdU8(c, 4)];
     uint8_t set = CmdU8(c, 5);
     if (set != 0) f = set;
-    f = static_cast<int32_t>(static_cast<uint32_t>(f) + CmdU8(c, 6));
+    f = WrapAdd(f, CmdU8(c, 6));
     uint8_t limit = CmdU8(c, 8);
     uint8_t mode = CmdU8(c, 9);
     if ((mode == 1 && f >= limit) || (mode == 2 && f <= limit)) f = CmdU8(c, 10);

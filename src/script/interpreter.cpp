@@ -10,20 +10,11 @@
 #include "script/commands.h"
 #include "script/external.h"
 #include "script/trig.h"
+#include "script/wrapping.h"
 #include "shell/game_status.h"
 #include "shell/input_state.h"
 
 namespace {
-
-inline int32_t Add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t Sub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-inline int32_t Mul(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
 
 // Whole degrees for a table; values one wrap could not bring into 0..359 are folded in.
 inline int32_t Degrees(int32_t angle) {
@@ -35,7 +26,7 @@ inline int32_t Degrees(int32_t angle) {
 
 inline int32_t WrapOnce(int32_t a) {
     if (a >= 36000) return a - 36000;
-    if (a < 0) return Add(a, 36000);
+    if (a < 0) return WrapAdd(a, 36000);
     return a;
 }
 
@@ -134,7 +125,7 @@ int RunScriptStep(TaskNode* node) {
 
     // 4. Timer.
     if (obj->timer != 0) {
-        obj->timer = Sub(obj->timer, 1);
+        obj->timer = WrapSub(obj->timer, 1);
     } else if (obj->timerMode == 1) {
         EndScript(node);
         return 1;
@@ -167,7 +158,7 @@ int RunScriptStep(TaskNode* node) {
                     SteerToward(obj->x, obj->y, parent->x, parent->y, obj->direction, obj->aimLimit);
             break;
         case 11:
-            if (parent) obj->direction = Add(parent->rotation, 9000);
+            if (parent) obj->direction = WrapAdd(parent->rotation, 9000);
             break;
         default:
             break;
@@ -177,7 +168,7 @@ int RunScriptStep(TaskNode* node) {
     int32_t base = obj->rotation;
     switch (obj->rotationMode) {
         case 1:
-            base = Sub(obj->direction, 9000);
+            base = WrapSub(obj->direction, 9000);
             break;
         case 2:
             if (obj->target) base = DirectionTo(obj->x, obj->y, obj->target->x, obj->target->y) - 9000;
@@ -189,30 +180,30 @@ int RunScriptStep(TaskNode* node) {
         default:
             break;
     }
-    obj->rotation = WrapOnce(Add(base, obj->spin));
+    obj->rotation = WrapOnce(WrapAdd(base, obj->spin));
 
     // 7.
     if (obj->aimMode == 3)
-        obj->direction = Add(obj->rotation, 9000);
+        obj->direction = WrapAdd(obj->rotation, 9000);
     else if (obj->aimMode == -1)
-        obj->direction = Add(obj->direction, obj->turnRate);
+        obj->direction = WrapAdd(obj->direction, obj->turnRate);
     obj->direction = WrapOnce(obj->direction);
 
     // 8.-11. Wait, velocity, speed along the direction, acceleration.
-    obj->wait = Sub(obj->wait, 1);
-    obj->x = Add(obj->x, obj->vx);
-    obj->y = Add(obj->y, obj->vy);
+    obj->wait = WrapSub(obj->wait, 1);
+    obj->x = WrapAdd(obj->x, obj->vx);
+    obj->y = WrapAdd(obj->y, obj->vy);
     if (obj->speed != 0) {
         int32_t d = Degrees(obj->direction);
-        obj->x = Add(obj->x, Mul(obj->speed, CosTable[d]) >> 10);
-        obj->y = Sub(obj->y, Mul(obj->speed, SinTable[d]) >> 10);
+        obj->x = WrapAdd(obj->x, WrapMul(obj->speed, CosTable[d]) >> 10);
+        obj->y = WrapSub(obj->y, WrapMul(obj->speed, SinTable[d]) >> 10);
     }
-    obj->speed = Add(obj->speed, obj->accel);
+    obj->speed = WrapAdd(obj->speed, obj->accel);
     if (obj->speed < 0) obj->speed = 0;
 
     // 12. Scale.
     if (obj->scaleRate != 0) {
-        obj->scale = Add(obj->scale, obj->scaleRate);
+        obj->scale = WrapAdd(obj->scale, obj->scaleRate);
         if (obj->scale <= 0) obj->scale = 10;
     }
 
@@ -220,11 +211,11 @@ int RunScriptStep(TaskNode* node) {
     if (node->owner && node->owner->obj) {
         const ObjRec* owner = node->owner->obj;
         if (obj->followX && obj->parentLastX != owner->x) {
-            obj->x = Add(obj->x, Sub(owner->x, obj->parentLastX));
+            obj->x = WrapAdd(obj->x, WrapSub(owner->x, obj->parentLastX));
             obj->parentLastX = owner->x;
         }
         if (obj->followY && obj->parentLastY != owner->y) {
-            obj->y = Add(obj->y, Sub(owner->y, obj->parentLastY));
+            obj->y = WrapAdd(obj->y, WrapSub(owner->y, obj->parentLastY));
             obj->parentLastY = owner->y;
         }
     }
@@ -233,19 +224,19 @@ int RunScriptStep(TaskNode* node) {
     if (obj->orbitMode == 1 && parent) {
         obj->x = parent->x;
         obj->y = parent->y;
-        int32_t a = Add(Add(parent->rotation / 100, obj->orbitAngle), -90);
+        int32_t a = WrapAdd(WrapAdd(parent->rotation / 100, obj->orbitAngle), -90);
         if (a >= 360) a -= 360;
         if (a < 0) a += 360;
         if (a < 0 || a >= 360) {
             a %= 360;
             if (a < 0) a += 360;
         }
-        obj->x = Add(obj->x, Mul(obj->orbitRadius, CosTable[a]) >> 10);
-        obj->y = Add(obj->y, Mul(-SinTable[a], obj->orbitRadius) >> 10);
+        obj->x = WrapAdd(obj->x, WrapMul(obj->orbitRadius, CosTable[a]) >> 10);
+        obj->y = WrapAdd(obj->y, WrapMul(-SinTable[a], obj->orbitRadius) >> 10);
     }
 
     // 15.
-    if (obj->groundScroll == 1) obj->y = Add(obj->y, GameStatus.StageProgress.scrollSpeed);
+    if (obj->groundScroll == 1) obj->y = WrapAdd(obj->y, GameStatus.StageProgress.scrollSpeed);
 
     // 16. The parent's end.
     if (obj->linked == 1 && parent) {

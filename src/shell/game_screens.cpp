@@ -10,6 +10,7 @@
 #include "gfx/draw.h"
 #include "gfx/screenshot.h"
 #include "gfx/text.h"
+#include "script/wrapping.h"
 #include "shell/app.h"
 #include "shell/game_frame.h"
 #include "shell/game_status.h"
@@ -229,12 +230,6 @@ void DrawQuestion(int question, int8_t cursor) {
                 cursor == 1 ? 10 : 6);
 }
 
-// Scores from script files can sit anywhere in the 32-bit range; the bonus wraps like every other
-// score addition instead of overflowing.
-int32_t ScorePlus(int32_t score, int32_t bonus) {
-    return static_cast<int32_t>(static_cast<uint32_t>(score) + static_cast<uint32_t>(bonus));
-}
-
 }  // namespace
 
 void DrawBlinkingPrompt(int16_t level) {
@@ -309,10 +304,12 @@ int32_t StageClearScreen() {
     RestoreSnapshot();
     DrawOverlay();
     const int32_t bonus = 100000 + 5000 * (GameStatus.credits - static_cast<int32_t>(SystemData.credits));
+    // Scores from script files can sit anywhere in the 32-bit range; the bonus wraps like every
+    // other score addition.
     if (KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), -30)) {
         ClearBlinkLevel = 100;
         ClearBlinkStep = -3;
-        GameStatus.score = ScorePlus(GameStatus.score, bonus);
+        GameStatus.score = WrapAdd(GameStatus.score, bonus);
         return 1;
     }
     DrawBlinkingPrompt(ClearBlinkLevel);
@@ -325,7 +322,7 @@ int32_t StageClearScreen() {
     char text[32];
     std::snprintf(text, sizeof text, "%06d", bonus);
     DrawText(text, FieldRect.right - 6 * digit - 3, 100, FieldRect, true, -1);
-    std::snprintf(text, sizeof text, "%09d", ScorePlus(GameStatus.score, bonus));
+    std::snprintf(text, sizeof text, "%09d", WrapAdd(GameStatus.score, bonus));
     DrawText(text, FieldRect.right - 9 * digit, h75 + h76 + 123, FieldRect, true, -1);
     StepBlink(&ClearBlinkLevel, &ClearBlinkStep);
     return 0;
