@@ -1,7 +1,6 @@
-// Drawing and sound helpers shared by the front-end scenes (see front_draw.h).
+// Drawing helpers shared by the front-end scenes (see front_draw.h).
 #include "frontend/front_draw.h"
 
-#include "devices/directsound/sound.h"
 #include "gfx/text.h"
 #include "shell/app.h"
 #include "shell/settings.h"
@@ -52,12 +51,4 @@ void DrawMenuValue(const char* text, int32_t x, int32_t y, bool lit) {
 int ConfirmKey() {
     if (SystemData.slotConfirm >= sizeof SystemData.keyTable) return 0;
     return SystemData.keyTable[SystemData.slotConfirm];
-}
-
-void PlayCursorSound() {
-    PlaySoundSlot(kSlotMenuCursor, kSegmentSecondary, 1, kSoundPathEffects);
-}
-
-void PlayConfirmSound() {
-    PlaySoundSlot(kSlotMenuConfirm, kSegmentSecondary, 1, kSoundPathEffects);
 }

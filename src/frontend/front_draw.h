@@ -1,4 +1,4 @@
-// Drawing and sound helpers the front-end scenes share: every picture of the front end is a part of
+// Drawing helpers the front-end scenes share: every picture of the front end is a part of
 // the PartsTable cut from the PartsImage into the FrameImage, clipped to ScreenRect, either
 // transparent (key 97) or opaque, and either plain or at 50 % (blend table 5).
 #pragma once
@@ -26,6 +26,3 @@ void DrawMenuValue(const char* text, int32_t x, int32_t y, bool lit);
 // The configurable confirm key: the key table entry of the confirm slot. A slot out of range (a
 // damaged settings file) gives key code 0, which names no key.
 int ConfirmKey();
-
-void PlayCursorSound();
-void PlayConfirmSound();

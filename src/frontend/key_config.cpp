@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "devices/directsound/sound.h"
 #include "devices/input/input_devices.h"
 #include "frontend/fade.h"
 #include "frontend/front_draw.h"

@@ -90,13 +90,6 @@ int32_t CentreY(int part) {
     return (ScreenRect.bottom - PartAt(part).height) / 2;
 }
 
-void CursorSound() {
-    PlaySoundSlot(kSlotMenuCursor, kSegmentSecondary, 1, kSoundPathEffects);
-}
-void ConfirmSound() {
-    PlaySoundSlot(kSlotMenuConfirm, kSegmentSecondary, 1, kSoundPathEffects);
-}
-
 void StepVolume(const uint8_t* keys, int16_t* volume, int32_t path) {
     if (KeyTrigger(keys, kKeyLeft, kVolumeRepeat)) {
         *volume = static_cast<int16_t>(*volume - 100 < kVolumeMin ? kVolumeMin : *volume - 100);
@@ -120,11 +113,11 @@ void MenuKeys(const uint8_t* keys, const MenuState& m) {
             SaveScreenshot(&SnapshotImage);
     } else {
         if (KeyTrigger(keys, kKeyUp, kCursorRepeat)) {
-            CursorSound();
+            PlayCursorSound();
             *m.cursor = *m.cursor <= 0 ? 4 : *m.cursor - 1;
         }
         if (KeyTrigger(keys, kKeyDown, kCursorRepeat)) {
-            CursorSound();
+            PlayCursorSound();
             *m.cursor = *m.cursor >= 4 ? 0 : *m.cursor + 1;
         }
     }
@@ -137,7 +130,7 @@ void MenuKeys(const uint8_t* keys, const MenuState& m) {
     switch (*m.cursor) {
         case 0:
             if (confirm) {
-                ConfirmSound();
+                PlayConfirmSound();
                 GameStatus.menuHidden = GameStatus.menuHidden ? 0 : 1;
             }
             break;
@@ -150,7 +143,7 @@ void MenuKeys(const uint8_t* keys, const MenuState& m) {
         case 3:
         case 4:
             if (confirm) {
-                ConfirmSound();
+                PlayConfirmSound();
                 *m.step = 2;
                 *m.result = *m.cursor == 3 ? 2 : 3;
             }

@@ -48,6 +48,14 @@ int32_t PlaySoundSlot(int32_t slot, int32_t segmentKind, int32_t repeats, int32_
     return AudioPlay(slot, segmentKind == kSegmentSecondary, repeats, path);
 }
 
+void PlayCursorSound() {
+    PlaySoundSlot(kSlotMenuCursor, kSegmentSecondary, 1, kSoundPathEffects);
+}
+
+void PlayConfirmSound() {
+    PlaySoundSlot(kSlotMenuConfirm, kSegmentSecondary, 1, kSoundPathEffects);
+}
+
 void StopSoundSlot(int32_t slot) {
     if (Sound.created) AudioStop(slot);
 }

@@ -38,6 +38,9 @@ int32_t LoadSound(const char* path, int32_t slot, int32_t kind);
 // playing primary). repeats: times the sound plays, 0 = until stopped. Result: 0 started, or the
 // mixer's negative result code (an empty slot or a path other than 0..2 plays nothing).
 int32_t PlaySoundSlot(int32_t slot, int32_t segmentKind, int32_t repeats, int32_t path);
+// The menus' cursor and confirm sounds: effects, played once.
+void PlayCursorSound();
+void PlayConfirmSound();
 // Stops that slot's sounds now; the slot stays loaded.
 void StopSoundSlot(int32_t slot);
 // Stops everything playing now.
