@@ -5,26 +5,23 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/byte_order.h"
 #include "platform/audio.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t>* b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b->push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // RIFF/WAVE, a 16-bit mono fmt chunk, then a data chunk announcing `announced` bytes holding `held`.
 std::vector<uint8_t> Wav(uint32_t announced, uint32_t held) {
     std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    Put32(&b, 36 + held);
+    AppendLe32(&b, 36 + held);
     for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}) b.push_back(static_cast<uint8_t>(c));
-    Put32(&b, 16);
+    AppendLe32(&b, 16);
     for (uint8_t v : {1, 0, 1, 0}) b.push_back(v);  // PCM, one channel
-    Put32(&b, 22050);
-    Put32(&b, 44100);
+    AppendLe32(&b, 22050);
+    AppendLe32(&b, 44100);
     for (uint8_t v : {2, 0, 16, 0}) b.push_back(v);  // block align, bits
     for (char c : {'d', 'a', 't', 'a'}) b.push_back(static_cast<uint8_t>(c));
-    Put32(&b, announced);
+    AppendLe32(&b, announced);
     b.resize(b.size() + held, 0);
     return b;
 }

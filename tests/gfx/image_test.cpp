@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/bmp_writer.h"
+#include "content/byte_order.h"
 #include "gfx_fixtures.h"
 
 using namespace gfxtest;
@@ -19,7 +20,7 @@ Picture8 TestPicture(int w, int h) {
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    PutLe32(b.data() + at, v);
 }
 
 bool SameRecord(const ImageRec& a, const ImageRec& b) {
