@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "content/byte_order.h"
+#include "content/text_number.h"
 
 namespace {
 
@@ -87,15 +88,6 @@ bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* err
 
 namespace {
 
-bool ParseInt(const std::string& s, long lo, long hi, long* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const long x = std::strtol(s.c_str(), &end, 0);
-    if (*end != '\0' || x < lo || x > hi) return false;
-    *v = x;
-    return true;
-}
-
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
@@ -117,8 +109,8 @@ bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelAr
         const std::vector<std::string> v = Words(line);
         if (v.empty() || v[0][0] == '#') continue;
         long a, b, c, d;
-        if (v.size() != 4 || !ParseInt(v[0], 0, 255, &a) || !ParseInt(v[1], 0, 255, &b) ||
-            !ParseInt(v[2], 0, 255, &c) || !ParseInt(v[3], 0, 255, &d)) {
+        if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) || !ParseNumberInRange(v[1], 0, 255, &b) ||
+            !ParseNumberInRange(v[2], 0, 255, &c) || !ParseNumberInRange(v[3], 0, 255, &d)) {
             errors->push_back({lineNo, "expected: INDEX R G B (each 0..255)", file});
             continue;
         }
@@ -147,7 +139,8 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
         const std::string& op = w[0];
         long a, b, c, d, e;
         if (op == "size") {
-            if (w.size() != 3 || !ParseInt(w[1], 1, 16384, &a) || !ParseInt(w[2], 1, 16384, &b)) {
+            if (w.size() != 3 || !ParseNumberInRange(w[1], 1, 16384, &a) ||
+                !ParseNumberInRange(w[2], 1, 16384, &b)) {
                 err("expected: size W H (1..16384)");
                 continue;
             }
@@ -157,7 +150,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
             pic.pixels.assign(static_cast<size_t>(a) * b, static_cast<uint8_t>(fill));
             sized = true;
         } else if (op == "fill") {
-            if (w.size() != 2 || !ParseInt(w[1], 0, 255, &fill))
+            if (w.size() != 2 || !ParseNumberInRange(w[1], 0, 255, &fill))
                 err("expected: fill INDEX (0..255)");
             else if (sized && !haveGrid)
                 pic.pixels.assign(pic.pixels.size(), static_cast<uint8_t>(fill));
@@ -184,8 +177,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 const std::vector<std::string> v = Words(line);
                 if (v.empty() || v[0][0] == '#') continue;
                 if (v[0] == "end") break;
-                if (v.size() != 4 || !ParseInt(v[0], 0, 255, &a) || !ParseInt(v[1], 0, 255, &b) ||
-                    !ParseInt(v[2], 0, 255, &c) || !ParseInt(v[3], 0, 255, &d)) {
+                if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) ||
+                    !ParseNumberInRange(v[1], 0, 255, &b) || !ParseNumberInRange(v[2], 0, 255, &c) ||
+                    !ParseNumberInRange(v[3], 0, 255, &d)) {
                     err("expected: INDEX R G B (each 0..255) or end");
                     continue;
                 }
@@ -193,7 +187,8 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                     Rgb{static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
             }
         } else if (op == "key") {
-            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' || !ParseInt(w[2], 0, 255, &a)) {
+            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' ||
+                !ParseNumberInRange(w[2], 0, 255, &a)) {
                 err("expected: key CHAR INDEX (CHAR not '#')");
                 continue;
             }
@@ -233,9 +228,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 err("rect before size");
                 continue;
             }
-            if (w.size() != 6 || !ParseInt(w[1], 0, 16384, &a) || !ParseInt(w[2], 0, 16384, &b) ||
-                !ParseInt(w[3], 0, 16384, &c) || !ParseInt(w[4], 0, 16384, &d) ||
-                !ParseInt(w[5], 0, 255, &e)) {
+            if (w.size() != 6 || !ParseNumberInRange(w[1], 0, 16384, &a) ||
+                !ParseNumberInRange(w[2], 0, 16384, &b) || !ParseNumberInRange(w[3], 0, 16384, &c) ||
+                !ParseNumberInRange(w[4], 0, 16384, &d) || !ParseNumberInRange(w[5], 0, 255, &e)) {
                 err("expected: rect X Y W H INDEX");
                 continue;
             }

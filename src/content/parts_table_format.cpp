@@ -6,17 +6,9 @@
 #include <sstream>
 
 #include "content/byte_order.h"
+#include "content/text_number.h"
 
 namespace {
-
-bool ParseLong(const std::string& s, long lo, long hi, long* v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const long x = std::strtol(s.c_str(), &end, 0);
-    if (*end != '\0' || x < lo || x > hi) return false;
-    *v = x;
-    return true;
-}
 
 // Splits into words; a word starting with '"' runs to the closing quote (escapes kept for later).
 bool Tokens(const std::string& line, std::vector<std::string>* out) {
@@ -140,8 +132,8 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
         const std::string& op = w[0];
         long a, b, c, d, n;
         if (op == "header") {
-            if (w.size() != 3 || !ParseLong(w[1], INT32_MIN, INT32_MAX, &a) ||
-                !ParseLong(w[2], INT32_MIN, INT32_MAX, &b)) {
+            if (w.size() != 3 || !ParseNumberInRange(w[1], INT32_MIN, INT32_MAX, &a) ||
+                !ParseNumberInRange(w[2], INT32_MIN, INT32_MAX, &b)) {
                 err("expected: header A B");
                 continue;
             }
@@ -161,7 +153,7 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             std::memcpy(field, s.data(), s.size());
         } else if (op == "sheetbytes" || op == "textbytes") {
             std::vector<uint8_t> bytes;
-            if (w.size() != 3 || !ParseLong(w[1], 0, 255, &a) || !ParseHex(w[2], &bytes)) {
+            if (w.size() != 3 || !ParseNumberInRange(w[1], 0, 255, &a) || !ParseHex(w[2], &bytes)) {
                 err("expected: " + op + " OFFSET HEX");
                 continue;
             }
@@ -172,9 +164,11 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             char* field = op == "sheetbytes" ? out->sheetName : out->text;
             std::memcpy(field + a, bytes.data(), bytes.size());
         } else if (op == "part") {
-            if (w.size() != 6 || !ParseLong(w[1], 0, kPartCount - 1, &n) ||
-                !ParseLong(w[2], INT32_MIN, INT32_MAX, &a) || !ParseLong(w[3], INT32_MIN, INT32_MAX, &b) ||
-                !ParseLong(w[4], INT32_MIN, INT32_MAX, &c) || !ParseLong(w[5], INT32_MIN, INT32_MAX, &d)) {
+            if (w.size() != 6 || !ParseNumberInRange(w[1], 0, kPartCount - 1, &n) ||
+                !ParseNumberInRange(w[2], INT32_MIN, INT32_MAX, &a) ||
+                !ParseNumberInRange(w[3], INT32_MIN, INT32_MAX, &b) ||
+                !ParseNumberInRange(w[4], INT32_MIN, INT32_MAX, &c) ||
+                !ParseNumberInRange(w[5], INT32_MIN, INT32_MAX, &d)) {
                 err("expected: part N X Y W H (N 0..999)");
                 continue;
             }
@@ -187,8 +181,8 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             p.height = static_cast<int32_t>(d);
         } else if (op == "raw") {
             std::vector<uint8_t> bytes;
-            if (w.size() != 4 || !ParseLong(w[1], 0, kPartCount - 1, &n) || !ParseLong(w[2], 0, 263, &a) ||
-                !ParseHex(w[3], &bytes)) {
+            if (w.size() != 4 || !ParseNumberInRange(w[1], 0, kPartCount - 1, &n) ||
+                !ParseNumberInRange(w[2], 0, 263, &a) || !ParseHex(w[3], &bytes)) {
                 err("expected: raw N OFFSET HEX");
                 continue;
             }
