@@ -2,6 +2,7 @@
 // non-zero exit and no output file; good input writes the file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,10 +20,14 @@ struct ToolRun {
 };
 
 ToolRun Tool(const std::string& command) {
-    const std::string errFile = fs::temp_directory_path() / "zelvane_tool_err.txt";
+    // Per process, like the folder below: other builds on the machine run this test at the same time.
+    const std::string errFile =
+        fs::temp_directory_path() / ("zelvane_tool_err_" + std::to_string(getpid()) + ".txt");
     int raw = std::system((std::string(ZELVANE_BUILD_DIR) + "/" + command + " 2>" + errFile).c_str());
     std::ifstream in(errFile);
     std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    fs::remove(errFile);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err};
 }
 
@@ -31,7 +36,7 @@ void Write(const fs::path& path, const std::string& text) {
 }
 
 TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
-    const fs::path dir = fs::temp_directory_path() / "zelvane_tools_test";
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_tools_test_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "out");
     Write(dir / "bad.score", "tempo 120\ntrack t\n  C4 Q4\nend\n");

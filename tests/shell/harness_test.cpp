@@ -3,6 +3,7 @@
 #include "shell/harness.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -124,7 +125,9 @@ TEST(KeyScript, HoldsEachLineUntilTheNext) {
 }
 
 TEST(ShotBmp, EightBitBottomUpWithThePalette) {
-    std::string path = std::filesystem::temp_directory_path() / "zelvane_shot_test.bmp";
+    // Per process: other builds on the machine run the same test at the same time.
+    std::string path =
+        std::filesystem::temp_directory_path() / ("zelvane_shot_test_" + std::to_string(getpid()) + ".bmp");
     static uint8_t pixels[240 * 320];
     pixels[0] = 5;          // top-left
     pixels[239 * 320] = 6;  // bottom-left
