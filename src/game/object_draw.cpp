@@ -8,6 +8,7 @@
 #include "game/task_list.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "script/trig.h"
 #include "shell/app.h"
 #include "shell/game_status.h"
 
@@ -19,12 +20,6 @@ TaskHints DrawHints = {kSpriteDrawBase, 0, {}};
 const SpriteFrame* FrameOf(const ObjRec* o) {
     if (o->script == nullptr || o->look.sprite < 0 || o->look.sprite >= kFrameCount) return nullptr;
     return &o->script->frames[o->look.sprite];
-}
-
-// Whole degrees for the rotation table, 0..359 whatever the script left in `rotation`.
-int32_t AngleOf(int32_t rotation) {
-    int32_t a = (rotation / 100) % 360;
-    return a < 0 ? a + 360 : a;
 }
 
 void FillCommon(DrawDesc* ds, const ObjRec* o, const SpriteFrame* f) {
@@ -65,7 +60,7 @@ void DrawSprite(const ObjRec* o) {
     } else {
         if (o->isBeam == 1) return;
         ds.y = SpriteScreenY(o);
-        ds.angle = AngleOf(o->rotation);
+        ds.angle = TableDegrees(o->rotation);
         ds.mode = DRAW_ROTATE;
     }
     DrawImage(&ds);
@@ -116,7 +111,7 @@ void ShadowDrawProc(TaskNode* node) {
         FillCommon(&ds, o, f);
         ds.x = ShadowScreenX(o);
         ds.y = ShadowScreenY(o);
-        ds.angle = AngleOf(o->rotation);
+        ds.angle = TableDegrees(o->rotation);
         ds.scaleX = ds.scaleY = scale / 10000.0;
         ds.fill = 0;
         ds.blend = 5;

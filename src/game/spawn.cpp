@@ -45,15 +45,8 @@ Pair Split(int32_t code, int32_t base) {
     return {r / 10000, r % 10000};
 }
 
-// One table step: the index d / 100 of a direction kept in 0..35999 is 0..359; anything a script
-// forced outside that range is folded back before it indexes the tables.
-int32_t TableIndex(int32_t direction) {
-    int32_t i = (direction / 100) % 360;
-    return i < 0 ? i + 360 : i;
-}
-
 void MoveAlong(ObjRec* o, int32_t distance, int32_t direction) {
-    int32_t i = TableIndex(direction);
+    int32_t i = TableDegrees(direction);
     o->x = WrapAdd(o->x, WrapMul(distance, CosTable[i]) >> 10);
     o->y = WrapSub(o->y, WrapMul(distance, SinTable[i]) >> 10);
 }

@@ -16,14 +16,6 @@
 
 namespace {
 
-// Whole degrees for a table; values one wrap could not bring into 0..359 are folded in.
-inline int32_t Degrees(int32_t angle) {
-    int32_t d = angle / 100;
-    if (d >= 0 && d < 360) return d;
-    d %= 360;
-    return d < 0 ? d + 360 : d;
-}
-
 inline int32_t WrapOnce(int32_t a) {
     if (a >= 36000) return a - 36000;
     if (a < 0) return WrapAdd(a, 36000);
@@ -194,7 +186,7 @@ int RunScriptStep(TaskNode* node) {
     obj->x = WrapAdd(obj->x, obj->vx);
     obj->y = WrapAdd(obj->y, obj->vy);
     if (obj->speed != 0) {
-        int32_t d = Degrees(obj->direction);
+        int32_t d = TableDegrees(obj->direction);
         obj->x = WrapAdd(obj->x, WrapMul(obj->speed, CosTable[d]) >> 10);
         obj->y = WrapSub(obj->y, WrapMul(obj->speed, SinTable[d]) >> 10);
     }

@@ -8,6 +8,15 @@
 extern int32_t CosTable[360];
 extern int32_t SinTable[360];
 
+// The table entry of an angle in 1/100 degree: its whole degrees, folded into 0..359 whatever a
+// script left in it, so no angle indexes outside the tables.
+inline int32_t TableDegrees(int32_t angle) {
+    int32_t d = angle / 100;
+    if (d >= 0 && d < 360) return d;
+    d %= 360;
+    return d < 0 ? d + 360 : d;
+}
+
 // Builds both tables with the literal 3.141592 (not full-precision pi): the truncated values are
 // what every motion in a recorded game was computed with.
 void BuildTrigTables();
