@@ -6,7 +6,6 @@
 // chunks on the same data folder until it has made ZELVANE_SOAK_CALLS scene calls (default 20000);
 // progress is counted from shots taken every 250 calls. Resident memory is sampled while it runs
 // and printed for each chunk: after its first quarter, at its end, and its peak.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "e2e/foundation_run.h"
 
 namespace {
 
@@ -87,11 +87,6 @@ int64_t ResidentKb(pid_t pid) {
     return -1;
 }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct Chunk {
     int exitCode = -1;
     std::string err;
@@ -106,11 +101,9 @@ Chunk RunChunk(const fs::path& root, const fs::path& data, uint64_t seed, int64_
     std::ofstream(root / (tag + ".joy")) << s.joy;
     const fs::path shots = root / (tag + "-shots");
     fs::create_directories(shots);
-    std::vector<std::string> args = {ZELVANE_BIN,   "-C",
-                                     data.string(), "--headless",
-                                     "--keys",      (root / (tag + ".keys")).string(),
-                                     "--joy",       (root / (tag + ".joy")).string(),
-                                     "--ticks",     std::to_string(calls)};
+    std::vector<std::string> args = {"-C", data.string(), "--headless"};
+    args.insert(args.end(), {"--keys", (root / (tag + ".keys")).string(), "--joy",
+                             (root / (tag + ".joy")).string(), "--ticks", std::to_string(calls)});
     for (int64_t t = kShotEvery - 1; t < calls; t += kShotEvery) {
         args.push_back("--shot");
         args.push_back(std::to_string(t) + ":" + (shots / (std::to_string(t + 1) + ".bmp")).string());
@@ -119,31 +112,18 @@ Chunk RunChunk(const fs::path& root, const fs::path& data, uint64_t seed, int64_
     args.push_back(std::to_string(calls - 1) + ":" + (shots / "last.bmp").string());
     const fs::path runtime = root / "runtime";
     fs::create_directories(runtime);
-    const std::string errPath = (root / (tag + ".err")).string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open("/dev/null", O_WRONLY);
-        const int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ZELVANE_BIN, argv.data());
-        _exit(127);
-    }
+    ZelvaneRun run = StartZelvane(args, runtime.string(), tag);
     Chunk c;
     int status = 0;
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        const int64_t kb = ResidentKb(pid);
+        const pid_t done = waitpid(run.pid, &status, WNOHANG);
+        if (done == run.pid) break;
+        const int64_t kb = ResidentKb(run.pid);
         if (kb > 0) c.rssKb.push_back(kb);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     c.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    c.err = Slurp(errPath);
+    c.err = ReadTextFile(run.errPath);
     if (fs::exists(shots / "last.bmp")) {
         c.calls = calls;
     } else {
