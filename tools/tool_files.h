@@ -1,6 +1,6 @@
-// What the content tools' mains share: whole files in and out (binary, no newline conversion), and
-// the command line of the tools that turn one source into one output. Failures come back as false so
-// that each tool prints its own "file:line: message".
+// What the content tools' mains share: whole files in and out (binary, no newline conversion), the
+// command line of the tools that turn one source into one output, and a name-ending test. Failures
+// come back as false so that each tool prints its own "file:line: message".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,11 @@ inline bool WriteWholeFile(const std::string& path, const void* data, size_t siz
 
 inline bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+// Output names pick variants by their ending (".hcs", ".spt").
+inline bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // "SOURCE -o OUT", plus "--info" when `info` is given, which makes OUT optional. Prints `usage` and

@@ -30,10 +30,6 @@ bool WriteAll(const std::string& path, const std::string& data) {
     return WriteWholeFile(path, data.data(), data.size());
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 int Usage() {
     std::fprintf(stderr,
                  "usage: zbmp art SOURCE.txt OUT.bmp|OUT.hcs\n"

@@ -15,10 +15,6 @@
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 int Usage() {
     std::fprintf(stderr,
                  "usage: zscript assemble IN.txt OUT.spt\n"
