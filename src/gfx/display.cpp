@@ -55,6 +55,13 @@ int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_
     return 1;
 }
 
+void ImagePalette(const ImageRec& image, PaletteEntry out[256]) {
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* bgr = ImageColour(image, i);
+        out[i] = bgr ? PaletteEntry{bgr[2], bgr[1], bgr[0], 0} : PaletteEntry{};
+    }
+}
+
 int32_t PresentFrame(WindowHandle) {
     if (!DisplayDevice.created) return 1;
     if (DisplayDevice.fullScreen) {
@@ -63,13 +70,8 @@ int32_t PresentFrame(WindowHandle) {
         return 1;
     }
     // Windowed: the whole frame with the colours of its own table.
-    PaletteEntry colours[256] = {};
-    if (FrameImage.info) {
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t* bgr = ImageColour(FrameImage, i);
-            colours[i] = PaletteEntry{bgr[2], bgr[1], bgr[0], 0};
-        }
-    }
+    PaletteEntry colours[256];
+    ImagePalette(FrameImage, colours);
     StageFrame(RectRec{0, 0, kVideoWidth, kVideoHeight});
     VideoPresent(&BackBuffer[0][0], kVideoWidth, colours);
     return 1;

@@ -25,6 +25,8 @@ extern DisplayDeviceRec DisplayDevice;
 extern ImageRec FrameImage;
 // Filled by the loading scene from the FrameImage's colour table.
 extern PaletteEntry DisplayPalette[256];
+// The colour table of `image` as palette entries (red, green, blue, 0); all black for an empty record.
+void ImagePalette(const ImageRec& image, PaletteEntry out[256]);
 // Where PresentFrame copies from; the loading scene sets it to ScreenRect.
 extern RectRec PresentClip;
 

@@ -33,10 +33,7 @@ int32_t LoadingScene(WindowHandle window) {
         CurrentScene = ShutdownScene;
         return 0;
     }
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t* bgr = ImageColour(FrameImage, i);
-        DisplayPalette[i] = PaletteEntry{bgr[2], bgr[1], bgr[0], 0};
-    }
+    ImagePalette(FrameImage, DisplayPalette);
     // The name comes from the file and need not be terminated: never read past its field. A name that
     // would leave the data folder is treated like a missing one, so the load fails with its message.
     char sheetPath[sizeof PartsTable.sheetName + 8];
