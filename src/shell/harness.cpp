@@ -253,15 +253,13 @@ bool HarnessAfterScene(uint32_t call) {
         uint8_t rgbx[1024] = {};
         if (FrameImage.pixels != nullptr && FrameImage.info != nullptr && FrameImage.pitch >= kVideoWidth &&
             FrameImage.height >= kVideoHeight) {
-            // The frame buffer itself, with the colours of its own table (blue, green, red, 0).
+            // The frame buffer itself, with the colours of its own table.
             pixels = FrameImage.pixels;
             pitch = FrameImage.pitch;
-            for (int i = 0; i < 256; ++i) {
-                const uint8_t* bgr = FrameImage.info + kBmpInfoHeaderSize + i * 4;
-                rgbx[i * 4 + 0] = bgr[2];
-                rgbx[i * 4 + 1] = bgr[1];
-                rgbx[i * 4 + 2] = bgr[0];
-            }
+            PaletteEntry colours[256];
+            ImagePalette(FrameImage, colours);
+            static_assert(sizeof colours == sizeof rgbx);
+            std::memcpy(rgbx, colours, sizeof rgbx);
         } else if (VideoLastPixels() != nullptr) {
             pixels = VideoLastPixels();
             std::memcpy(rgbx, VideoLastPalette(), sizeof(rgbx));
