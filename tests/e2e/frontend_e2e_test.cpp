@@ -31,15 +31,8 @@ void WriteText(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
-    std::string s = ReadText(path);
+    std::string s = ReadTextFile(path);
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
@@ -100,7 +93,7 @@ class FrontEndRun : public ::testing::Test {
     std::vector<uint8_t> Settings() { return ReadBytes(dir_ / "System.dat"); }
     std::vector<std::string> AudioLines(const std::string& prefix) {
         std::vector<std::string> lines;
-        std::istringstream in(ReadText(dir_ / "audio.log"));
+        std::istringstream in(ReadTextFile(dir_ / "audio.log"));
         for (std::string line; std::getline(in, line);) {
             if (line.rfind(prefix, 0) == 0) lines.push_back(line);
         }
@@ -177,7 +170,7 @@ TEST_F(FrontEndRun, DisplayModeSwitchRestartsTheFrontEndAtTheLogo) {
     keys += Presses({{270, kRight}, {280, kDown}, {290, kDown}, {300, kEnter}});
     ASSERT_EQ(Run(keys, 700), 0);
     EXPECT_EQ(Settings()[4 + 16], 1);
-    const std::string log = ReadText(dir_ / "audio.log");
+    const std::string log = ReadTextFile(dir_ / "audio.log");
     const size_t stop = log.find("stop 99");
     ASSERT_NE(stop, std::string::npos);
     EXPECT_NE(log.find("play 99 primary", stop), std::string::npos) << "the logo ran again";
