@@ -35,7 +35,6 @@ namespace {
 
 constexpr int kPartBackground = 0;
 constexpr int kPartLifeIcon = 79;
-constexpr int32_t kSnapshotBytes = 320 * 240;
 
 void SetUpDueStage(WindowHandle window) {
     switch (stageNumber) {

@@ -11,6 +11,7 @@
 // A copy of the last unpaused frame (320 x 240), loaded by GameInit; the interstitial screens
 // restore the frame buffer from it.
 extern ImageRec SnapshotImage;
+constexpr int32_t kSnapshotBytes = 320 * 240;
 extern uint32_t lastGameFrame;
 // Blink of the end-game prompt. Held wider than a byte so that the drawn level (blinkLevel / 10)
 // stays within 0..10 when the level dips below zero.

@@ -33,7 +33,6 @@ ReplaySumRec GameSum;
 
 namespace {
 
-constexpr int32_t kPictureBytes = 320 * 240;
 constexpr size_t kSumTextMax = 256 + static_cast<size_t>(kSumCheckpointMax) * 48;
 // A playback whose keys have run out may wait for a press that never comes (a stage-clear screen,
 // the end stage's prompt); this long after the last recorded key it is given up.
@@ -79,8 +78,8 @@ void NotePlayedFrame() {
     s.lastFrame = frameCounter;
     // The game's own picture: on the frame that opens a pause menu the frame buffer already holds the
     // menu, which a playback watched without pausing never shows; the snapshot holds the game.
-    if (SnapshotImage.pixels && SnapshotImage.pitch * SnapshotImage.height >= kPictureBytes)
-        s.pixelHash = Fnv1a(SnapshotImage.pixels, kPictureBytes, s.pixelHash);
+    if (SnapshotImage.pixels && SnapshotImage.pitch * SnapshotImage.height >= kSnapshotBytes)
+        s.pixelHash = Fnv1a(SnapshotImage.pixels, kSnapshotBytes, s.pixelHash);
     if (frameCounter % kSumInterval != 0 || s.checkpointCount >= kSumCheckpointMax) return;
     SumCheckpoint& c = s.checkpoints[s.checkpointCount++];
     c.frame = frameCounter;
