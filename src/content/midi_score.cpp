@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "content/text_number.h"
+
 namespace {
 
 constexpr int kMaxChord = 16;
@@ -69,15 +71,6 @@ bool ParseInt(std::string_view s, long lo, long hi, long* out) {
     long v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
-bool ParseNumber(std::string_view s, double lo, double hi, double* out) {
-    std::string copy(s);
-    char* end = nullptr;
-    double v = std::strtod(copy.c_str(), &end);
-    if (copy.empty() || *end != '\0' || !(v >= lo && v <= hi)) return false;
     *out = v;
     return true;
 }
@@ -355,7 +348,7 @@ void ParseLine(Parser& p, std::string_view line) {
     }
     if (word == "tempo") {
         double bpm = 0;
-        if (tok.size() != 2 || !ParseNumber(tok[1], 10, 1000, &bpm))
+        if (tok.size() != 2 || !ParseRealInRange(tok[1], 10, 1000, &bpm))
             return p.Error("tempo needs beats per minute, 10..1000");
         uint32_t us = static_cast<uint32_t>(60000000.0 / bpm + 0.5);
         if (!p.inTrack) {
