@@ -353,6 +353,21 @@ void MetalPanel(const Palette& pal, Canvas* c, int x0, int x1, bool innerOnRight
     }
 }
 
+// A dark recessed window cut into a panel: the options screen prints its counts and the screen
+// mode there, and in play the panel above the seam is free because the HUD is inside the field.
+void ReadoutWindow(const Palette& pal, Canvas* c, int x0, int y0, int x1, int y1) {
+    const int shadow = pal.Nearest({8, 8, 16}), lip = pal.Nearest({208, 216, 232});
+    const int rim = pal.Nearest({100, 114, 140});
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Colour glass = Mix({4, 6, 14}, {16, 22, 40}, double(y - y0) / (y1 - y0));
+            c->Set(x, y, pal.Dithered(glass, x, y));
+        }
+    for (int x = x0 - 1; x <= x1; ++x) c->Set(x, y0 - 1, shadow), c->Set(x, y1, lip);
+    for (int y = y0 - 1; y <= y1; ++y) c->Set(x1, y, lip);
+    for (int x = x0; x < x1; ++x) c->Set(x, y0, rim);
+}
+
 Canvas TitlePicture(const Palette& pal, const Font& font) {
     Canvas c(320, 240);
     uint32_t seed = 20240611;
@@ -394,22 +409,25 @@ Canvas TitlePicture(const Palette& pal, const Font& font) {
     std::string bad;
     if (TextMask(font, "ZELVANE", 4, 3, &m, &bad)) {
         Canvas logo = Letter(pal, m, Styles().at("metal"), 0, 0, 0, 0);
-        // Name at the top and the tagline above the planet leave the middle free for the menus
-        // that are drawn over this picture. A gold rule under the name.
-        c.Blit(logo, 160 - logo.w / 2, 9);
-        int y = 9 + logo.h + 2;
+        // The menus, options, key and replay lists are drawn over this picture from the top
+        // down to y 175, so the name sits low, over the planet's limb, with a gold rule under it
+        // and the tagline below; nothing drawn on top reaches there.
+        const int top = 184;
+        c.Blit(logo, 160 - logo.w / 2, top);
+        int y = top + logo.h + 2;
         for (int x = 160 - logo.w / 2; x < 160 + logo.w / 2; ++x) {
             double t = 1 - std::fabs(x - 160.0) / (logo.w / 2);
             c.Set(x, y, pal.Nearest(Mix({102, 51, 0}, {255, 220, 80}, t)));
             c.Set(x, y + 1, pal.Nearest(Mix({51, 0, 0}, {204, 120, 0}, t)));
         }
-    }
-    if (TextMask(font, "SHOOTING FROM THE SEA OF STARS", 1, 1, &m, &bad)) {
-        Canvas line = Letter(pal, m, Styles().at("white"), 0, 0, 0, 0);
-        c.Blit(line, 160 - line.w / 2, 180);
+        if (TextMask(font, "SHOOTING FROM THE SEA OF STARS", 1, 1, &m, &bad)) {
+            Canvas line = Letter(pal, m, Styles().at("white"), 0, 0, 0, 0);
+            c.Blit(line, 160 - line.w / 2, y + 5);
+        }
     }
     MetalPanel(pal, &c, 0, 40, true);
     MetalPanel(pal, &c, 280, 320, false);
+    ReadoutWindow(pal, &c, 281, 16, 313, 124);
     return c;
 }
 
