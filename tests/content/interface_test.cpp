@@ -2,6 +2,7 @@
 // palette, the parts table names a sheet that loads, and every part the game draws exists, is
 // inside the sheet and fits where the screens place it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,14 +18,25 @@ namespace {
 
 const std::string kData = std::string(ZELVANE_BUILD_DIR) + "/game/Data/";
 
+// The game's file helpers take an exclusive lock even to read, so test programs running in parallel
+// would refuse each other the shared built file: each loads a private copy.
+int32_t LoadBuiltBMP(const std::string& path, ImageRec* image) {
+    const std::string copy =
+        ::testing::TempDir() + "zelvane_built_" + std::to_string(getpid()) + path.substr(path.rfind('.'));
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream(copy, std::ios::binary) << in.rdbuf();
+    const int32_t ok = LoadBMP(nullptr, copy.c_str(), image);
+    std::remove(copy.c_str());
+    return ok;
+}
+
 struct Loaded : ::testing::Test {
     ImageRec frame{}, sheet{};
     PartsTableFile* table = new PartsTableFile{};
     void SetUp() override {
-        ASSERT_EQ(LoadBMP(nullptr, (kData + "BB.hcs").c_str(), &frame), 1)
-            << "build the content target first";
+        ASSERT_EQ(LoadBuiltBMP(kData + "BB.hcs", &frame), 1) << "build the content target first";
         LoadPartsTable(table, (kData + "Title.gpt").c_str());
-        ASSERT_EQ(LoadBMP(nullptr, (kData + table->sheetName).c_str(), &sheet), 1);
+        ASSERT_EQ(LoadBuiltBMP(kData + table->sheetName, &sheet), 1);
     }
     void TearDown() override {
         FreeImage(&frame);

@@ -215,7 +215,9 @@ TEST(CrashSafe, KilledReplayAndScreenshotSavesNeverTouchExistingFiles) {
     HeldFile heldReplay(existing[1]), heldShot(existing[3]);
 
     ImageRec frame{};
-    ASSERT_EQ(LoadBMP(nullptr, (fs::path(ZELVANE_BUILD_DIR) / "game/Data/BB.hcs").c_str(), &frame), 1);
+    // A private copy: the loader's exclusive lock would refuse a parallel test the shared built file.
+    fs::copy_file(fs::path(ZELVANE_BUILD_DIR) / "game/Data/BB.hcs", dir / "BB.hcs");
+    ASSERT_EQ(LoadBMP(nullptr, (dir / "BB.hcs").c_str(), &frame), 1);
     ASSERT_TRUE(PlatformInit(true));
     std::mt19937 random(5);
     for (int round = 0; round < Rounds(); ++round) {
