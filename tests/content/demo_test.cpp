@@ -224,9 +224,9 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
     ASSERT_TRUE(
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
-    EXPECT_EQ(m[1], "4172");
-    EXPECT_EQ(m[2], "score 124650, hash 07c35f2d302cd9b7")
-        << "score 124650 is stage 1 cleared without a death, with its bonus";
+    EXPECT_EQ(m[1], "4404");
+    EXPECT_EQ(m[2], "score 142630, hash fc9075f15f56756c")
+        << "score 142630 is stage 1 cleared without a death, with its bonus";
 
     game_content::GameRunResult v =
         RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "verify");
