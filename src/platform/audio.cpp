@@ -113,11 +113,12 @@ bool ReadVarLen(const uint8_t*& p, const uint8_t* end, uint32_t* value) {
 }
 
 // Walks every event so that the synthesizer's parser only ever sees well-formed tracks.
-bool CheckTrack(const uint8_t* p, const uint8_t* end) {
+bool CheckTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks) {
     uint8_t status = 0;
     while (p < end) {
         uint32_t delta = 0;
         if (!ReadVarLen(p, end, &delta) || p == end) return false;
+        *ticks += delta;
         uint8_t b = *p;
         if (b == 0xFF || b == 0xF0 || b == 0xF7) {
             ++p;
@@ -318,6 +319,13 @@ int32_t StartWave(int channel, int32_t slot, int32_t count, int32_t path) {
     return kAudioOk;
 }
 
+// The synthesizer's loop count for a play count (0 = for ever). A song without length played for
+// ever would loop endlessly inside one render call and hang the audio thread, so it plays once.
+int LoopCount(const std::vector<uint8_t>& midi, int32_t count) {
+    if (count != 0) return count;
+    return MidiLength(midi.data(), midi.size()) > 0 ? -1 : 1;
+}
+
 int32_t StartMidi(MidiVoice& voice, int32_t slot, int32_t count, int32_t path) {
     StopMidi(voice);
 #if ZELVANE_HAVE_FLUIDSYNTH
@@ -329,7 +337,7 @@ int32_t StartMidi(MidiVoice& voice, int32_t slot, int32_t count, int32_t path) {
         fluid_synth_system_reset(voice.synth);
         fluid_player_t* player = new_fluid_player(voice.synth);
         bool ok = player && fluid_player_add_mem(player, midi.data(), midi.size()) == FLUID_OK &&
-                  fluid_player_set_loop(player, count == 0 ? -1 : count) == FLUID_OK &&
+                  fluid_player_set_loop(player, LoopCount(midi, count)) == FLUID_OK &&
                   fluid_player_play(player) == FLUID_OK;
         if (!ok && player) delete_fluid_player(player);
         voice.player = ok ? player : nullptr;
@@ -565,28 +573,35 @@ const char* AudioResultName(int32_t result) {
 }
 
 bool AudioCheckMidi(const uint8_t* data, size_t size) {
-    if (!data || size < 14 || std::memcmp(data, "MThd", 4) != 0) return false;
+    return MidiLength(data, size) >= 0;
+}
+
+int64_t MidiLength(const uint8_t* data, size_t size) {
+    if (!data || size < 14 || std::memcmp(data, "MThd", 4) != 0) return -1;
     uint32_t headerLength = Be32(data + 4);
-    if (headerLength < 6 || headerLength > size - 8) return false;
+    if (headerLength < 6 || headerLength > size - 8) return -1;
     uint32_t format = Be16(data + 8);
     uint32_t tracks = Be16(data + 10);
     uint32_t division = Be16(data + 12);
     // The synthesizer plays formats 0 and 1 with metrical time only.
-    if (format > 1 || tracks == 0 || division == 0 || (division & 0x8000)) return false;
+    if (format > 1 || tracks == 0 || division == 0 || (division & 0x8000)) return -1;
     size_t pos = 8 + size_t(headerLength);
     uint32_t found = 0;
+    uint64_t longest = 0;
     while (found < tracks) {
-        if (size - pos < 8) return false;
+        if (size - pos < 8) return -1;
         uint32_t length = Be32(data + pos + 4);
-        if (length > size - pos - 8) return false;
+        if (length > size - pos - 8) return -1;
         const uint8_t* body = data + pos + 8;
         if (std::memcmp(data + pos, "MTrk", 4) == 0) {
-            if (!CheckTrack(body, body + length)) return false;
+            uint64_t ticks = 0;
+            if (!CheckTrack(body, body + length, &ticks)) return -1;
+            longest = std::max(longest, ticks);
             ++found;
         }
         pos += 8 + size_t(length);
     }
-    return true;
+    return int64_t(longest);
 }
 
 bool AudioCheckWav(const uint8_t* data, size_t size) {

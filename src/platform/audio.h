@@ -66,4 +66,6 @@ const char* AudioResultName(int32_t result);
 
 // The file checks the loaders run before anything touches the data; exposed for the fuzz target.
 bool AudioCheckMidi(const uint8_t* data, size_t size);
+// Length in ticks of the longest track of a standard MIDI file, or -1 when it is not one.
+int64_t MidiLength(const uint8_t* data, size_t size);
 bool AudioCheckWav(const uint8_t* data, size_t size);

@@ -175,6 +175,24 @@ TEST_F(AudioDeviceTest, MidiPlayCountIsTheNumberOfTimesItPlays) {
     EXPECT_EQ(CountOnsets(Output()), 3);
 }
 
+// A song without length played for ever must not spin the synthesizer's loop inside one render
+// call (that held the mixer for good); it plays once, and the device closes as usual.
+TEST_F(AudioDeviceTest, EmptySongPlayedForEverDoesNotHang) {
+    const std::vector<uint8_t> empty = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0,    0,    1,    0,
+                                        96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0x00, 0xFF, 0x2F, 0x00};
+    EXPECT_EQ(MidiLength(empty.data(), empty.size()), 0);
+    const std::vector<uint8_t> tune = MinimalMidi();
+    EXPECT_EQ(MidiLength(tune.data(), tune.size()), 96);
+    WriteBytes(File("empty.mid"), empty);
+    int32_t result = AudioLoad(99, File("empty.mid").c_str(), 1);
+    if (result == kAudioErrSoundfont) GTEST_SKIP() << "no General MIDI soundfont installed";
+    ASSERT_EQ(result, kAudioOk);
+    ASSERT_EQ(AudioPlay(99, false, 0, 1), kAudioOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntilDone(99));
+    Output();
+}
+
 TEST(AudioDeviceFallback, NoDeviceRunsTheNullMixer) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
