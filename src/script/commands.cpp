@@ -58,14 +58,25 @@ void JumpToRoutine(ObjRec* obj, int32_t r, int32_t n) {
     LoadRoutine(obj, n);
 }
 
+namespace {
+// Counts the priorities changed in place, which can leave the object list out of order.
+uint32_t priorityEdits = 0;
+}  // namespace
+
 int CmdSettings(TaskNode* node) {
     ObjRec* obj = node->obj;
     const ScriptCommand* c = Current(node);
     obj->side = CmdU8(c, 12);
     if (obj->side == 0) {
-        if (node->priority >= 0x30000000u) node->priority -= 0x10000000u;
+        if (node->priority >= 0x30000000u) {
+            node->priority -= 0x10000000u;
+            ++priorityEdits;
+        }
     } else if (obj->side == 1 || obj->side == 2) {
-        if (node->priority < 0x30000000u) node->priority += 0x01000000u;
+        if (node->priority < 0x30000000u) {
+            node->priority += 0x01000000u;
+            ++priorityEdits;
+        }
     }
     obj->hitMode = CmdU8(c, 13);
     obj->marginTop = CmdI16(c, 8);
@@ -189,13 +200,26 @@ int CmdLaunch(TaskNode* node) {
     int32_t count = CmdI32(c, 12);
     if (count == 0) count = 1;
     if (CmdI16(c, 34) == 0) return 1;
+    // Each child goes where a walk from the head puts it: before the first node of higher priority.
+    // Every node before the previous child has a priority no higher than the children's, so the
+    // next walk may start at that child (a walk puts a node before a start of higher priority),
+    // unless the child is gone or a priority was changed in place meanwhile. Without this, filling
+    // the list from one launch walked the whole list once per child.
+    TaskNode* last = nullptr;
+    uint32_t edits = 0;
     for (int32_t i = 0; i < count; ++i) {
-        TaskNode* child = AddTask(SpawnedObjectInit(), node->priority + 1, TaskHead(&ObjectTasks),
-                                  &ObjectTasks, node, &i, "OBJECT発射");
+        const uint32_t priority = node->priority + 1;
+        TaskNode* start = TaskHead(&ObjectTasks);
+        if (last != nullptr && edits == priorityEdits && last->prev != nullptr && last->prev->next == last &&
+            last->priority <= priority)
+            start = last;
+        TaskNode* child = AddTask(SpawnedObjectInit(), priority, start, &ObjectTasks, node, &i, "OBJECT発射");
         // Nothing frees a node while the loop runs, so once the list is full it stays full.
         if (child == nullptr) break;
+        edits = priorityEdits;
         if (child->callback) child->callback(child);
         child->skip = 1;
+        last = child;
     }
     return 1;
 }

@@ -195,6 +195,37 @@ TEST_F(SpawnTest, SpawnCommandMakesAFanOfChildrenThatRunAtOnce) {
     }
 }
 
+// A child whose first command moves it to the other side changes its priority in place, so the
+// next child's walk from the head stops at it: the children end up in reverse order. Children
+// that keep their priority follow one another in launch order (the fan test above).
+TEST_F(SpawnTest, ChildrenThatChangeSidesAtBirthLandWhereAWalkFromTheHeadPutsThem) {
+    ScriptBuilder b(&StageScript);
+    b.Routine(1);
+    ScriptCommand* launch = b.Add(3);
+    ScriptBuilder::Set32(launch, 12, 3);
+    ScriptBuilder::Set32(launch, 20, 700300015);
+    ScriptBuilder::Set16(launch, 34, 2);
+    b.Wait(100);
+    b.Routine(2);
+    ScriptCommand* settings = b.Add(1);
+    ScriptBuilder::Set8(settings, 12, 1);  // enemy side
+    b.Wait(10);
+    ObjRec* p = NewObject(ObjectStepProc, 0x20000000);
+    p->script = &StageScript;
+    p->image = &StageSheet;
+    p->routine = 1;
+    LoadRoutine(p, 0);
+    ObjRec* later = NewObject(nullptr, 0x20000005);  // a node the first child's walk stops at
+    RunTasks(TaskHead(&ObjectTasks));
+    std::vector<int32_t> order;
+    for (TaskNode* n = TaskHead(&ObjectTasks)->next; n != TaskTail(&ObjectTasks); n = n->next)
+        if (n->obj != p && n->obj != later) {
+            order.push_back(n->obj->direction);
+            EXPECT_EQ(n->priority, 0x21000001u);
+        }
+    EXPECT_EQ(order, (std::vector<int32_t>{6000, 4500, 3000}));
+}
+
 TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     ScriptBuilder b(&StageScript);
     b.Routine(3);
