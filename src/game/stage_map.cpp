@@ -177,7 +177,7 @@ void MapControlProc(TaskNode* /*node*/) {
     if (sp.speedDelay == 0)
         sp.scrollSpeed = sp.targetSpeed;
     else
-        sp.speedDelay -= 1;
+        sp.speedDelay = WrapAdd(sp.speedDelay, -1);  // a map may hold any delay, negative ones too
     sp.scrollPos = WrapAdd(sp.scrollPos, sp.scrollSpeed);
     if (sp.scrollPos > kScrollWrap || sp.scrollPos < 0) sp.scrollPos = 0;
     int32_t t = sp.scrollPos / 100;

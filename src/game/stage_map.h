@@ -22,9 +22,10 @@ extern int16_t bgOffset;
 
 constexpr uint32_t kMapControlPriority = 0x40000000;
 constexpr int32_t kScrollWrap = 2400000;
-// Events handled in one controller run at most; a loop that jumps onto itself with no repeat count
-// would otherwise never let the frame end. The rest wait for the next frame.
-constexpr int32_t kMapEventsPerFrame = 100000;
+// Events handled in one controller run at most, about five times the longest map, so an honest
+// frame never meets it; a loop that jumps onto itself with no repeat count would otherwise never
+// let the frame end. The rest wait for the next frame.
+constexpr int32_t kMapEventsPerFrame = 10000;
 
 // Reads the map file (magic, then the 57,860-byte image) into `map` and loads "Data/" + its bitmap
 // name into `background`. 1 on success; 0 for a missing file, a wrong magic, a bitmap name that is

@@ -184,6 +184,17 @@ TEST_F(MapTest, SpeedDelayTakesEffectOnTheFourthFrameAfter) {
     EXPECT_EQ(GameStatus.StageProgress.scrollPos, 800);
 }
 
+// A negative delay counts down for ever; at the bottom of the 32-bit range it wraps instead of
+// overflowing, as the counter of the machine the maps were made for did.
+TEST_F(MapTest, NegativeSpeedDelayWrapsAtTheBottom) {
+    UseMap("1 speed value=500 delay=-2147483648\n");
+    Frames(1);
+    EXPECT_EQ(GameStatus.StageProgress.speedDelay, INT32_MIN);
+    Frames(1);
+    EXPECT_EQ(GameStatus.StageProgress.speedDelay, INT32_MAX);
+    EXPECT_EQ(GameStatus.StageProgress.scrollSpeed, 500) << "a delay of 0 or less sets the speed at once";
+}
+
 TEST_F(MapTest, LoopWithRepeatTwoPlaysThreeTimesThenGoesOn) {
     UseMap(
         "0 speed value=1000\n"
