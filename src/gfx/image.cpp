@@ -128,13 +128,20 @@ void FreeImage(ImageRec* image) {
 }
 
 void FlipRows(ImageRec* image) {
-    // Swapping rows in place needs no temporary block, so it cannot run out of memory.
+    // Swapping rows in place needs no temporary image, so it cannot run out of memory.
     if (!image->pixels || image->pitch <= 0 || image->height <= 1) return;
     const size_t pitch = static_cast<size_t>(image->pitch);
     for (int32_t top = 0, bottom = image->height - 1; top < bottom; ++top, --bottom) {
         uint8_t* a = image->pixels + top * pitch;
         uint8_t* b = image->pixels + bottom * pitch;
-        std::swap_ranges(a, a + pitch, b);
+        // Through a small fixed buffer: no block to allocate, and block copies instead of a byte loop.
+        uint8_t chunk[1024];
+        for (size_t done = 0; done < pitch; done += sizeof chunk) {
+            const size_t n = std::min(sizeof chunk, pitch - done);
+            std::memcpy(chunk, a + done, n);
+            std::memcpy(a + done, b + done, n);
+            std::memcpy(b + done, chunk, n);
+        }
     }
 }
 
