@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudioCheckMidi(data, size);
     AudioCheckWav(data, size);
-    static const std::string path = "/tmp/zelvane_fuzz_audio_" + std::to_string(getpid());
+    static const std::string path = fuzzscratch::Path("audio");
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);

@@ -13,6 +13,7 @@
 #include "gfx/draw.h"
 #include "gfx/image.h"
 #include "platform/platform.h"
+#include "scratch.h"
 #include "script/trig.h"
 
 namespace {
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)started;
     static ImageRec frame = MakePicture(320, 240, 0);
     static ImageRec sprite = MakePicture(64, 64, 7);
-    static const std::string path = "/tmp/zelvane_fuzz_blend_" + std::to_string(getpid()) + ".tbl2";
+    static const std::string path = fuzzscratch::Path("in.tbl2");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

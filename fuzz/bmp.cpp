@@ -3,6 +3,8 @@
 // a failed load must leave the record empty.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "gfx/draw.h"
 #include "gfx/image.h"
 #include "platform/platform.h"
+#include "scratch.h"
 #include "script/trig.h"
 
 namespace {
@@ -32,6 +35,11 @@ bool TooBig(const uint8_t* data, size_t size) {
     return w > 0 && h > 0 && w * h * (bpp ? bpp : 1) > (4 << 20);
 }
 
+// A size near `v` (a picture's own, which a file can set to anything), within the int range.
+int32_t Near(int32_t v, uint8_t knob) {
+    const int64_t near = int64_t{v} + static_cast<int8_t>(knob) % 8;
+    return static_cast<int32_t>(std::clamp<int64_t>(near, INT32_MIN, INT32_MAX));
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)started;
     if (TooBig(data, size)) return 0;
-    static const std::string path = "/tmp/zelvane_fuzz_bmp_" + std::to_string(getpid()) + ".bmp";
+    static const std::string path = fuzzscratch::Path("in.bmp");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
@@ -71,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ds.mode = mode;
         ds.x = static_cast<int8_t>(knobs[0]) * 3;
         ds.y = static_cast<int8_t>(knobs[1]) * 2;
-        ds.w = ImageWidth(image) + static_cast<int8_t>(knobs[2]) % 8;
-        ds.h = ImageHeight(image) + static_cast<int8_t>(knobs[3]) % 8;
+        ds.w = Near(ImageWidth(image), knobs[2]);
+        ds.h = Near(ImageHeight(image), knobs[3]);
         ds.sx = static_cast<int8_t>(knobs[4]) % 16;
         ds.sy = static_cast<int8_t>(knobs[5]) % 16;
         ds.angle = knobs[6] * 2 - 20;

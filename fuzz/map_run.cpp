@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as a stage map (the magic is prepended), run with a small valid
-// script image through the map controller, its objects, the player, collisions and drawing for a
-// few hundred frames. Nothing a map holds may crash the game or touch memory outside its buffers.
+// script image through the map controller, its objects, the player, collisions and drawing for
+// two seconds of play. Nothing a map holds may crash the game or touch memory outside its buffers.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "game/spawn.h"
 #include "game/stage_map.h"
 #include "game/task_list.h"
+#include "game_world.h"
 #include "gfx/display.h"
 #include "script/script_file.h"
 #include "script/trig.h"
@@ -23,8 +24,16 @@
 
 namespace {
 
-void Set32(ScriptCommand* c, int off, int32_t v) { std::memcpy(c->bytes + off, &v, 4); }
-void Set16(ScriptCommand* c, int off, int16_t v) { std::memcpy(c->bytes + off, &v, 2); }
+// Two seconds of play: long enough for delays, loops, jumps and the objects they place to play
+// out, short enough that the fuzzer tries a few hundred maps a second.
+constexpr int kFrames = 60;
+
+void Set32(ScriptCommand* c, int off, int32_t v) {
+    std::memcpy(c->bytes + off, &v, 4);
+}
+void Set16(ScriptCommand* c, int off, int16_t v) {
+    std::memcpy(c->bytes + off, &v, 2);
+}
 
 // Routines 0..7 of a small script: looks with boxes, moves, spawns and waits; the rest empty.
 void BuildScript(ScriptImage* img) {
@@ -108,30 +117,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::memcpy(file.data() + 4, data, size);
     if (!ParseMapFile(file.data(), file.size(), &StageMap)) return 0;
 
-    ClearObjRecs();
-    std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
-    std::memset(DrawTaskPool, 0, sizeof DrawTaskPool);
-    std::memset(HitTaskPool, 0, sizeof HitTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
-    InitTaskList(DrawTaskPool, &DrawTasks);
-    InitTaskList(HitTaskPool, &HitTasks);
-    for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
-    std::memset(&GameStatus, 0, sizeof GameStatus);
+    fuzzworld::ResetWorld();
     GameStatus.endTotal = 20000;
     GameStatus.endCount = 10000;
     stageLoad = 1;
-    SeedRandom(0);
     TaskNode* player = AddTask(PlayerInitProc, kPlayerTaskPriority, TaskHead(&ObjectTasks), &ObjectTasks,
                                nullptr, nullptr, "JiKIInitProc");
     AddTask(MapControlProc, kMapControlPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr,
             &GameStatus.StageProgress, "map");
-    AddTask(CollisionPassProc, kCollisionPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "hit");
+    AddTask(CollisionPassProc, kCollisionPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr,
+            "hit");
     AddTask(DrawPassProc, kDrawPassPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "draw");
     ResetStageProgress(player->obj);
     mapIndex = 0;
     bgOffset = 0;
     SkipMapEventsBelow(0);
-    for (int frame = 0; frame < 300; ++frame) {
+    for (int frame = 0; frame < kFrames; ++frame) {
         firstPlayerEntry = firstEnemyEntry = nullptr;
         RunTasks(TaskHead(&ObjectTasks));
         frameCounter = frame;

@@ -9,9 +9,10 @@
 
 #include "gfx/draw.h"
 #include "gfx/text.h"
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/zelvane_fuzz_parts_" + std::to_string(getpid()) + ".gpt";
+    static const std::string path = fuzzscratch::Path("in.gpt");
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);

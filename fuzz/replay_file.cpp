@@ -7,15 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "scratch.h"
 #include "shell/game_status.h"
 #include "shell/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string path = [] {
-        char tmpl[] = "/tmp/zelvane_fuzz_replay_XXXXXX";
-        const char* dir = mkdtemp(tmpl);
-        return std::string(dir ? dir : "/tmp") + "/in.rep";
-    }();
+    static const std::string path = fuzzscratch::Path("in.rep");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

@@ -1,16 +1,22 @@
-// Arbitrary bytes as a stage script file, read by the script reader: one object on every routine
-// plus a player-like object, run for a hundred frames through the real object list, with
-// children launched by the spawn code. Nothing may crash or touch memory outside its buffers.
-#include <unistd.h>
-
+// Arbitrary bytes as a stage script file from its routine table on, read by the script reader:
+// one object on every routine plus a player-like object, run for a few dozen frames through the
+// real object list with the hit and draw passes, with children launched by the spawn code. Nothing
+// may crash or touch memory outside its buffers.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "game/collision.h"
+#include "game/object_draw.h"
 #include "game/object_record.h"
 #include "game/spawn.h"
 #include "game/task_list.h"
+#include "game_world.h"
 #include "platform/platform.h"
+#include "scratch.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
@@ -21,8 +27,8 @@
 namespace {
 
 // Enough frames for waits, timers and children to play out; a script that fills the object list
-// every frame costs about a tenth of a second a frame under the sanitizers.
-constexpr int kFrames = 100;
+// walks thousands of nodes for every child it launches, so more frames mostly repeat that.
+constexpr int kFrames = 40;
 
 void PlayerStep(TaskNode* node) {
     RunScriptStep(node);
@@ -32,8 +38,7 @@ TaskNode* Place(int32_t routine, bool disposable) {
     TaskNode* node = AddTask(disposable ? ObjectStepProc : PlayerStep, disposable ? 0x30000000u : 0x20000000u,
                              TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "fuzz");
     if (node == nullptr) return nullptr;
-    ObjRec* obj = node->obj;
-    ResetObjRec(obj);
+    ObjRec* obj = node->obj;  // clean: the world was just reset
     obj->script = &StageScript;
     obj->active = 1;
     obj->disposable = disposable ? 1 : 0;
@@ -54,37 +59,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    // Through the real reader, so that the magic check and short files are part of the run.
-    static char path[64];
-    if (path[0] == '\0')
-        std::snprintf(path, sizeof path, "/tmp/fuzz_script_run_%d.spt", static_cast<int>(getpid()));
+    // Through the real reader, behind the magic and a zero frame table: nothing here draws from a
+    // sheet, and the frames would make every input a megabyte that the fuzzer copies and hashes.
+    static const std::string spt = fuzzscratch::Path("in.spt");
+    const char* path = spt.c_str();
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return 0;
+    static const std::vector<uint8_t> front = [] {
+        std::vector<uint8_t> bytes(4 + offsetof(ScriptImage, routines), 0);
+        const int32_t magic = kScriptMagic;
+        std::memcpy(bytes.data(), &magic, 4);
+        return bytes;
+    }();
+    std::fwrite(front.data(), 1, front.size(), f);
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     std::memset(static_cast<void*>(&StageScript), 0, sizeof StageScript);
     bool loaded = LoadScriptFile(nullptr, path, &StageScript);
-    std::remove(path);
     if (!loaded) return 0;
 
-    std::memset(static_cast<void*>(&GameStatus), 0, sizeof GameStatus);
+    fuzzworld::ResetWorld();
     GameStatus.lives = 2;
-    SeedRandom(0);
-    std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
-    ClearObjRecs();
-    for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
 
     TaskNode* player = Place(1, false);
     GameStatus.StageProgress.player = player->obj;
     for (int32_t r = 0; r < kRoutineCount; ++r) Place(r, true);
+    // The hit and draw passes run as in a stage, so that the lists they empty stay bounded.
+    AddTask(CollisionPassProc, kCollisionPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr,
+            ObjectTaskPool, "hit");
+    AddTask(DrawPassProc, kDrawPassPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "draw");
     for (int frame = 0; frame < kFrames; ++frame) {
-        // The draw and hit passes do not run here, so their lists are rebuilt whole: stale links
-        // would let the insertion hints start a walk outside the fresh list.
-        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-        std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-        InitTaskList(DrawTaskPool, &DrawTasks);
-        InitTaskList(HitTaskPool, &HitTasks);
+        firstPlayerEntry = firstEnemyEntry = nullptr;
         RunTasks(TaskHead(&ObjectTasks));
     }
     return 0;

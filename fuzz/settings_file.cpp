@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "scratch.h"
 #include "shell/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
-        char tmpl[] = "/tmp/zelvane_fuzz_settings_XXXXXX";
-        if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) std::abort();
+        if (chdir(fuzzscratch::Dir().c_str()) != 0) std::abort();
         ready = true;
     }
     if (FILE* f = std::fopen(kSystemDataFile, "wb")) {

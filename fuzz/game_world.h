@@ -1,0 +1,65 @@
+// The play state the object fuzzers start every input from: empty object, draw and hit lists and
+// clean object records, as a stage set-up leaves them. The records alone are 60 MB; clearing and
+// preparing all of them for every input held the fuzzers to a few dozen inputs a second, so after
+// the first input only what the last input used is copied back from a clean snapshot. AddTask
+// links every node it hands out, and the game reaches a record only through a node so handed out,
+// so a node with links marks the record (and the node) to restore.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "game/collision.h"
+#include "game/object_record.h"
+#include "game/task_list.h"
+#include "script/commands.h"
+#include "shell/game_status.h"
+#include "shell/random.h"
+
+namespace fuzzworld {
+
+inline bool Used(const TaskNode& n) {
+    return n.prev != nullptr || n.next != nullptr || n.callback != nullptr;
+}
+
+inline ObjRec* CleanRecords() {
+    static ObjRec* clean = [] {
+        ClearObjRecs();
+        auto* copy = new ObjRec[kObjRecCount];
+        std::memcpy(static_cast<void*>(copy), ObjRecs, sizeof ObjRecs);
+        return copy;
+    }();
+    return clean;
+}
+
+inline void ClearUsed(TaskNode* pool, bool records) {
+    for (uint32_t i = 0; i < kTaskPoolSize; ++i) {
+        if (!Used(pool[i])) continue;
+        if (records) std::memcpy(static_cast<void*>(&ObjRecs[i]), &CleanRecords()[i], sizeof ObjRecs[i]);
+        std::memset(static_cast<void*>(&pool[i]), 0, sizeof pool[i]);
+    }
+}
+
+inline void ResetWorld() {
+    static bool first = true;
+    if (first) {
+        first = false;
+        CleanRecords();
+        std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
+        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
+        std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
+    } else {
+        ClearUsed(ObjectTaskPool, true);
+        ClearUsed(DrawTaskPool, false);
+        ClearUsed(HitTaskPool, false);
+    }
+    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    InitTaskList(DrawTaskPool, &DrawTasks);
+    InitTaskList(HitTaskPool, &HitTasks);
+    for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
+    firstPlayerEntry = firstEnemyEntry = nullptr;
+    std::memset(&GameStatus, 0, sizeof GameStatus);
+    std::memset(ScriptFlags, 0, sizeof ScriptFlags);
+    SeedRandom(0);
+}
+
+}  // namespace fuzzworld
