@@ -28,7 +28,7 @@ namespace {
 
 // Enough frames for waits, timers and children to play out; a script that fills the object list
 // walks thousands of nodes for every child it launches, so more frames mostly repeat that.
-constexpr int kFrames = 40;
+constexpr int kFrames = 12;
 
 void PlayerStep(TaskNode* node) {
     RunScriptStep(node);
