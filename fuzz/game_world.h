@@ -21,6 +21,26 @@ inline bool Used(const TaskNode& n) {
     return n.prev != nullptr || n.next != nullptr || n.callback != nullptr;
 }
 
+// Nodes of the object list in use, from its free ring (sentinels and fixed tasks included).
+inline uint32_t LiveObjects() {
+    const uint32_t free = (ObjectTasks.giveIndex + kTaskPoolSize - ObjectTasks.takeIndex) % kTaskPoolSize;
+    return kTaskPoolSize - free;
+}
+
+// Runs the object list for up to `frames` frames, fewer when thousands of objects are alive: the
+// hit pass pairs every player-side entry with every enemy-side one, so a storm of objects costs up
+// to a second a frame under the sanitizers, and a few frames of it cover what sixty would.
+inline void RunFrames(int frames) {
+    constexpr uint32_t kObjectFrames = 20000;
+    uint32_t spent = 0;
+    for (int frame = 0; frame < frames && spent < kObjectFrames; ++frame) {
+        firstPlayerEntry = firstEnemyEntry = nullptr;
+        RunTasks(TaskHead(&ObjectTasks));
+        frameCounter = frame;
+        spent += LiveObjects();
+    }
+}
+
 inline ObjRec* CleanRecords() {
     static ObjRec* clean = [] {
         ClearObjRecs();
@@ -57,6 +77,7 @@ inline void ResetWorld() {
     InitTaskList(HitTaskPool, &HitTasks);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     firstPlayerEntry = firstEnemyEntry = nullptr;
+    frameCounter = 0;
     std::memset(&GameStatus, 0, sizeof GameStatus);
     std::memset(ScriptFlags, 0, sizeof ScriptFlags);
     SeedRandom(0);

@@ -132,10 +132,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mapIndex = 0;
     bgOffset = 0;
     SkipMapEventsBelow(0);
-    for (int frame = 0; frame < kFrames; ++frame) {
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        RunTasks(TaskHead(&ObjectTasks));
-        frameCounter = frame;
-    }
+    fuzzworld::RunFrames(kFrames);
     return 0;
 }

@@ -88,9 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AddTask(CollisionPassProc, kCollisionPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr,
             ObjectTaskPool, "hit");
     AddTask(DrawPassProc, kDrawPassPriority, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "draw");
-    for (int frame = 0; frame < kFrames; ++frame) {
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        RunTasks(TaskHead(&ObjectTasks));
-    }
+    fuzzworld::RunFrames(kFrames);
     return 0;
 }
