@@ -46,8 +46,8 @@ void BM_LaunchFillsTheList(benchmark::State& state) {
         GameStatus.StageProgress.player = &player;
         for (int i = 0; i < 500; ++i)
             AddTask(Idle, 0x30000001, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
-        TaskNode* n = AddTask(ObjectStepProc, 0x30000000, TaskHead(&ObjectTasks), &ObjectTasks, nullptr,
-                              nullptr, "b");
+        TaskNode* n =
+            AddTask(ObjectStepProc, 0x30000000, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
         ObjRec* o = n->obj;
         ResetObjRec(o);
         o->script = &StageScript;
