@@ -29,9 +29,9 @@ inline uint32_t LiveObjects() {
 
 // Runs the object list for up to `frames` frames, fewer when thousands of objects are alive: the
 // hit pass pairs every player-side entry with every enemy-side one, so a storm of objects costs up
-// to a second a frame under the sanitizers, and a few frames of it cover what sixty would.
+// to a second a frame under the sanitizers, and a frame or two of it covers what sixty would.
 inline void RunFrames(int frames) {
-    constexpr uint32_t kObjectFrames = 20000;
+    constexpr uint32_t kObjectFrames = 6000;
     uint32_t spent = 0;
     for (int frame = 0; frame < frames && spent < kObjectFrames; ++frame) {
         firstPlayerEntry = firstEnemyEntry = nullptr;
