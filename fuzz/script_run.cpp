@@ -1,5 +1,5 @@
 // Arbitrary bytes as a stage script file from its routine table on, read by the script reader:
-// one object on every routine plus a player-like object, run for a few dozen frames through the
+// one object on every routine plus a player-like object, run for twelve frames through the
 // real object list with the hit and draw passes, with children launched by the spawn code. Nothing
 // may crash or touch memory outside its buffers.
 #include <cstddef>
@@ -27,7 +27,7 @@
 namespace {
 
 // Enough frames for waits, timers and children to play out; a script that fills the object list
-// walks thousands of nodes for every child it launches, so more frames mostly repeat that.
+// makes every frame thousands of object steps, so more frames mostly repeat the same work.
 constexpr int kFrames = 12;
 
 void PlayerStep(TaskNode* node) {
