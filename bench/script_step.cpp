@@ -1,11 +1,14 @@
 // Script step throughput: 5000 objects running a typical mix (moves with waits, aimed fans,
-// orbits around a parent, turning and spinning) for 1000 frames. Reported per object and frame.
+// orbits around a parent, turning and spinning) for 1000 frames, reported per object and frame;
+// and one command launching 5000 children into an object list that already holds 500 objects of
+// the same priority (the frame that fills the list), reported per child.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "content/script_asm.h"
 #include "game/object_record.h"
+#include "game/spawn.h"
 #include "game/task_list.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -36,36 +39,61 @@ routine 3 orbiter
     Jump routine=orbiter pos=2
 )";
 
+const char* kLaunch = R"(
+routine 1 launcher
+    Settings side=1 right=3000 left=3000 top=3000 bottom=3000
+    Launch routine=child count=5000 dir=fan(0,1) speed=rnd(100,200)
+    Move wait=1000
+routine 2 child
+    Settings side=1 right=3000 left=3000 top=3000 bottom=3000
+    Move wait=1000
+)";
+
 void Idle(TaskNode*) {}
 
-void BM_ScriptStep(benchmark::State& state) {
+void UseScript(const char* text) {
     PlatformInit(true);
     BuildTrigTables();
-    ScriptAsmResult r = AssembleScript(kMix, "bench");
+    ScriptAsmResult r = AssembleScript(text, "bench");
     std::memcpy(static_cast<void*>(&StageScript), r.file.data() + 4, sizeof StageScript);
+}
+
+// An empty object list over clean records, as a stage set-up leaves them.
+void FreshObjectList() {
+    std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
+    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    ClearObjRecs();
+    for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
+    SeedRandom(1);
+}
+
+// A stage-script object on `routine`, added to the list with `proc`.
+TaskNode* AddScriptObject(TaskProc proc, int32_t routine) {
+    TaskNode* n = AddTask(proc, 0x30000000, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
+    ObjRec* o = n->obj;
+    ResetObjRec(o);
+    o->script = &StageScript;
+    o->active = 1;
+    o->disposable = 1;
+    o->routine = routine;
+    return n;
+}
+
+void BM_ScriptStep(benchmark::State& state) {
+    UseScript(kMix);
     constexpr int kObjects = 5000;
     constexpr int kFrames = 1000;
     for (auto _ : state) {
         state.PauseTiming();
-        std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-        InitTaskList(ObjectTaskPool, &ObjectTasks);
-        ClearObjRecs();
-        for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
-        SeedRandom(1);
+        FreshObjectList();
         TaskNode* nodes[kObjects];
         ObjRec player{};
         GameStatus.StageProgress.player = &player;
         for (int i = 0; i < kObjects; ++i) {
-            TaskNode* n =
-                AddTask(Idle, 0x30000000, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
+            TaskNode* n = AddScriptObject(Idle, 1 + i % 3);
             ObjRec* o = n->obj;
-            ResetObjRec(o);
-            o->script = &StageScript;
-            o->active = 1;
-            o->disposable = 1;
             o->x = (i % 200) * 100 - 10000;
             o->y = (i / 200) * 100 - 10000;
-            o->routine = 1 + i % 3;
             if (o->routine == 3 && i > 0) {
                 o->parent = nodes[i - 1]->obj;
                 o->orbitMode = 1;
@@ -87,6 +115,26 @@ void BM_ScriptStep(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScriptStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LaunchFillsTheList(benchmark::State& state) {
+    UseScript(kLaunch);
+    constexpr int kChildren = 5000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshObjectList();
+        ObjRec player{};
+        GameStatus.StageProgress.player = &player;
+        for (int i = 0; i < 500; ++i)
+            AddTask(Idle, 0x30000001, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
+        TaskNode* n = AddScriptObject(ObjectStepProc, 1);
+        LoadRoutine(n->obj, 0);
+        state.ResumeTiming();
+        RunScriptStep(n);
+        benchmark::DoNotOptimize(ObjectTasks.takeIndex);
+    }
+    state.SetItemsProcessed(state.iterations() * kChildren);
+}
+BENCHMARK(BM_LaunchFillsTheList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
