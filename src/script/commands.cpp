@@ -8,6 +8,7 @@
 
 #include "content/script_format.h"
 #include "game/object_record.h"
+#include "game/task_hints.h"
 #include "game/task_list.h"
 #include "script/external.h"
 #include "script/interpreter.h"
@@ -210,9 +211,7 @@ int CmdLaunch(TaskNode* node) {
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t priority = node->priority + 1;
         TaskNode* start = TaskHead(&ObjectTasks);
-        if (last != nullptr && edits == priorityEdits && last->prev != nullptr && last->prev->next == last &&
-            last->priority <= priority)
-            start = last;
+        if (edits == priorityEdits && HintLinked(last) && last->priority <= priority) start = last;
         TaskNode* child = AddTask(SpawnedObjectInit(), priority, start, &ObjectTasks, node, &i, "OBJECT発射");
         // Nothing frees a node while the loop runs, so once the list is full it stays full.
         if (child == nullptr) break;
