@@ -1,14 +1,17 @@
 // Script step throughput: 5000 objects running a typical mix (moves with waits, aimed fans,
 // orbits around a parent, turning and spinning) for 1000 frames, reported per object and frame;
 // and one command launching 5000 children into an object list that already holds 500 objects of
-// the same priority (the frame that fills the list), reported per child.
+// the same priority (the frame that fills the list), reported per child; and the same for one
+// frame of a map that places 2000 objects, against placing them event by event from the head.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "content/map_format.h"
 #include "content/script_asm.h"
 #include "game/object_record.h"
 #include "game/spawn.h"
+#include "game/stage_map.h"
 #include "game/task_list.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
@@ -136,6 +139,54 @@ void BM_LaunchFillsTheList(benchmark::State& state) {
 }
 BENCHMARK(BM_LaunchFillsTheList)->Unit(benchmark::kMillisecond);
 
+// 2000 placements at the top of the map into a list of 500 objects of their priority, with empty
+// draw and hit lists; the placed objects run their first step as they are placed.
+void PlacementFrame(benchmark::State& state, bool controller) {
+    UseScript(kLaunch);
+    constexpr int kPlaced = 2000;
+    static_assert(kPlaced <= kMapEventMax);
+    for (int i = 0; i < kPlaced; ++i) {
+        MapEvent& e = StageMap.events[i];
+        e = MapEvent{};
+        SetEvU8(&e, kEvType, kMapPlace);
+        SetEvI32(&e, kEvPlaceRoutine, 2);
+        SetEvI32(&e, kEvPlaceX, i % 240);
+    }
+    StageMap.eventCount = kPlaced;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshObjectList();
+        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
+        InitTaskList(DrawTaskPool, &DrawTasks);
+        std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
+        InitTaskList(HitTaskPool, &HitTasks);
+        std::memset(&GameStatus, 0, sizeof GameStatus);
+        GameStatus.StageProgress.hideBackground = 1;
+        for (int i = 0; i < 500; ++i)
+            AddTask(Idle, 0x30000000, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr, "b");
+        mapIndex = 0;
+        state.ResumeTiming();
+        if (controller) {
+            MapControlProc(nullptr);
+        } else {
+            for (int i = 0; i < kPlaced; ++i) HandleMapEvent(&StageMap.events[i]);
+        }
+        benchmark::DoNotOptimize(ObjectTasks.takeIndex);
+    }
+    state.SetItemsProcessed(state.iterations() * kPlaced);
+}
+
+void BM_MapPlacementsFillTheList(benchmark::State& state) {
+    PlacementFrame(state, true);
+}
+BENCHMARK(BM_MapPlacementsFillTheList)->Unit(benchmark::kMillisecond);
+
+void BM_MapPlacementsEachFromTheHead(benchmark::State& state) {
+    PlacementFrame(state, false);
+}
+BENCHMARK(BM_MapPlacementsEachFromTheHead)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
+

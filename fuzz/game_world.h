@@ -27,17 +27,29 @@ inline uint32_t LiveObjects() {
     return kTaskPoolSize - free;
 }
 
-// Runs the object list for up to `frames` frames, fewer when thousands of objects are alive: the
-// hit pass pairs every player-side entry with every enemy-side one, so a storm of objects costs up
-// to a second a frame under the sanitizers, and a frame or two of it covers what sixty would.
+// Player-side objects times enemy-side ones: what the next hit pass may pair up.
+inline uint64_t HitPairs() {
+    uint64_t player = 0, enemy = 0;
+    for (TaskNode* n = TaskHead(&ObjectTasks)->next; n != nullptr && n->next != nullptr; n = n->next)
+        ++(n->obj->side == 0 ? player : enemy);
+    return player * enemy;
+}
+
+// Runs the object list for up to `frames` frames, fewer when thousands of objects are alive or
+// hundreds of each side: the hit pass pairs every player-side entry with every enemy-side one, so a
+// storm of objects costs up to a second a frame under the sanitizers, and a frame or two of it
+// covers what sixty would.
 inline void RunFrames(int frames) {
     constexpr uint32_t kObjectFrames = 6000;
+    constexpr uint64_t kPairs = 250'000;
     uint32_t spent = 0;
-    for (int frame = 0; frame < frames && spent < kObjectFrames; ++frame) {
+    uint64_t pairs = 0;
+    for (int frame = 0; frame < frames && spent < kObjectFrames && pairs < kPairs; ++frame) {
         firstPlayerEntry = firstEnemyEntry = nullptr;
         RunTasks(TaskHead(&ObjectTasks));
         frameCounter = frame;
         spent += LiveObjects();
+        pairs += HitPairs();
     }
 }
 

@@ -10,9 +10,11 @@
 #include "devices/directsound/sound.h"
 #include "game/object_record.h"
 #include "game/spawn.h"
+#include "game/task_hints.h"
 #include "game/task_list.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "script/commands.h"
 #include "script/wrapping.h"
 #include "shell/app.h"
 #include "shell/game_status.h"
@@ -125,6 +127,25 @@ void SkipMapEventsBelow(int32_t position) {
     while (mapIndex < count && EvPosition(&StageMap.events[mapIndex]) < position) ++mapIndex;
 }
 
+namespace {
+// The last object placed in this frame's run of events, where the next placement's walk may start
+// (the reasoning of a launch of many children: every node before it has a priority no higher, as
+// long as it is still linked and no priority was changed in place since). Only for one run of the
+// controller: nodes of an earlier stage's lists can look linked.
+struct PlaceHint {
+    TaskNode* last = nullptr;
+    uint32_t edits = 0;
+};
+PlaceHint* placeHint = nullptr;
+
+TaskNode* PlacementStart() {
+    const PlaceHint* h = placeHint;
+    if (h && h->edits == PriorityEdits() && HintLinked(h->last) && h->last->priority <= kMapObjectPriority)
+        return h->last;
+    return TaskHead(&ObjectTasks);
+}
+}  // namespace
+
 void HandleMapEvent(const MapEvent* e) {
     StageProgressRec& sp = GameStatus.StageProgress;
     switch (EvType(e)) {
@@ -149,9 +170,11 @@ void HandleMapEvent(const MapEvent* e) {
             return;
         case kMapPlace: {
             if (PassedOver(e, kEvPlaceCondMode)) break;
-            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, TaskHead(&ObjectTasks),
-                                     &ObjectTasks, nullptr, const_cast<MapEvent*>(e), "描画します");
-            if (node) node->callback(node);
+            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, PlacementStart(), &ObjectTasks,
+                                     nullptr, const_cast<MapEvent*>(e), "描画します");
+            if (node == nullptr) break;
+            if (placeHint) *placeHint = {node, PriorityEdits()};
+            node->callback(node);
             break;
         }
         case kMapBackground:
@@ -181,6 +204,8 @@ void MapControlProc(TaskNode* /*node*/) {
     sp.scrollPos = WrapAdd(sp.scrollPos, sp.scrollSpeed);
     if (sp.scrollPos > kScrollWrap || sp.scrollPos < 0) sp.scrollPos = 0;
     int32_t t = sp.scrollPos / 100;
+    PlaceHint hint;
+    placeHint = &hint;
     for (int32_t handled = 0; handled < kMapEventsPerFrame; ++handled) {
         if (mapIndex < 0 || mapIndex >= EventCount()) break;
         const MapEvent* e = &StageMap.events[mapIndex];
@@ -190,6 +215,7 @@ void MapControlProc(TaskNode* /*node*/) {
         // position.
         t = sp.scrollPos / 100;
     }
+    placeHint = nullptr;
     if (sp.player) sp.cameraX = std::clamp(sp.player->x, -4000, 4000);
     if (sp.hideBackground == 0)
         AddTask(BackgroundDrawProc, 0, TaskHead(&DrawTasks), &DrawTasks, nullptr, &GameStatus.StageProgress,

@@ -64,6 +64,10 @@ namespace {
 uint32_t priorityEdits = 0;
 }  // namespace
 
+uint32_t PriorityEdits() {
+    return priorityEdits;
+}
+
 int CmdSettings(TaskNode* node) {
     ObjRec* obj = node->obj;
     const ScriptCommand* c = Current(node);

@@ -33,6 +33,9 @@ inline int32_t ScriptSigned(int32_t n) {
 void JumpToRoutine(ObjRec* obj, int32_t r, int32_t n);
 
 int CmdSettings(TaskNode* node);
+// How many object priorities have been changed in place so far; while it stands still, every
+// object before a node that a walk from the head placed has a priority no higher than that node's.
+uint32_t PriorityEdits();
 int CmdMove(TaskNode* node);
 int CmdLaunch(TaskNode* node);
 int CmdLook(TaskNode* node);

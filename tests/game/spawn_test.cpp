@@ -1,6 +1,7 @@
 // Spawned objects: the decoding of the spawn codes (direction, speed, x, y with the beam end, timer,
 // orbit), the order of their random draws, children of a real spawn command, map placement and the
 // object step's requests.
+#include <algorithm>
 #include <cmath>
 
 #include "spawn_fixture.h"
@@ -224,6 +225,80 @@ TEST_F(SpawnTest, ChildrenThatChangeSidesAtBirthLandWhereAWalkFromTheHeadPutsThe
             EXPECT_EQ(n->priority, 0x21000001u);
         }
     EXPECT_EQ(order, (std::vector<int32_t>{6000, 4500, 3000}));
+}
+
+// The controller's placements of one frame may start their walks at the previous placement; the
+// list must end up exactly as placing the same events one by one from the head leaves it, with
+// placed objects and their children changing sides (and priorities in place) at birth.
+TEST_F(SpawnTest, PlacementsOfOneFrameLandWhereWalksFromTheHeadPutThem) {
+    auto setUp = [] {
+        ResetWorld();
+        ScriptBuilder b(&StageScript);
+        auto settings = [&b](uint8_t side) { ScriptBuilder::Set8(b.Add(1), 12, side); };
+        auto launch = [&b](int32_t count, int16_t routine) {
+            ScriptCommand* c = b.Add(3);
+            ScriptBuilder::Set32(c, 12, count);
+            ScriptBuilder::Set32(c, 20, 700300015);
+            ScriptBuilder::Set16(c, 34, routine);
+        };
+        b.Routine(1);  // stays on the enemy side, launches two that go over
+        settings(1);
+        launch(2, 2);
+        b.Wait(100);
+        b.Routine(2);  // player side: its priority drops in place
+        settings(0);
+        b.Wait(100);
+        b.Routine(3);  // over to the player side, then three children that come back
+        settings(0);
+        launch(3, 4);
+        b.Wait(100);
+        b.Routine(4);
+        settings(1);
+        b.Wait(100);
+        // Over to the player side, then a line of sixteen generations that each come back, each
+        // child one priority step above its parent: the last one passes the placements' priority
+        // in place, in front of the objects already placed, so later walks from the head stop there.
+        b.Routine(5);
+        settings(0);
+        launch(1, 6);
+        b.Wait(100);
+        for (int16_t r = 6; r <= 21; ++r) {
+            b.Routine(r);
+            settings(1);
+            if (r < 21) launch(1, static_cast<int16_t>(r + 1));
+            b.Wait(100);
+        }
+        NewObject(nullptr, 0x2FFFFFFF);
+        NewObject(nullptr, 0x30000000);
+        NewObject(nullptr, 0x30000001);
+        NewObject(nullptr, 0x20000001);
+        const int32_t routines[] = {1, 4, 2, 1, 3, 4, 4, 5, 4, 1, 2, 3, 1, 4, 2, 1, 1};
+        StageMap.eventCount = 0;
+        for (int32_t r : routines) {
+            MapEvent& e = StageMap.events[StageMap.eventCount];
+            e = MapEvent{};
+            SetEvU8(&e, kEvType, kMapPlace);
+            SetEvI32(&e, kEvPlaceX, 10 * StageMap.eventCount);
+            SetEvI32(&e, kEvPlaceY, StageMap.eventCount);
+            SetEvI32(&e, kEvPlaceRoutine, r);
+            ++StageMap.eventCount;
+        }
+    };
+    auto order = [] {
+        std::vector<std::pair<uint32_t, int32_t>> v;
+        for (TaskNode* n = TaskHead(&ObjectTasks)->next; n != TaskTail(&ObjectTasks); n = n->next)
+            v.emplace_back(n->priority, n->obj->x * 7 + n->obj->direction);
+        return v;
+    };
+    setUp();
+    for (int32_t i = 0; i < StageMap.eventCount; ++i) HandleMapEvent(&StageMap.events[i]);
+    const auto fromHead = order();
+    setUp();
+    MapControlProc(nullptr);
+    EXPECT_EQ(mapIndex, StageMap.eventCount);
+    EXPECT_EQ(order(), fromHead);
+    EXPECT_GT(fromHead.size(), 50u);
+    EXPECT_TRUE(std::any_of(fromHead.begin(), fromHead.end(), [](auto& p) { return p.first == 0x30000010u; }));
 }
 
 TEST_F(SpawnTest, MapPlacementAndStepRequests) {
