@@ -10,7 +10,6 @@
 #include "devices/directsound/sound.h"
 #include "game/object_record.h"
 #include "game/spawn.h"
-#include "game/task_hints.h"
 #include "game/task_list.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
@@ -128,22 +127,9 @@ void SkipMapEventsBelow(int32_t position) {
 }
 
 namespace {
-// The last object placed in this frame's run of events, where the next placement's walk may start
-// (the reasoning of a launch of many children: every node before it has a priority no higher, as
-// long as it is still linked and no priority was changed in place since). Only for one run of the
-// controller: nodes of an earlier stage's lists can look linked.
-struct PlaceHint {
-    TaskNode* last = nullptr;
-    uint32_t edits = 0;
-};
-PlaceHint* placeHint = nullptr;
-
-TaskNode* PlacementStart() {
-    const PlaceHint* h = placeHint;
-    if (h && h->edits == PriorityEdits() && HintLinked(h->last) && h->last->priority <= kMapObjectPriority)
-        return h->last;
-    return TaskHead(&ObjectTasks);
-}
+// The placements of one run of the controller share a walk hint. Only one run: nodes of an
+// earlier stage's lists can look linked.
+ObjectWalkHint* placeHint = nullptr;
 }  // namespace
 
 void HandleMapEvent(const MapEvent* e) {
@@ -170,10 +156,11 @@ void HandleMapEvent(const MapEvent* e) {
             return;
         case kMapPlace: {
             if (PassedOver(e, kEvPlaceCondMode)) break;
-            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, PlacementStart(), &ObjectTasks,
-                                     nullptr, const_cast<MapEvent*>(e), "描画します");
+            TaskNode* start = placeHint ? placeHint->Start(kMapObjectPriority) : TaskHead(&ObjectTasks);
+            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, start, &ObjectTasks, nullptr,
+                                     const_cast<MapEvent*>(e), "描画します");
             if (node == nullptr) break;
-            if (placeHint) *placeHint = {node, PriorityEdits()};
+            if (placeHint) placeHint->Placed(node);
             node->callback(node);
             break;
         }
@@ -204,7 +191,7 @@ void MapControlProc(TaskNode* /*node*/) {
     sp.scrollPos = WrapAdd(sp.scrollPos, sp.scrollSpeed);
     if (sp.scrollPos > kScrollWrap || sp.scrollPos < 0) sp.scrollPos = 0;
     int32_t t = sp.scrollPos / 100;
-    PlaceHint hint;
+    ObjectWalkHint hint;
     placeHint = &hint;
     for (int32_t handled = 0; handled < kMapEventsPerFrame; ++handled) {
         if (mapIndex < 0 || mapIndex >= EventCount()) break;

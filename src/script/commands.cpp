@@ -64,8 +64,14 @@ namespace {
 uint32_t priorityEdits = 0;
 }  // namespace
 
-uint32_t PriorityEdits() {
-    return priorityEdits;
+TaskNode* ObjectWalkHint::Start(uint32_t priority) const {
+    if (edits == priorityEdits && HintLinked(last) && last->priority <= priority) return last;
+    return TaskHead(&ObjectTasks);
+}
+
+void ObjectWalkHint::Placed(TaskNode* node) {
+    last = node;
+    edits = priorityEdits;
 }
 
 int CmdSettings(TaskNode* node) {
@@ -205,24 +211,16 @@ int CmdLaunch(TaskNode* node) {
     int32_t count = CmdI32(c, 12);
     if (count == 0) count = 1;
     if (CmdI16(c, 34) == 0) return 1;
-    // Each child goes where a walk from the head puts it: before the first node of higher priority.
-    // Every node before the previous child has a priority no higher than the children's, so the
-    // next walk may start at that child (a walk puts a node before a start of higher priority),
-    // unless the child is gone or a priority was changed in place meanwhile. Without this, filling
-    // the list from one launch walked the whole list once per child.
-    TaskNode* last = nullptr;
-    uint32_t edits = 0;
+    ObjectWalkHint hint;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t priority = node->priority + 1;
-        TaskNode* start = TaskHead(&ObjectTasks);
-        if (edits == priorityEdits && HintLinked(last) && last->priority <= priority) start = last;
-        TaskNode* child = AddTask(SpawnedObjectInit(), priority, start, &ObjectTasks, node, &i, "OBJECT発射");
+        TaskNode* child = AddTask(SpawnedObjectInit(), priority, hint.Start(priority), &ObjectTasks, node, &i,
+                                  "OBJECT発射");
         // Nothing frees a node while the loop runs, so once the list is full it stays full.
         if (child == nullptr) break;
-        edits = priorityEdits;
+        hint.Placed(child);
         if (child->callback) child->callback(child);
         child->skip = 1;
-        last = child;
     }
     return 1;
 }
