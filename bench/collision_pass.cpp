@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "base/random.h"
 #include "game/collision.h"
-#include "game/object_record.h"
 #include "game/spawn.h"
-#include "game/task_list.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/script_file.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 namespace {
 

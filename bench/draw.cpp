@@ -10,10 +10,10 @@
 #include <cstring>
 #include <random>
 
+#include "base/trig.h"
 #include "draw_bench_ratios.h"
 #include "gfx/blend_tables.h"
 #include "gfx/draw.h"
-#include "script/trig.h"
 
 namespace {
 

@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app.h"
+#include "base/random.h"
+#include "base/trig.h"
 #include "game/object_draw.h"
-#include "game/object_record.h"
-#include "game/task_list.h"
 #include "gfx/display.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "shell/app.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
+#include "state/scene.h"
 
 namespace {
 

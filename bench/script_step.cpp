@@ -7,18 +7,18 @@
 
 #include <cstring>
 
+#include "base/random.h"
+#include "base/trig.h"
 #include "content/map_format.h"
 #include "content/script_asm.h"
-#include "game/object_record.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
-#include "game/task_list.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 namespace {
 
@@ -63,6 +63,7 @@ void UseScript(const char* text) {
 
 // An empty object list over clean records, as a stage set-up leaves them.
 void FreshObjectList() {
+    InstallScriptHooks();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks);
     ClearObjRecs();

@@ -1,6 +1,6 @@
 // Task list speed: one run over a full object list of trivial callbacks (reported per task
 // visited), and steady-state adding and removing with the list kept nearly full.
-#include "game/task_list.h"
+#include "objects/task_list.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/trig.h"
 #include "gfx/blend_tables.h"
 #include "gfx/draw.h"
 #include "gfx/image.h"
 #include "platform/platform.h"
 #include "scratch.h"
-#include "script/trig.h"
 
 namespace {
 

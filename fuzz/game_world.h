@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/random.h"
 #include "game/collision.h"
-#include "game/object_record.h"
-#include "game/task_list.h"
+#include "game/spawn.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/commands.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 namespace fuzzworld {
 
@@ -84,6 +85,7 @@ inline void ResetWorld() {
         ClearUsed(DrawTaskPool, false);
         ClearUsed(HitTaskPool, false);
     }
+    InstallScriptHooks();
     InitTaskList(ObjectTaskPool, &ObjectTasks);
     InitTaskList(DrawTaskPool, &DrawTasks);
     InitTaskList(HitTaskPool, &HitTasks);

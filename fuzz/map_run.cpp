@@ -6,21 +6,21 @@
 #include <cstring>
 #include <vector>
 
+#include "app/app.h"
+#include "base/random.h"
+#include "base/trig.h"
 #include "content/map_format.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
-#include "game/object_record.h"
 #include "game/player.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
-#include "game/task_list.h"
 #include "game_world.h"
 #include "gfx/display.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "shell/app.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 namespace {
 

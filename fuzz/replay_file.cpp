@@ -8,8 +8,8 @@
 #include <string>
 
 #include "scratch.h"
-#include "shell/game_status.h"
-#include "shell/replay.h"
+#include "state/game_status.h"
+#include "state/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzzscratch::Path("in.rep");

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
+#include "base/trig.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
-#include "game/object_record.h"
 #include "game/spawn.h"
-#include "game/task_list.h"
 #include "game_world.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "platform/platform.h"
 #include "scratch.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "scratch.h"
-#include "shell/settings.h"
+#include "state/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

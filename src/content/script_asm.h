@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/script_file.h"
+#include "content/script_image.h"
 
 struct ScriptAsmResult {
     std::vector<uint8_t> file;        // magic + image, kScriptFileSize bytes on success

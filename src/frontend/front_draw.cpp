@@ -2,8 +2,8 @@
 #include "frontend/front_draw.h"
 
 #include "gfx/text.h"
-#include "shell/app.h"
-#include "shell/settings.h"
+#include "state/scene.h"
+#include "state/settings.h"
 
 DrawDesc PartDesc(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int32_t blend) {
     DrawDesc ds = PartDrawDesc(part, x, y, ScreenRect, key);

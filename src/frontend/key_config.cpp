@@ -3,15 +3,15 @@
 
 #include <cstdio>
 
-#include "devices/directsound/sound.h"
 #include "devices/input/input_devices.h"
+#include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/front_draw.h"
 #include "frontend/title.h"
 #include "gfx/display.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
-#include "shell/settings.h"
+#include "state/input_state.h"
+#include "state/scene.h"
+#include "state/settings.h"
 
 uint8_t KeyConfigSlots[kKeyConfigSlots] = {};
 int32_t KeyConfigLoaded = 0;

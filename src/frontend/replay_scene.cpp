@@ -2,15 +2,15 @@
 // number the listing recorded for it, so a line always plays the file it names.
 #include "frontend/replay_scene.h"
 
-#include "devices/directsound/sound.h"
+#include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/front_draw.h"
 #include "frontend/title.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
-#include "shell/replay.h"
+#include "state/input_state.h"
+#include "state/replay.h"
+#include "state/scene.h"
 
 int8_t ReplayCursor = 0;
 int32_t ReplayPage = 0;

@@ -5,20 +5,21 @@
 
 #include <cstdio>
 
-#include "devices/directsound/sound.h"
+#include "base/window_info.h"
+#include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/front_draw.h"
 #include "frontend/key_config.h"
+#include "frontend/loading_scene.h"
 #include "frontend/replay_scene.h"
 #include "gfx/display.h"
-#include "gfx/loading_scene.h"
 #include "gfx/text.h"
-#include "shell/app.h"
-#include "shell/game_init.h"
-#include "shell/input_state.h"
-#include "shell/settings.h"
+#include "play/game_init.h"
+#include "state/game_status.h"
+#include "state/input_state.h"
+#include "state/scene.h"
+#include "state/settings.h"
 
-uint8_t TitleProgress = 0;
 int32_t MenuCursor = 0;
 uint8_t MenuChoice = 0;
 int32_t LogoFadeResult = 0;

@@ -7,10 +7,6 @@
 
 #include "platform/window.h"
 
-// 0 logo running; 1 the logo was cut short by a key press; 2 the title was confirmed. Cleared only by
-// the game scene when the player leaves the end stage, so after any other game the title screen
-// hands over to the menu after one frame.
-extern uint8_t TitleProgress;
 extern int32_t MenuCursor;      // title menu item 0..3, kept between visits
 extern uint8_t MenuChoice;      // 0 none, 1 start, 2 options, 3 quit, 4 replays
 extern int32_t LogoFadeResult;  // the logo scene's last fade step

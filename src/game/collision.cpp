@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/object_record.h"
-#include "game/task_hints.h"
-#include "game/task_list.h"
-#include "script/wrapping.h"
-#include "shell/game_status.h"
+#include "base/wrapping.h"
+#include "objects/object_record.h"
+#include "objects/task_hints.h"
+#include "objects/task_list.h"
+#include "state/game_status.h"
 
 TaskNode* firstPlayerEntry = nullptr;
 TaskNode* firstEnemyEntry = nullptr;

@@ -3,14 +3,14 @@
 // sprite look wrong but never make the draw read outside a table or an image.
 #include "game/object_draw.h"
 
-#include "game/object_record.h"
-#include "game/task_hints.h"
-#include "game/task_list.h"
+#include "base/trig.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
-#include "script/trig.h"
-#include "shell/app.h"
-#include "shell/game_status.h"
+#include "objects/object_record.h"
+#include "objects/task_hints.h"
+#include "objects/task_list.h"
+#include "state/game_status.h"
+#include "state/scene.h"
 
 namespace {
 

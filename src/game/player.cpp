@@ -8,16 +8,16 @@
 #include "devices/input/input_devices.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
-#include "game/object_record.h"
 #include "game/spawn.h"
-#include "game/task_list.h"
 #include "gfx/image.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "shell/game_status.h"
-#include "shell/input_state.h"
-#include "shell/replay.h"
-#include "shell/settings.h"
+#include "state/game_status.h"
+#include "state/input_state.h"
+#include "state/replay.h"
+#include "state/settings.h"
 
 ImageRec PlayerSheet;
 

@@ -5,18 +5,20 @@
 
 #include <cmath>
 
+#include "base/random.h"
+#include "base/trig.h"
+#include "base/wrapping.h"
 #include "content/map_format.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
-#include "game/object_record.h"
-#include "game/task_list.h"
+#include "game/stage_map.h"
 #include "gfx/image.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
+#include "script/external.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "script/wrapping.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 ImageRec StageSheet;
 
@@ -260,4 +262,9 @@ void ScriptSpawnInit(TaskNode* node) {
     c->routine = CmdI16(cmd, 34);
     LoadRoutine(c, CmdI32(cmd, 16));
     StartStepping(node);
+}
+
+void InstallScriptHooks() {
+    ScriptHooks.spawnInit = ScriptSpawnInit;
+    ScriptHooks.deathEvent = ObjectDeathEvent;
 }

@@ -28,6 +28,11 @@ void AdoptChild(ObjRec* child, ObjRec* parent);
 // command, data points at the child's spawn index (int32). Becomes the object step and runs it.
 void ScriptSpawnInit(TaskNode* node);
 
+// Gives the scripts their hooks into this layer: ScriptSpawnInit for launched children and the stage
+// map's ObjectDeathEvent for ending objects. Called by every stage set-up (and by tests and fuzz
+// targets that run scripts on their own worlds).
+void InstallScriptHooks();
+
 // The code decoding of the spawn command on an already reset child, exposed for tests: everything
 // the script-spawned initialiser does between its record set-up and the routine load.
 void ApplySpawnCodes(ObjRec* child, const ObjRec* parent, const ScriptCommand* cmd, int32_t n);

@@ -7,17 +7,19 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "devices/directsound/sound.h"
-#include "game/object_record.h"
+#include "base/file_helpers.h"
+#include "base/wrapping.h"
+#include "devices/sound/sound.h"
 #include "game/spawn.h"
-#include "game/task_list.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "objects/object_record.h"
+#include "objects/task_hints.h"
+#include "objects/task_list.h"
 #include "script/commands.h"
-#include "script/wrapping.h"
-#include "shell/app.h"
-#include "shell/game_status.h"
-#include "shell/settings.h"
+#include "state/game_status.h"
+#include "state/scene.h"
+#include "state/settings.h"
 
 MapImage StageMap;
 ImageRec BackgroundImage;

@@ -1,10 +1,10 @@
 // One JSON object per line, integers only, so that any tool can read the trace line by line.
 #include "game/trace.h"
 
-#include "game/object_record.h"
-#include "game/task_list.h"
-#include "shell/game_status.h"
-#include "shell/harness.h"
+#include "base/harness_options.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
+#include "state/game_status.h"
 
 namespace {
 

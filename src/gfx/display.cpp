@@ -123,3 +123,18 @@ int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload) {
     CreateDisplay(window, DisplayWidth(), DisplayHeight(), WindowInfo.displayDepth);
     return reload ? reload(window) : 0;
 }
+
+void ReadWindowClientRect(WindowHandle window) {
+    GetWindowClientRect(window, &WindowInfo.clientX, &WindowInfo.clientY, &WindowInfo.clientWidth,
+                        &WindowInfo.clientHeight);
+}
+
+void SetClientSize(WindowHandle window, int32_t width, int32_t height) {
+    SetWindowClientSize(window, width, height);
+    ReadWindowClientRect(window);
+}
+
+void CenterWindow(WindowHandle window) {
+    CenterAppWindow(window);
+    ReadWindowClientRect(window);
+}

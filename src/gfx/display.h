@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "base/rect.h"
+#include "base/scene.h"
+#include "base/window_info.h"
 #include "gfx/image.h"
 #include "platform/video.h"
 #include "platform/window.h"
-#include "shell/app.h"
 
 // Red, green, blue, flags (always 0).
 using PaletteEntry = VideoColor;
@@ -47,3 +49,11 @@ void SetPresentClip(RectRec rect);
 // Called by the title menu when the full-screen setting differs from the display's mode: toggles
 // WindowInfo.fullScreen, re-creates the display and returns what `reload` returns.
 int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload);
+
+// Resize and centre the window, then read its new client rectangle into WindowInfo (the start-up and
+// the display-mode switch). The resize keeps the window's top-left corner; the centring uses the
+// primary screen's work area.
+void SetClientSize(WindowHandle window, int32_t width, int32_t height);
+void CenterWindow(WindowHandle window);
+// Reads the window's client origin and size into WindowInfo.
+void ReadWindowClientRect(WindowHandle window);

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/trig.h"
 #include "gfx/blend_tables.h"
-#include "script/trig.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/rect.h"
 #include "gfx/image.h"
-#include "shell/app.h"
 
 struct PartsTableFile;
 

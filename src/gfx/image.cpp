@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_helpers.h"
 #include "content/byte_order.h"
 #include "platform/message_box.h"
-#include "shell/settings.h"
 
 GdiPalette* GdiPaletteHandle = nullptr;
 

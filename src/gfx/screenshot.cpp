@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "platform/files.h"
+#include "base/file_helpers.h"
+#include "base/files.h"
+#include "base/window_info.h"
 #include "platform/message_box.h"
-#include "shell/app.h"
-#include "shell/settings.h"
 
 namespace {
 

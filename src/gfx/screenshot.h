@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/window_info.h"
 #include "gfx/image.h"
 #include "platform/window.h"
 

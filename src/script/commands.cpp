@@ -6,15 +6,16 @@
 
 #include <cstring>
 
+#include "base/random.h"
+#include "base/wrapping.h"
 #include "content/script_format.h"
-#include "game/object_record.h"
-#include "game/task_hints.h"
-#include "game/task_list.h"
+#include "devices/sound/sound.h"
+#include "objects/object_record.h"
+#include "objects/task_hints.h"
+#include "objects/task_list.h"
 #include "script/external.h"
 #include "script/interpreter.h"
-#include "script/wrapping.h"
-#include "shell/game_status.h"
-#include "shell/random.h"
+#include "state/game_status.h"
 
 int32_t ScriptFlags[2][256];
 
@@ -59,21 +60,6 @@ void JumpToRoutine(ObjRec* obj, int32_t r, int32_t n) {
     LoadRoutine(obj, n);
 }
 
-namespace {
-// Counts the priorities changed in place, which can leave the object list out of order.
-uint32_t priorityEdits = 0;
-}  // namespace
-
-TaskNode* ObjectWalkHint::Start(uint32_t priority) const {
-    if (edits == priorityEdits && HintLinked(last) && last->priority <= priority) return last;
-    return TaskHead(&ObjectTasks);
-}
-
-void ObjectWalkHint::Placed(TaskNode* node) {
-    last = node;
-    edits = priorityEdits;
-}
-
 int CmdSettings(TaskNode* node) {
     ObjRec* obj = node->obj;
     const ScriptCommand* c = Current(node);
@@ -81,12 +67,12 @@ int CmdSettings(TaskNode* node) {
     if (obj->side == 0) {
         if (node->priority >= 0x30000000u) {
             node->priority -= 0x10000000u;
-            ++priorityEdits;
+            NoteObjectPriorityEdit();
         }
     } else if (obj->side == 1 || obj->side == 2) {
         if (node->priority < 0x30000000u) {
             node->priority += 0x01000000u;
-            ++priorityEdits;
+            NoteObjectPriorityEdit();
         }
     }
     obj->hitMode = CmdU8(c, 13);

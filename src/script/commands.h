@@ -32,20 +32,6 @@ inline int32_t ScriptSigned(int32_t n) {
 // routine = r and LoadRoutine(n); a routine number outside the table leaves everything as it is.
 void JumpToRoutine(ObjRec* obj, int32_t r, int32_t n);
 
-// A run of insertions into the object list, each where a walk from the head puts it (before the
-// first node of higher priority), may start each walk at the previous insertion: every node before
-// a node so placed has a priority no higher than it, as long as that node is still linked and no
-// object priority was changed in place since (Settings does that when an object changes sides).
-// Without this, filling the list in one frame walked the whole list once per new node.
-struct ObjectWalkHint {
-    TaskNode* last = nullptr;
-    uint32_t edits = 0;
-    // The previous insertion when starting there gives the same place, else the head.
-    TaskNode* Start(uint32_t priority) const;
-    // Right after the insertion, before anything runs on the new node.
-    void Placed(TaskNode* node);
-};
-
 int CmdSettings(TaskNode* node);
 int CmdMove(TaskNode* node);
 int CmdLaunch(TaskNode* node);

@@ -1,15 +1,15 @@
 // Forwards from the scripts to the subsystems that own spawning, sound and the stage map.
 #include "script/external.h"
 
-#include "devices/directsound/sound.h"
-#include "game/spawn.h"
-#include "game/stage_map.h"
+#include "base/window_info.h"
+#include "devices/sound/sound.h"
 #include "platform/message_box.h"
-#include "shell/app.h"
-#include "shell/game_status.h"
+#include "state/game_status.h"
+
+ScriptHooksRec ScriptHooks = {nullptr, nullptr};
 
 TaskProc SpawnedObjectInit() {
-    return ScriptSpawnInit;
+    return ScriptHooks.spawnInit;
 }
 
 void PlayEffectSlot(int32_t slot) {
@@ -17,7 +17,7 @@ void PlayEffectSlot(int32_t slot) {
 }
 
 void FireDeathEvent(int32_t event, int32_t value) {
-    ObjectDeathEvent(event, value);
+    if (ScriptHooks.deathEvent) ScriptHooks.deathEvent(event, value);
 }
 
 ObjRec* PlayerObject() {

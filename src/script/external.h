@@ -1,15 +1,21 @@
 // What the scripts need from the rest of the game, in one place: the initialiser of launched
 // children, the effect player, the stage's reaction to an ending object and the player's record.
-// Thin forwards to the owning subsystems.
+// Spawning and the stage map sit above the scripts, so they reach the scripts as hooks that the
+// game layer installs (InstallScriptHooks); until it does, a launched child does nothing and an
+// ending object's event is ignored.
 #pragma once
 #include <cstdint>
-
-#include "devices/directsound/sound.h"
 
 struct TaskNode;
 struct ObjRec;
 
 using TaskProc = void (*)(TaskNode*);
+
+struct ScriptHooksRec {
+    TaskProc spawnInit;                                // callback of a child made by the Launch command
+    void (*deathEvent)(int32_t event, int32_t value);  // the stage event of an ending object
+};
+extern ScriptHooksRec ScriptHooks;
 
 // Callback of a child made by the Launch command.
 TaskProc SpawnedObjectInit();

@@ -4,15 +4,15 @@
 // over the trig tables with arithmetic shifts; it wraps as the game always has.
 #include "script/interpreter.h"
 
+#include "base/trig.h"
+#include "base/wrapping.h"
 #include "content/script_format.h"
-#include "game/object_record.h"
-#include "game/task_list.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/commands.h"
 #include "script/external.h"
-#include "script/trig.h"
-#include "script/wrapping.h"
-#include "shell/game_status.h"
-#include "shell/input_state.h"
+#include "state/game_status.h"
+#include "state/input_state.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The sound device over the null mixer: slots, primary and secondary sounds, stopping, path volumes
 // and the failure reports, observed through the mixer's state and its --audio-log lines.
-#include "devices/directsound/sound.h"
+#include "devices/sound/sound.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "base/harness_options.h"
 #include "devices/sound_fixtures.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
-#include "shell/harness.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "gfx/image.h"
 #include "gfx/screenshot.h"
 #include "platform/platform.h"
-#include "shell/replay.h"
-#include "shell/settings.h"
+#include "state/replay.h"
+#include "state/settings.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/window_info.h"
 #include "devices/input/input_devices.h"
 #include "frontend/fade.h"
 #include "frontend/key_config.h"
@@ -21,9 +22,10 @@
 #include "platform/joystick.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
-#include "shell/app.h"
-#include "shell/input_state.h"
-#include "shell/settings.h"
+#include "state/game_status.h"
+#include "state/input_state.h"
+#include "state/scene.h"
+#include "state/settings.h"
 
 namespace fronttest {
 

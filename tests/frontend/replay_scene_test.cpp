@@ -10,7 +10,7 @@
 #include <string>
 
 #include "front_fixture.h"
-#include "shell/replay.h"
+#include "state/replay.h"
 
 namespace {
 namespace fs = std::filesystem;

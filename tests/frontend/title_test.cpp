@@ -10,6 +10,7 @@
 
 #include "front_fixture.h"
 #include "frontend/replay_scene.h"
+#include "state/game_status.h"
 
 namespace {
 using fronttest::FrontEnd;

@@ -2,7 +2,7 @@
 // gives, through removals, reused nodes and a rebuilt list.
 #include <vector>
 
-#include "game/task_hints.h"
+#include "objects/task_hints.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;

@@ -8,24 +8,25 @@
 #include <cstring>
 #include <vector>
 
+#include "base/random.h"
+#include "base/trig.h"
+#include "base/window_info.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
-#include "game/object_record.h"
 #include "game/player.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
-#include "game/task_list.h"
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
 #include "gfx/gfx_fixtures.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "shell/app.h"
-#include "shell/game_status.h"
-#include "shell/input_state.h"
-#include "shell/random.h"
-#include "shell/replay.h"
-#include "shell/settings.h"
+#include "state/game_status.h"
+#include "state/input_state.h"
+#include "state/replay.h"
+#include "state/scene.h"
+#include "state/settings.h"
 
 namespace objtest {
 
@@ -69,6 +70,7 @@ class ScriptBuilder {
 
 inline void ResetWorld() {
     BuildTrigTables();
+    InstallScriptHooks();
     std::memset(&StageScript, 0, sizeof StageScript);
     std::memset(&PlayerScript, 0, sizeof PlayerScript);
     ClearObjRecs();

@@ -298,7 +298,8 @@ TEST_F(SpawnTest, PlacementsOfOneFrameLandWhereWalksFromTheHeadPutThem) {
     EXPECT_EQ(mapIndex, StageMap.eventCount);
     EXPECT_EQ(order(), fromHead);
     EXPECT_GT(fromHead.size(), 50u);
-    EXPECT_TRUE(std::any_of(fromHead.begin(), fromHead.end(), [](auto& p) { return p.first == 0x30000010u; }));
+    EXPECT_TRUE(
+        std::any_of(fromHead.begin(), fromHead.end(), [](auto& p) { return p.first == 0x30000010u; }));
 }
 
 TEST_F(SpawnTest, MapPlacementAndStepRequests) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/harness.h"
+#include "base/harness_options.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;

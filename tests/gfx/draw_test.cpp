@@ -8,9 +8,9 @@
 #include <cmath>
 #include <random>
 
+#include "base/trig.h"
 #include "gfx/blend_tables.h"
 #include "gfx_fixtures.h"
-#include "script/trig.h"
 
 using namespace gfxtest;
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "content/script_format.h"
-#include "devices/directsound/sound.h"
+#include "devices/sound/sound.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "script_fixture.h"

@@ -1,7 +1,10 @@
 // The per-frame step: motion through the tables, waits, the runaway guard, screen bounds, orbit,
 // the end of disposable objects and of the player's phases.
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "script/external.h"
 #include "script_fixture.h"
 
 namespace {
@@ -172,6 +175,12 @@ TEST_F(StepTest, PerFrameFieldsInStepOrder) {
     }
 }
 
+// The stage's reaction to an ending object is the game layer's; here only its calls are seen.
+std::vector<std::pair<int32_t, int32_t>> DeathEvents;
+void RecordDeathEvent(int32_t event, int32_t value) {
+    DeathEvents.emplace_back(event, value);
+}
+
 TEST_F(StepTest, SettingsEndingAChildCountsOnce) {
     Load(R"(
 routine 1
@@ -179,6 +188,9 @@ routine 1
 routine 2
     Settings side=1 right=-200
 )");
+    const ScriptHooksRec saved = ScriptHooks;
+    ScriptHooks.deathEvent = RecordDeathEvent;
+    DeathEvents.clear();
     TaskNode* parentNode = Spawn(1);
     TaskNode* node = Spawn(2);
     node->obj->parent = parentNode->obj;
@@ -187,10 +199,11 @@ routine 2
     parentNode->obj->childCount = 1;
     EXPECT_EQ(RunScriptStep(node), 1);
     EXPECT_EQ(parentNode->obj->childCount, 0);
-    EXPECT_EQ(GameStatus.StageProgress.scrollSpeed, 200);
-    EXPECT_EQ(GameStatus.StageProgress.targetSpeed, 200);
+    EXPECT_EQ(DeathEvents, (std::vector<std::pair<int32_t, int32_t>>{{1, 200}}));
     EXPECT_EQ(EndScript(node), 0);
     EXPECT_EQ(parentNode->obj->childCount, 0);
+    EXPECT_EQ(DeathEvents.size(), 1u);
+    ScriptHooks = saved;
 }
 
 TEST_F(StepTest, PlayerPhasesAtTheEndOfARoutine) {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "devices/directsound/sound.h"
+#include "devices/sound/sound.h"
 #include "platform/audio.h"
 #include "script_fixture.h"
 

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/random.h"
+#include "base/trig.h"
 #include "content/script_asm.h"
-#include "game/object_record.h"
-#include "game/task_list.h"
+#include "objects/object_record.h"
+#include "objects/task_list.h"
 #include "platform/platform.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
-#include "script/trig.h"
-#include "shell/game_status.h"
-#include "shell/input_state.h"
-#include "shell/random.h"
+#include "state/game_status.h"
+#include "state/input_state.h"
 
 class ScriptTest : public ::testing::Test {
   protected:

@@ -1,0 +1,193 @@
+// Process shell: start-up in its fixed order, the window procedure, the scene loop and the teardown.
+// The loop runs the current scene whenever no window event is waiting and the window is not
+// minimised. Between frames it sleeps until the earliest frame any gate asked about is due, or until an
+// event arrives, so an idle program costs almost nothing while every 16 ms gate keeps its meaning.
+// Headless, the virtual clock moves 16 ms before each scene call, so every call is a frame.
+#include "app/app.h"
+
+#include <cstdio>
+
+#include "app/harness.h"
+#include "base/random.h"
+#include "base/trig.h"
+#include "base/window_info.h"
+#include "devices/input/input_devices.h"
+#include "devices/sound/sound.h"
+#include "frontend/loading_scene.h"
+#include "game/player.h"
+#include "gfx/display.h"
+#include "gfx/image.h"
+#include "gfx/text.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "platform/window.h"
+#include "play/game_frame.h"
+#include "play/game_init.h"
+#include "state/scene.h"
+#include "state/settings.h"
+
+uint32_t SceneCallCount = 0;
+
+namespace {
+constexpr const char* kWindowTitle = "Zelvane - QuorrinSystem Ver. 1.09 -";
+constexpr const char* kInstanceLockName = "Vantor6";
+
+bool gShutdownDone = false;
+// The close request: destroy the window, which posts the quit that ends the loop.
+void CloseWindow(WindowHandle window) {
+    DestroyAppWindow(window);
+    PostQuit(0);
+}
+
+bool CreateMainWindow() {
+    WindowHandle window = CreateAppWindow(kWindowTitle, WindowInfo.displayWidth, WindowInfo.displayHeight,
+                                          WindowInfo.fullScreen != 0);
+    if (window == nullptr) return false;
+    WindowInfo.window = window;
+    if (WindowInfo.fullScreen != 0) {
+        ShowMouseCursor(false);
+    } else {
+        SetClientSize(window, WindowInfo.displayWidth, WindowInfo.displayHeight);
+    }
+    CenterWindow(window);
+    ShowAppWindow(window);
+    return true;
+}
+
+// Display, then sound, then input; the first failure stops the rest (each reports its own failure).
+int32_t StartDevices(WindowHandle window) {
+    if (CreateDisplay(window, WindowInfo.displayWidth, WindowInfo.displayHeight, WindowInfo.displayDepth) ==
+        0) {
+        return 0;
+    }
+    if (CreateSound(window) == 0) return 0;
+    if (CreateInput(window, WindowInfo.instance) == 0) return 0;
+    return 1;
+}
+
+int32_t RunMainLoop() {
+    int32_t exitCode = 0;
+    const bool headless = PlatformHeadless();
+    for (;;) {
+        WindowEvent ev;
+        if (PollWindowEvent(&ev)) {
+            if (WindowProc(ev, &exitCode)) return exitCode;
+            continue;
+        }
+        if (WindowInfo.active == 0 || CurrentScene == nullptr) {
+            if (WindowInfo.active != 0) ShutdownScene(WindowInfo.window);      // no scene left: end in order
+            if (headless && !gShutdownDone) ShutdownScene(WindowInfo.window);  // nothing could wake us
+            if (WaitWindowEvent(&ev, -1) && WindowProc(ev, &exitCode)) return exitCode;
+            continue;
+        }
+        if (HarnessOptions.ticks >= 0 && static_cast<int64_t>(SceneCallCount) >= HarnessOptions.ticks) {
+            ShutdownScene(WindowInfo.window);
+            continue;
+        }
+        if (headless) AdvanceVirtualClock(kFrameMs);
+        HarnessBeforeScene(SceneCallCount);
+        ResetFrameGates();
+        CurrentScene(WindowInfo.window);
+        uint32_t call = SceneCallCount++;
+        HarnessAfterScene(call);
+        uint32_t due = 0;
+        if (headless || !EarliestFrameGate(&due)) continue;
+        int32_t wait = static_cast<int32_t>(due - ClockMs());
+        if (wait > 0 && WaitWindowEvent(&ev, wait) && WindowProc(ev, &exitCode)) return exitCode;
+    }
+}
+}  // namespace
+
+bool WindowProc(const WindowEvent& ev, int32_t* exitCode) {
+    switch (ev.type) {
+        case WindowEventType::kQuit:
+            *exitCode = ev.x;
+            return true;
+        case WindowEventType::kClose:
+            CloseWindow(WindowInfo.window);
+            break;
+        case WindowEventType::kDestroyed:
+            PostQuit(0);
+            break;
+        case WindowEventType::kMoved:
+            WindowInfo.clientX = ev.x;
+            WindowInfo.clientY = ev.y;
+            break;
+        case WindowEventType::kResized:
+            WindowInfo.clientWidth = ev.x;
+            WindowInfo.clientHeight = ev.y;
+            break;
+        case WindowEventType::kMinimized:
+            WindowInfo.active = 0;
+            break;
+        case WindowEventType::kRestored:
+            WindowInfo.active = 1;
+            break;
+        case WindowEventType::kNone:
+            break;
+    }
+    return false;
+}
+
+int32_t AppTeardown(WindowHandle window) {
+    // Once only, whether it runs as a scene, as a plain call or after the loop. Unlike a check on the
+    // frame buffer alone, this also closes the window when the frame buffer never loaded, so a failed
+    // start-up load still ends the program.
+    if (gShutdownDone) return 0;
+    gShutdownDone = true;
+    FreeImage(&PartsImage);
+    ReleaseStage();
+    FreeImage(&SnapshotImage);
+    FreeImage(&PlayerSheet);
+    ReleaseSound();
+    ReleaseInput();
+    ReleaseDisplay();
+    FreeImage(&FrameImage);
+    CloseWindow(window);
+    return 0;
+}
+
+int32_t AppMain(void* instance, int32_t showCommand) {
+    WindowInfo = WindowInfoRec{};
+    WindowInfo.displayWidth = 320;
+    WindowInfo.displayHeight = 240;
+    WindowInfo.displayDepth = 8;
+    FieldRect = RectRec{0, 0, 320, 240};
+    ScreenRect = FieldRect;
+    SetTeardown(AppTeardown);
+    FrontEndScene = LoadingScene;
+
+    switch (AcquireInstanceLock(kInstanceLockName)) {
+        case InstanceLockResult::kAcquired:
+            break;
+        case InstanceLockResult::kAlreadyRunning:
+            ShowMessageBox(nullptr, "2重起動はだめですよ。", "警告");
+            return 0;
+        case InstanceLockResult::kError:
+            return 0;
+    }
+
+    ReadSystemData(&SystemData);
+    WindowInfo.fullScreen = SystemData.fullScreen;
+    WindowInfo.instance = instance;
+    WindowInfo.showCommand = showCommand;
+    SeedRandom(WallClockSeconds());
+
+    if (!CreateMainWindow()) {
+        ShowMessageBox(nullptr, "ウィンドウができていないぞ!!", "CreateWindow");
+        return 0;
+    }
+    // Carries on after a failed device like the original; a display failure has closed the window, so
+    // the loop ends at once and the teardown finds little to free.
+    StartDevices(WindowInfo.window);
+    ReadWindowClientRect(WindowInfo.window);
+    BuildTrigTables();
+    CurrentScene = LoadingScene;
+
+    int32_t exitCode = RunMainLoop();
+    ShutdownScene(WindowInfo.window);
+    std::fputs("AAA\n", stderr);
+    return exitCode;
+}

@@ -1,0 +1,39 @@
+// Process entry: parses the harness options (refusing bad ones before anything opens), picks the
+// platform backend, then runs the system's entry.
+#include <cstdio>
+#include <string_view>
+
+#include "app/app.h"
+#include "app/harness.h"
+#include "platform/joystick.h"
+#include "platform/platform.h"
+
+namespace {
+const char kUsage[] =
+    "usage: zelvane [-C DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N] [--shot T:FILE]...\n"
+    "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE]\n"
+    "Without options the game starts in the current folder, which must hold its data\n"
+    "(Data/, data/, Sound/, sound/). The options are for testing and measurement; see README.md.\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    int32_t rc = ParseHarnessOptions(argc, argv, &HarnessOptions);
+    if (rc != 0) return rc;
+    if (!PlatformInit(HarnessOptions.headless)) return 1;
+    if (!HarnessOptions.joyFile.empty()) {
+        // A scripted controller is attached from the start, so input start-up finds it.
+        JoystickState centred{};
+        for (uint32_t& p : centred.povs) p = 0xFFFFFFFFu;
+        JoystickSetScripted(&centred);
+    }
+    int32_t code = AppMain(nullptr, 1);
+    PlatformQuit();
+    return code;
+}

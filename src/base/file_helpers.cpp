@@ -1,0 +1,31 @@
+#include "base/file_helpers.h"
+
+FileHandle OpenFileRead(const char* path) {
+    return PlatformOpenRead(path);
+}
+
+FileHandle OpenFileWrite(const char* path) {
+    return PlatformOpenWrite(path);
+}
+
+int32_t ReadFileData(FileHandle file, void* buffer, uint32_t count) {
+    return PlatformRead(file, buffer, count);
+}
+
+int32_t WriteFileData(FileHandle file, const void* buffer, uint32_t count) {
+    return PlatformWrite(file, buffer, count);
+}
+
+int32_t CloseFile(FileHandle file) {
+    return PlatformClose(file);
+}
+
+bool StaysInFolder(const char* name, size_t length) {
+    if (length > 0 && (name[0] == '/' || name[0] == '\\')) return false;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        const bool starts = i == 0 || name[i - 1] == '/' || name[i - 1] == '\\';
+        const bool ends = i + 2 == length || name[i + 2] == '/' || name[i + 2] == '\\';
+        if (starts && ends && name[i] == '.' && name[i + 1] == '.') return false;
+    }
+    return true;
+}

@@ -1,0 +1,140 @@
+// File helpers over POSIX descriptors. Exclusive use is an flock taken on every open: flock locks
+// belong to the open file, so a second open conflicts both inside this process and from others.
+// Handles come from a fixed pool; running out of it is an ordinary open failure.
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+struct PlatformFile {
+    int fd;
+    bool used;
+};
+
+namespace {
+constexpr int kMaxOpenFiles = 64;
+PlatformFile gFiles[kMaxOpenFiles];
+
+FileHandle TakeSlot(int fd) {
+    for (PlatformFile& f : gFiles) {
+        if (!f.used) {
+            f.used = true;
+            f.fd = fd;
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+bool Valid(FileHandle file) {
+    return file != nullptr && file >= gFiles && file < gFiles + kMaxOpenFiles && file->used;
+}
+
+FileHandle OpenLocked(const char* path, int flags, bool truncate) {
+    if (path == nullptr) return nullptr;
+    int fd = open(path, flags | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    // Folders and devices are not files to read or write.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    // Truncate only once the lock is ours, so a refused open never destroys another user's file.
+    if (truncate && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FileHandle h = TakeSlot(fd);
+    if (h == nullptr) close(fd);
+    return h;
+}
+}  // namespace
+
+FileHandle PlatformOpenRead(const char* path) {
+    return OpenLocked(path, O_RDONLY, false);
+}
+
+FileHandle PlatformOpenWrite(const char* path) {
+    return OpenLocked(path, O_WRONLY | O_CREAT, true);
+}
+
+FileHandle PlatformOpenNew(const char* path) {
+    return OpenLocked(path, O_WRONLY | O_CREAT | O_EXCL, false);
+}
+
+int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
+    if (!Valid(file) || (buffer == nullptr && count != 0)) return -1;
+    if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = read(file->fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<uint32_t>(n);
+    }
+    return static_cast<int32_t>(done);
+}
+
+int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count) {
+    if (!Valid(file) || (buffer == nullptr && count != 0)) return -1;
+    if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = write(file->fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<int32_t>(done) : -1;
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    return static_cast<int32_t>(done);
+}
+
+int32_t PlatformFlush(FileHandle file) {
+    if (!Valid(file)) return 0;
+    return fsync(file->fd) == 0 ? 1 : 0;
+}
+
+int32_t PlatformClose(FileHandle file) {
+    if (!Valid(file)) return 0;
+    int r = close(file->fd);
+    file->used = false;
+    file->fd = -1;
+    return r == 0 ? 1 : 0;
+}
+
+int32_t PlatformRename(const char* from, const char* to) {
+    return std::rename(from, to) == 0 ? 1 : 0;
+}
+
+int32_t PlatformLinkNew(const char* from, const char* to) {
+    const int r = link(from, to);
+    unlink(from);
+    return r == 0 ? 1 : 0;
+}
+
+int32_t PlatformRemove(const char* path) {
+    return unlink(path) == 0 ? 1 : 0;
+}
+
+int32_t PlatformCreateFolder(const char* path) {
+    if (mkdir(path, 0755) == 0) return 1;
+    struct stat st;
+    return (errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) ? 1 : 0;
+}
+
+int32_t PlatformFileWriteTime(const char* path, int64_t* seconds) {
+    struct stat st;
+    if (stat(path, &st) != 0) return 0;
+    if (seconds != nullptr) *seconds = static_cast<int64_t>(st.st_mtime);
+    return 1;
+}

@@ -1,0 +1,3 @@
+#include "base/harness_options.h"
+
+HarnessOptionsRec HarnessOptions;

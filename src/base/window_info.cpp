@@ -1,0 +1,3 @@
+#include "base/window_info.h"
+
+WindowInfoRec WindowInfo;

@@ -1,0 +1,143 @@
+// File helpers: exclusive use inside this process and across processes, end-of-file and failure
+// results, and that a refused open never truncates the file someone else holds.
+#include "base/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zelvane_files_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ + "/data.bin";
+        std::ofstream(path_, std::ios::binary) << "0123456789";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(FilesTest, SecondOpenOfAnOpenFileFailsInThisProcess) {
+    using Open = FileHandle (*)(const char*);
+    const struct {
+        const char* name;
+        Open first;
+        Open second;
+    } cases[] = {
+        {"read then read", PlatformOpenRead, PlatformOpenRead},
+        {"read then write", PlatformOpenRead, PlatformOpenWrite},
+        {"write then read", PlatformOpenWrite, PlatformOpenRead},
+        {"write then write", PlatformOpenWrite, PlatformOpenWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHandle a = c.first(path_.c_str());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(c.second(path_.c_str()), nullptr);
+        EXPECT_EQ(PlatformClose(a), 1);
+        // Free again once closed.
+        FileHandle b = c.second(path_.c_str());
+        EXPECT_NE(b, nullptr);
+        PlatformClose(b);
+    }
+}
+
+TEST_F(FilesTest, RefusedWriteOpenLeavesTheContentAlone) {
+    FileHandle a = PlatformOpenRead(path_.c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(PlatformOpenWrite(path_.c_str()), nullptr);
+    PlatformClose(a);
+    EXPECT_EQ(fs::file_size(path_), 10u);
+}
+
+TEST_F(FilesTest, OpenFromAnotherProcessFailsWhileHeld) {
+    FileHandle a = PlatformOpenRead(path_.c_str());
+    ASSERT_NE(a, nullptr);
+    auto childCanOpen = [&]() {
+        pid_t pid = fork();
+        if (pid == 0) {
+            FileHandle h = PlatformOpenRead(path_.c_str());
+            _exit(h != nullptr ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    };
+    EXPECT_FALSE(childCanOpen());
+    PlatformClose(a);
+    EXPECT_TRUE(childCanOpen());
+}
+
+TEST_F(FilesTest, ReadReturnsCountThenZeroAtEndAndMinusOneOnFailure) {
+    FileHandle f = PlatformOpenRead(path_.c_str());
+    ASSERT_NE(f, nullptr);
+    char buf[8];
+    EXPECT_EQ(PlatformRead(f, buf, 8), 8);
+    EXPECT_EQ(PlatformRead(f, buf, 8), 2);    // short at the end
+    EXPECT_EQ(PlatformRead(f, buf, 8), 0);    // at the end: 0, not -1
+    EXPECT_EQ(PlatformWrite(f, buf, 1), -1);  // opened for reading
+    PlatformClose(f);
+    EXPECT_EQ(PlatformRead(f, buf, 1), -1);  // closed handle
+    EXPECT_EQ(PlatformRead(nullptr, buf, 1), -1);
+    EXPECT_EQ(PlatformClose(f), 0);
+}
+
+TEST_F(FilesTest, OpenRefusesMissingFilesAndFolders) {
+    EXPECT_EQ(PlatformOpenRead((dir_ + "/missing").c_str()), nullptr);
+    EXPECT_EQ(PlatformOpenRead(dir_.c_str()), nullptr);
+    EXPECT_EQ(PlatformOpenWrite(dir_.c_str()), nullptr);
+    EXPECT_EQ(PlatformOpenRead(nullptr), nullptr);
+}
+
+TEST_F(FilesTest, WriteCreatesOrTruncates) {
+    std::string fresh = dir_ + "/new.bin";
+    for (const std::string& p : {fresh, path_}) {
+        FileHandle f = PlatformOpenWrite(p.c_str());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(PlatformWrite(f, "abc", 3), 3);
+        EXPECT_EQ(PlatformFlush(f), 1);
+        EXPECT_EQ(PlatformClose(f), 1);
+        EXPECT_EQ(fs::file_size(p), 3u);
+    }
+}
+
+TEST_F(FilesTest, FoldersRenameAndWriteTimes) {
+    std::string sub = dir_ + "/Replay";
+    EXPECT_EQ(PlatformCreateFolder(sub.c_str()), 1);
+    EXPECT_EQ(PlatformCreateFolder(sub.c_str()), 1);    // already there
+    EXPECT_EQ(PlatformCreateFolder(path_.c_str()), 0);  // a file is in the way
+    int64_t t = 0;
+    EXPECT_EQ(PlatformFileWriteTime(path_.c_str(), &t), 1);
+    EXPECT_GT(t, 1000000000);
+    EXPECT_EQ(PlatformFileWriteTime((dir_ + "/missing").c_str(), &t), 0);
+    std::string moved = dir_ + "/moved.bin";
+    EXPECT_EQ(PlatformRename(path_.c_str(), moved.c_str()), 1);
+    EXPECT_EQ(fs::file_size(moved), 10u);
+    EXPECT_EQ(PlatformRemove(moved.c_str()), 1);
+    EXPECT_EQ(PlatformRemove(moved.c_str()), 0);
+}
+
+TEST_F(FilesTest, RunningOutOfHandlesIsAnOrdinaryFailure) {
+    std::vector<FileHandle> held;
+    for (int i = 0; i < 200; ++i) {
+        std::string p = dir_ + "/f" + std::to_string(i);
+        FileHandle f = PlatformOpenWrite(p.c_str());
+        if (f == nullptr) break;
+        held.push_back(f);
+    }
+    EXPECT_LT(held.size(), 200u);
+    EXPECT_GE(held.size(), 16u);
+    for (FileHandle f : held) EXPECT_EQ(PlatformClose(f), 1);
+}
+}  // namespace

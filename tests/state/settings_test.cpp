@@ -1,0 +1,131 @@
+// The settings file: defaults on a missing or foreign file, partial reads of short files, and the
+// replace-in-one-step write that never leaves a torn file behind.
+#include "state/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+const std::vector<uint8_t> kDefaultFile = {
+    0x51, 0xD3, 0x0C, 0x00,                                            // check value
+    0x02, 0x00, 0x00, 0x00,                                            // lives, padding
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                    // effect, music volume
+    0x03, 0x00, 0x00, 0x00,                                            // credits, padding
+    0x00, 0x00, 0x00, 0x00,                                            // full screen
+    0x00, 0x01, 0x0A, 0x02, 0x05,                                      // slots
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // key table
+};
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        char tmpl[] = "/tmp/zelvane_settings_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+    static std::vector<uint8_t> FileBytes() {
+        std::ifstream in("System.dat", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    static void Store(const std::vector<uint8_t>& bytes) {
+        std::ofstream("System.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::path old_;
+    fs::path dir_;
+};
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndExactlyFortyBytes) {
+    SystemDataRec data{};
+    EXPECT_EQ(ReadSystemData(&data), -1);
+    EXPECT_EQ(FileBytes(), kDefaultFile);
+    EXPECT_EQ(0, std::memcmp(&data, kDefaultFile.data() + 4, 36));
+    EXPECT_FALSE(fs::exists("System.dat.tmp"));
+}
+
+TEST_F(SettingsTest, ForeignOrTooShortCheckValueGivesDefaultsWrittenBack) {
+    const std::vector<std::vector<uint8_t>> foreign = {
+        {},            // empty
+        {0x51, 0xD3},  // check value cut short
+        {0x52, 0xD3, 0x0C, 0x00, 9, 9, 9, 9},
+        std::vector<uint8_t>(4000, 0xFF),
+    };
+    for (const auto& bytes : foreign) {
+        SCOPED_TRACE(bytes.size());
+        Store(bytes);
+        SystemDataRec data;
+        std::memset(&data, 0, sizeof(data));
+        data.lives = 5;
+        EXPECT_EQ(ReadSystemData(&data), 0);
+        EXPECT_EQ(data.lives, 2);
+        EXPECT_EQ(FileBytes(), kDefaultFile);
+    }
+}
+
+TEST_F(SettingsTest, ShortFileWithTheCheckValueIsReadAsFarAsItGoes) {
+    // Check value, then lives = 4 and two padding bytes: the rest of the record keeps its values.
+    Store({0x51, 0xD3, 0x0C, 0x00, 0x04, 0xAA, 0xBB});
+    SystemDataRec data;
+    std::memset(&data, 0, sizeof(data));
+    data.credits = 7;
+    EXPECT_EQ(ReadSystemData(&data), 1);
+    EXPECT_EQ(data.lives, 4);
+    EXPECT_EQ(data.credits, 7);
+    EXPECT_EQ(FileBytes().size(), 7u);  // a file that was read is not rewritten
+}
+
+TEST_F(SettingsTest, WrittenSettingsReadBackAndLongFilesReadOnlyTheRecord) {
+    SystemDataRec out{};
+    DefaultSystemData(&out);
+    out.lives = 5;
+    out.effectVolume = -9600;
+    out.musicVolume = -100;
+    out.fullScreen = 1;
+    out.keyTable[10] = 200;
+    EXPECT_EQ(WriteSystemData(&out), 1);
+    std::vector<uint8_t> bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), kSystemDataFileSize);
+    bytes.resize(100, 0xEE);  // trailing bytes are ignored
+    Store(bytes);
+    SystemDataRec in{};
+    EXPECT_EQ(ReadSystemData(&in), 1);
+    EXPECT_EQ(0, std::memcmp(&in, &out, sizeof(in)));
+}
+
+TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
+    SystemDataRec data{};
+    DefaultSystemData(&data);
+    data.lives = 4;
+    ASSERT_EQ(WriteSystemData(&data), 1);
+    std::vector<uint8_t> before = FileBytes();
+    // The temporary file cannot be created: the write reports it and the settings file stays whole.
+    fs::create_directory("System.dat.tmp");
+    data.lives = 1;
+    EXPECT_EQ(WriteSystemData(&data), -1);
+    EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(SettingsTest, UnopenableFileGivesDefaultsInMemory) {
+    // An unopenable file reads as missing: defaults in memory; the next write tries again.
+    fs::create_directory("System.dat");
+    SystemDataRec data{};
+    EXPECT_EQ(ReadSystemData(&data), -1);
+    EXPECT_EQ(data.credits, 3);
+    EXPECT_TRUE(fs::is_directory("System.dat"));
+}
+}  // namespace
