@@ -19,6 +19,7 @@
 #include "gfx/display.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
 

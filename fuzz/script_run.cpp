@@ -17,6 +17,7 @@
 #include "game_world.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "platform/platform.h"
 #include "scratch.h"
 #include "script/commands.h"

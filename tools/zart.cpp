@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "base/pixels.h"
 #include "content/bmp_writer.h"
+#include "content/interface_parts.h"
 #include "content/parts_table_format.h"
 #include "tool_files.h"
 
 namespace {
 
-constexpr int kKey = 97;
 constexpr int kSheetWidth = 320;
 
 struct Errors {
@@ -94,7 +95,7 @@ struct Palette {
         int best = 0;
         double bestD = 1e30;
         for (int i = 0; i < 256; ++i) {
-            if (i == kKey) continue;
+            if (i == kTransparentIndex) continue;
             double dr = entries[i].red - c.r, dg = entries[i].green - c.g, db = entries[i].blue - c.b;
             double d = dr * dr * 0.30 + dg * dg * 0.59 + db * db * 0.11;
             if (d < bestD) bestD = d, best = i;
@@ -201,16 +202,18 @@ struct Canvas {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
     Canvas() = default;
-    Canvas(int width, int height, int fill = kKey)
+    Canvas(int width, int height, int fill = kTransparentIndex)
         : w(width), h(height), px(size_t(width) * height, uint8_t(fill)) {}
     void Set(int x, int y, int c) {
         if (x >= 0 && y >= 0 && x < w && y < h) px[size_t(y) * w + x] = uint8_t(c);
     }
-    int Get(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y) * w + x] : kKey; }
+    int Get(int x, int y) const {
+        return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y) * w + x] : kTransparentIndex;
+    }
     void Blit(const Canvas& c, int x0, int y0) {
         for (int y = 0; y < c.h; ++y)
             for (int x = 0; x < c.w; ++x)
-                if (c.Get(x, y) != kKey) Set(x0 + x, y0 + y, c.Get(x, y));
+                if (c.Get(x, y) != kTransparentIndex) Set(x0 + x, y0 + y, c.Get(x, y));
     }
 };
 
@@ -668,6 +671,19 @@ bool ReadParts(const std::string& path, const Palette& pal, const Font& font, st
         parts->push_back(std::move(p));
     }
     if (sheet->empty() && errors->count == before) errors->Report(path, 1, "no 'sheet NAME' line");
+    // The screens draw the parts content/interface_parts.h names: each must be here, and the letter and
+    // digit parts with their whole runs.
+    std::vector<bool> defined(kPartCount, false);
+    for (const PartSource& p : *parts) defined[size_t(p.number)] = true;
+    for (InterfacePart part : kInterfaceParts) {
+        const int run = part == kPartLetterA                                    ? 26
+                        : part == kPartDigitZero || part == kPartSmallDigitZero ? 10
+                                                                                : 1;
+        for (int n = part; n < part + run; ++n)
+            if (!defined[size_t(n)])
+                errors->Report(path, 1,
+                               "part " + std::to_string(n) + " is drawn by the game but not defined");
+    }
     return errors->count == before;
 }
 
@@ -729,7 +745,7 @@ int main(int argc, char** argv) {
     Picture8 sheet;
     sheet.width = kSheetWidth;
     sheet.height = height;
-    sheet.pixels.assign(size_t(kSheetWidth) * height, kKey);
+    sheet.pixels.assign(size_t(kSheetWidth) * height, kTransparentIndex);
     std::copy(std::begin(pal.entries), std::end(pal.entries), sheet.palette);
     PartsTableFile* table = new PartsTableFile{};
     std::strncpy(table->sheetName, sheetName.c_str(), sizeof table->sheetName - 1);

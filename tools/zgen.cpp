@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "base/pixels.h"
 #include "content/bmp_writer.h"
 
 namespace {
 
-constexpr int kKey = 97;
 constexpr int kLoop = 2400;
 constexpr int kBgHeight = kLoop + 240;
 
@@ -29,7 +29,7 @@ int Cube(int r, int g, int b) {
     g = std::clamp(g, 0, 5);
     b = std::clamp(b, 0, 5);
     int c = r * 36 + g * 6 + b;
-    return c >= 97 ? c + 1 : c;
+    return c >= kTransparentIndex ? c + 1 : c;
 }
 // Greys 217..240 run dark to light; 0 and 216 are black and white.
 int Grey(int level) {
@@ -58,7 +58,9 @@ struct Canvas {
     void Set(int x, int y, int c) {
         if (x >= 0 && y >= 0 && x < w && y < h) px[y * w + x] = static_cast<uint8_t>(c);
     }
-    int Get(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[y * w + x] : kKey; }
+    int Get(int x, int y) const {
+        return x >= 0 && y >= 0 && x < w && y < h ? px[y * w + x] : kTransparentIndex;
+    }
 };
 
 // Shade from a pseudo surface normal: light comes from the upper left.
@@ -76,13 +78,13 @@ void Outline(Canvas& cv, int x0, int y0, int w, int h, int colour) {
     std::vector<std::pair<int, int>> marks;
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
-            if (cv.Get(x, y) != kKey) continue;
+            if (cv.Get(x, y) != kTransparentIndex) continue;
             bool near = false;
             for (int d = 0; d < 4 && !near; ++d) {
                 int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
                 if (nx < x0 || ny < y0 || nx >= x0 + w || ny >= y0 + h) continue;
                 int c = cv.Get(nx, ny);
-                near = c != kKey && c != colour;
+                near = c != kTransparentIndex && c != colour;
             }
             if (near) marks.push_back({x, y});
         }
@@ -252,7 +254,7 @@ void DrawStageUnits(Canvas& cv, const Theme& th) {
             // 21 claw: the boss's pincer arm.
             Hull(cv, 160, 32, 32, 32, th.boss,
                  [](double t) { return t < 0.5 ? 4 + t * 20 : 14 - (t - 0.5) * 8; });
-            Rect(cv, 174, 32, 4, 12, 97);
+            Rect(cv, 174, 32, 4, 12, kTransparentIndex);
             Orb(cv, 170, 48, 12, 5, flame);
             Outline(cv, 160, 32, 32, 32, th.boss.c[0]);
             break;
@@ -582,7 +584,7 @@ int main(int argc, char** argv) {
     const std::string sheets = argv[2], bgs = argv[3];
     bool ok = true;
 
-    Canvas jiki(144, 324, kKey);
+    Canvas jiki(144, 324, kTransparentIndex);
     DrawPlayerSheet(jiki);
     ok &= Write(jiki, palette, sheets + "/Jiki.bmp");
 
@@ -594,7 +596,7 @@ int main(int argc, char** argv) {
     };
     const char* sheetNames[4] = {"Stage1.bmp", "Stage2.bmp", "Stage3.bmp", "EndStage.bmp"};
     for (int i = 0; i < 4; ++i) {
-        Canvas cv(256, 192, kKey);
+        Canvas cv(256, 192, kTransparentIndex);
         DrawStageSheet(cv, themes[i]);
         ok &= Write(cv, palette, sheets + "/" + sheetNames[i]);
     }

@@ -179,8 +179,8 @@ int32_t AppMain(void* instance, int32_t showCommand) {
         ShowMessageBox(nullptr, "ウィンドウができていないぞ!!", "CreateWindow");
         return 0;
     }
-    // Carries on after a failed device like the original; a display failure has closed the window, so
-    // the loop ends at once and the teardown finds little to free.
+    // Carries on after a failed device (each reports its own failure); a display failure has closed the
+    // window, so the loop ends at once and the teardown finds little to free.
     StartDevices(WindowInfo.window);
     ReadWindowClientRect(WindowInfo.window);
     BuildTrigTables();

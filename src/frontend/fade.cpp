@@ -2,6 +2,7 @@
 // the whole frame with table level / 10, so level 100 (table 10) covers the picture completely.
 #include "frontend/fade.h"
 
+#include "content/interface_parts.h"
 #include "frontend/front_draw.h"
 
 uint8_t FadeInLevel = 100;
@@ -9,10 +10,9 @@ uint8_t FadeOutLevel = 10;
 uint8_t ChoiceMade = 0;
 
 namespace {
-constexpr int32_t kOverlayPart = 1;
 
 void DrawOverlay(uint8_t level) {
-    DrawPart(kOverlayPart, 0, 0, kOpaque, DRAW_BLEND, level / 10);
+    DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, level / 10);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Drawing helpers shared by the front-end scenes (see front_draw.h).
 #include "frontend/front_draw.h"
 
+#include "base/pixels.h"
 #include "gfx/text.h"
 #include "state/scene.h"
 #include "state/settings.h"
@@ -19,9 +20,9 @@ void DrawPart(int32_t part, int32_t x, int32_t y, int32_t key, int16_t mode, int
 
 void DrawPartLit(int32_t part, int32_t x, int32_t y, bool lit) {
     if (lit) {
-        DrawPart(part, x, y, kTransparent, DRAW_COPY, 0);
+        DrawPart(part, x, y, kTransparentIndex, DRAW_COPY, 0);
     } else {
-        DrawPart(part, x, y, kTransparent, DRAW_BLEND, kHalfBlend);
+        DrawPart(part, x, y, kTransparentIndex, DRAW_BLEND, kHalfBlend);
     }
 }
 

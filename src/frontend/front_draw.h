@@ -6,7 +6,6 @@
 
 #include "gfx/draw.h"
 
-constexpr int32_t kTransparent = 97;
 constexpr int32_t kOpaque = -1;
 constexpr int32_t kHalfBlend = 5;
 

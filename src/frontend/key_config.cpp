@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "content/interface_parts.h"
 #include "devices/input/input_devices.h"
 #include "devices/sound/sound.h"
 #include "frontend/fade.h"
@@ -30,7 +31,9 @@ struct KeyRow {
     int32_t numberY;
 };
 constexpr KeyRow kRows[kKeyConfigRows] = {
-    {81, 20, 30}, {82, 40, 50}, {83, 62, 70}, {84, 84, 90}, {90, 106, 110}, {85, 128, 0}, {86, 150, 0},
+    {kPartAttackA, 20, 30},  {kPartAttackB, 40, 50},         {kPartConfirmKey, 62, 70},
+    {kPartPauseKey, 84, 90}, {kPartScreenshotKey, 106, 110}, {kPartDefaults, 128, 0},
+    {kPartExit, 150, 0},
 };
 
 uint32_t KeyConfigLastFrame = 0;
@@ -52,8 +55,8 @@ void StoreWorkingSlots() {
 }
 
 void DrawRows() {
-    DrawPart(1, 0, 0, kOpaque, DRAW_BLEND, 10);
-    DrawPart(0, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, 10);
+    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
     for (int row = 0; row < kKeyConfigRows; ++row) {
         DrawPartLit(kRows[row].part, 20, kRows[row].labelY, row == KeyConfigCursor);
     }

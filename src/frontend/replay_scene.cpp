@@ -2,6 +2,8 @@
 // number the listing recorded for it, so a line always plays the file it names.
 #include "frontend/replay_scene.h"
 
+#include "base/pixels.h"
+#include "content/interface_parts.h"
 #include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/front_draw.h"
@@ -22,9 +24,6 @@ namespace {
 constexpr int32_t kCursorRepeat = 15;
 constexpr int32_t kReturnRepeat = 15;
 constexpr int32_t kPageLines = kReplayListLines;
-constexpr int32_t kFramePart = 92;
-constexpr int32_t kEmptyPart = 95;
-constexpr int32_t kReturnPart = 10;
 
 uint32_t ReplayLastFrame = 0;
 
@@ -51,7 +50,7 @@ void RefreshPage() {
 
 int DrawList() {
     if (ReplayFileCount == 0) {
-        DrawPartLit(kEmptyPart, 160 - PartWidth(kEmptyPart) / 2, 50, true);
+        DrawPartLit(kPartNoReplays, 160 - PartWidth(kPartNoReplays) / 2, 50, true);
         return 0;
     }
     int n = 0;
@@ -90,11 +89,11 @@ int32_t ReplayScene(WindowHandle window) {
     if (!FrameDue(ReplayLastFrame)) return 0;
     PollInput();
     if (ReplayListStale) RefreshPage();
-    DrawPart(1, 0, 0, kOpaque, DRAW_BLEND, 10);
-    DrawPart(0, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
-    DrawPart(kFramePart, 0, 0, kTransparent, DRAW_COPY, 0);
+    DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, 10);
+    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartReplayHeader, 0, 0, kTransparentIndex, DRAW_COPY, 0);
     const int n = DrawList();
-    DrawPartLit(kReturnPart, 20, 156, ReplayCursor == n);
+    DrawPartLit(kPartBack, 20, 156, ReplayCursor == n);
 
     if (ReplayChoice == kReplayChoiceNone) {
         if (KeyTrigger(KeyState, kKeyUp, kCursorRepeat) && ReplayCursor > 0) {

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "base/pixels.h"
 #include "base/window_info.h"
+#include "content/interface_parts.h"
 #include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/front_draw.h"
@@ -27,9 +29,6 @@ int8_t OptionsCursor = 0;
 int32_t OptionsLeaving = 0;
 
 namespace {
-constexpr int32_t kTitlePart = 0;
-constexpr int32_t kOverlayPart = 1;
-constexpr int32_t kLogoPart = 80;
 
 constexpr int32_t kMenuRepeat = 15;
 constexpr int32_t kVolumeRepeat = 5;
@@ -68,10 +67,10 @@ struct MenuItem {
     uint8_t choice;
 };
 constexpr MenuItem kMenuItems[4] = {
-    {2, 40, kMenuChoiceStart},
-    {3, 80, kMenuChoiceOptions},
-    {91, 120, kMenuChoiceReplay},
-    {4, 160, kMenuChoiceQuit},
+    {kPartStart, 40, kMenuChoiceStart},
+    {kPartOptions, 80, kMenuChoiceOptions},
+    {kPartReplays, 120, kMenuChoiceReplay},
+    {kPartQuit, 160, kMenuChoiceQuit},
 };
 
 struct OptionLabel {
@@ -80,7 +79,9 @@ struct OptionLabel {
     int32_t y;
 };
 constexpr OptionLabel kOptionLabels[7] = {
-    {5, 20, 20}, {6, 18, 42}, {7, 17, 62}, {8, 17, 84}, {9, 17, 110}, {87, 22, 136}, {10, 20, 156},
+    {kPartLives, 20, 20},       {kPartCredits, 18, 42},     {kPartEffectVolume, 17, 62},
+    {kPartMusicVolume, 17, 84}, {kPartScreenMode, 17, 110}, {kPartKeyConfig, 22, 136},
+    {kPartBack, 20, 156},
 };
 
 void StepVolume(int32_t* volume, int path) {
@@ -118,7 +119,7 @@ void DrawCountValue(int32_t value, int32_t y, bool lit) {
 int32_t LogoScene(WindowHandle window) {
     if (!FrameDue(LogoLastFrame)) return 0;
     PollInput();
-    DrawPart(kLogoPart, 160 - PartWidth(kLogoPart) / 2, 120 - PartHeight(kLogoPart) / 2, kTransparent,
+    DrawPart(kPartLogo, 160 - PartWidth(kPartLogo) / 2, 120 - PartHeight(kPartLogo) / 2, kTransparentIndex,
              DRAW_COPY, 0);
     if (KeyTrigger(KeyState, ConfirmKey(), -1)) TitleProgress = 1;
     LogoFadeResult = FadeInStep();
@@ -135,7 +136,7 @@ int32_t LogoScene(WindowHandle window) {
 
 int32_t TitleScene(WindowHandle window) {
     if (!FrameDue(TitleLastFrame)) return 0;
-    DrawPart(kTitlePart, 0, 0, kTransparent, DRAW_COPY, 0);
+    DrawPart(kPartTitlePicture, 0, 0, kTransparentIndex, DRAW_COPY, 0);
     DrawTitleNotices();
     PollInput();
     FadeInStep();
@@ -152,9 +153,9 @@ int32_t TitleMenuScene(WindowHandle window) {
         SwitchDisplayMode(window, LoadingScene);
     }
     PollInput();
-    DrawPart(kOverlayPart, 0, 0, kOpaque, DRAW_COPY, 0);
+    DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_COPY, 0);
     DrawTitleNotices();
-    DrawPart(kTitlePart, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
     for (int i = 0; i < 4; ++i) {
         const MenuItem& item = kMenuItems[i];
         DrawPartLit(item.part, 160 - PartWidth(item.part) / 2, item.y, i == MenuCursor);
@@ -205,8 +206,8 @@ int32_t TitleMenuScene(WindowHandle window) {
 int32_t OptionsScene(WindowHandle window) {
     if (!FrameDue(OptionsLastFrame)) return 0;
     PollInput();
-    DrawPart(kOverlayPart, 0, 0, kOpaque, DRAW_BLEND, 10);
-    DrawPart(kTitlePart, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, 10);
+    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
     for (int i = 0; i < 7; ++i) {
         const OptionLabel& label = kOptionLabels[i];
         DrawPartLit(label.part, label.x, label.y, i == OptionsCursor);
@@ -215,7 +216,7 @@ int32_t OptionsScene(WindowHandle window) {
     DrawCountValue(SystemData.credits, 45, OptionsCursor == 1);
     DrawVolumeValue(SystemData.effectVolume, 70, OptionsCursor == 2);
     DrawVolumeValue(SystemData.musicVolume, 90, OptionsCursor == 3);
-    DrawPartLit(SystemData.fullScreen ? 12 : 11, 255, 110, OptionsCursor == 4);
+    DrawPartLit(SystemData.fullScreen ? kPartFullScreenMode : kPartWindowMode, 255, 110, OptionsCursor == 4);
 
     if (OptionsLeaving == 0) {
         if (KeyTrigger(KeyState, kKeyUp, kMenuRepeat) && OptionsCursor > 0) {

@@ -13,6 +13,7 @@
 #include "objects/object_record.h"
 #include "objects/task_hints.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "state/game_status.h"
 
 TaskNode* firstPlayerEntry = nullptr;
@@ -20,9 +21,6 @@ TaskNode* firstEnemyEntry = nullptr;
 void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j) = nullptr;
 
 namespace {
-
-constexpr uint32_t kPlayerSideEnd = 0x20000000;
-constexpr uint32_t kEnemySideEnd = 0x30000000;
 
 int16_t WrapAdd16(int16_t a, int32_t b) {
     return static_cast<int16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -427,7 +425,7 @@ void CollisionPassProc(TaskNode* /*node*/) {
         EnemyTable& q = Enemies;
         int enemies = 0;
         for (TaskNode* n = firstEnemyEntry;
-             n && n->priority < kEnemySideEnd && enemies < static_cast<int>(kTaskPoolSize); n = n->next) {
+             n && n->priority < kEnemyHitEnd && enemies < static_cast<int>(kTaskPoolSize); n = n->next) {
             ObjRec* o = n->obj;
             bool any;
             Span u = Bounds(o, &any);
@@ -463,7 +461,7 @@ void CollisionPassProc(TaskNode* /*node*/) {
         }
         int players = 0;
         for (TaskNode* n = firstPlayerEntry;
-             n && n->priority < kPlayerSideEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
+             n && n->priority < kPlayerHitEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
             Players[players].obj = n->obj;
             Players[players].bounds = Bounds(n->obj, &Players[players].any);
             ++players;
@@ -488,5 +486,5 @@ void CollisionPassProc(TaskNode* /*node*/) {
             }
         }
     }
-    RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, 0x10000000u, 0x30000000u);
+    RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, kHitListFirst, kEnemyHitEnd);
 }

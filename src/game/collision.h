@@ -8,11 +8,6 @@
 struct TaskNode;
 struct ObjRec;
 
-constexpr uint32_t kCollisionPriority = 0x50000000;
-// Hit-list priorities: every player-side entry at one, enemy-side ones at the base minus their y.
-constexpr uint32_t kPlayerHitPriority = 0x15000000;
-constexpr uint32_t kEnemyHitBase = 0x25000000;
-
 // First entry of each side in this frame's hit list; the game frame clears both before the run.
 extern TaskNode* firstPlayerEntry;
 extern TaskNode* firstEnemyEntry;
@@ -23,10 +18,11 @@ extern void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j);
 // Adds a hit-list entry for `obj` with `priority` and keeps the first-entry pointer of its side
 // (player side when `playerSide`). A full list drops the entry for this frame.
 void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide);
-// The entry an object step makes: 0x15000000 for side 0, 0x25000000 minus y for the enemy side.
+// The entry an object step makes: kPlayerHitPriority for side 0, kEnemyHitBase minus y for the enemy
+// side.
 void AddObjectHitEntry(ObjRec* obj);
 
-// The collision pass (object list, priority 0x50000000; node and data unused).
+// The collision pass (object list, kCollisionPriority; node and data unused).
 void CollisionPassProc(TaskNode* node);
 
 // Tests and resolves one pair: P on the player side, E on the enemy side.

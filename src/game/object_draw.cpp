@@ -3,12 +3,14 @@
 // sprite look wrong but never make the draw read outside a table or an image.
 #include "game/object_draw.h"
 
+#include "base/pixels.h"
 #include "base/trig.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "objects/object_record.h"
 #include "objects/task_hints.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "state/game_status.h"
 #include "state/scene.h"
 

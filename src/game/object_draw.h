@@ -7,12 +7,7 @@
 struct TaskNode;
 struct ObjRec;
 
-constexpr uint32_t kDrawPassPriority = 0x80000000u;
-constexpr uint32_t kSpriteDrawBase = 100000;
-constexpr uint32_t kShadowDrawBase = 100001;
-constexpr int32_t kTransparentIndex = 97;
-
-// The draw pass (object list, priority 0x80000000): runs the draw list from its head.
+// The draw pass (object list, kDrawPassPriority): runs the draw list from its head.
 void DrawPassProc(TaskNode* node);
 // Sprite task of the draw list (data = the object record): draws, moves the flash sequence on
 // (255 -> -2 -> -1) and removes itself.

@@ -12,6 +12,7 @@
 #include "gfx/image.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
@@ -137,7 +138,7 @@ void PlayerInitProc(TaskNode* node) {
     o->image = &PlayerSheet;
     o->active = 1;
     o->flash = -1;
-    o->aimMode = -1;
+    o->aimMode = kAimFree;
     o->routine = 1;
     LoadRoutine(o, 0);
     SetTaskCallback(node, PlayerStepProc);

@@ -8,8 +8,6 @@
 struct TaskNode;
 struct ImageRec;
 
-constexpr uint32_t kInputTaskPriority = 0x10000000;
-constexpr uint32_t kPlayerTaskPriority = 0x20000000;
 constexpr int32_t kShipSpeed = 300;
 // An attack interval of 30000 means one shot per press.
 constexpr int16_t kOneShotInterval = 30000;

@@ -158,7 +158,7 @@ void DecodeTimer(ObjRec* c, int32_t t) {
         c->timerMode = 3;
         c->timer = p.a;
         c->aimModeNext = static_cast<int8_t>(static_cast<uint8_t>(p.b));
-        if (p.b >= 10) c->aimMode = -1;
+        if (p.b >= 10) c->aimMode = kAimFree;
     } else {
         c->timerMode = 1;
         c->timer = t;
@@ -225,7 +225,7 @@ void MapObjectInitProc(TaskNode* node) {
 
 void AdoptChild(ObjRec* child, ObjRec* parent) {
     child->parent = parent;
-    child->aimMode = -1;
+    child->aimMode = kAimFree;
     child->flash = -1;
     child->disposable = 1;
     child->hitMode = 1;
@@ -253,7 +253,7 @@ void ScriptSpawnInit(TaskNode* node) {
     int32_t n = node->data ? *static_cast<const int32_t*>(node->data) : 0;
     ResetObjRec(c);
     AdoptChild(c, const_cast<ObjRec*>(parent));
-    c->aimModeNext = -1;
+    c->aimModeNext = kAimFree;
     c->isBeam = 0;
     c->drawLayer = WrapAdd(parent->drawLayer, 1) <= 0 ? 1 : WrapAdd(parent->drawLayer, 1);
     c->childDirFrom = CmdU8(cmd, 32);

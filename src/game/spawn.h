@@ -9,8 +9,6 @@ struct TaskNode;
 struct ObjRec;
 struct ScriptCommand;
 
-constexpr uint32_t kMapObjectPriority = 0x30000000;
-
 // Object step: nothing while paused; one script step; unless it ended, a hit entry (unless
 // intangible) and the sprite and shadow draw requests.
 void ObjectStepProc(TaskNode* node);

@@ -16,6 +16,7 @@
 #include "objects/object_record.h"
 #include "objects/task_hints.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "script/commands.h"
 #include "state/game_status.h"
 #include "state/scene.h"

@@ -20,7 +20,6 @@ extern int32_t mapIndex;
 // Background strip offset in pixels; the game frame clears it at every stage set-up.
 extern int16_t bgOffset;
 
-constexpr uint32_t kMapControlPriority = 0x40000000;
 constexpr int32_t kScrollWrap = 2400000;
 // Events handled in one controller run at most, about five times the longest map, so an honest
 // frame never meets it; a loop that jumps onto itself with no repeat count would otherwise never
@@ -33,7 +32,7 @@ constexpr int32_t kMapEventsPerFrame = 10000;
 // Called by the stage set-ups.
 int LoadMap(WindowHandle window, const char* path, MapImage* map, ImageRec* background);
 
-// The map controller (object list, priority 0x40000000, data = the StageProgress record).
+// The map controller (object list, kMapControlPriority, data = the StageProgress record).
 void MapControlProc(TaskNode* node);
 // The background strips (draw list, priority 0, data = the StageProgress record).
 void BackgroundDrawProc(TaskNode* node);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/pixels.h"
 #include "gfx/display.h"
 
 static_assert(std::endian::native == std::endian::little, "the table is read as its file image");
@@ -57,7 +58,7 @@ DrawDesc TextDrawDesc(const char* text, int32_t x, int32_t y, const RectRec& cli
     ds.x = x;
     ds.y = y;
     ds.clip = clip;
-    ds.key = 97;
+    ds.key = kTransparentIndex;
     ds.fill = -1;
     ds.mode = DRAW_COPY;
     return ds;
@@ -76,17 +77,17 @@ int32_t GlyphPart(char c, int16_t digitBase, int16_t letterBase, bool* digit) {
     }
     switch (c) {
         case ' ':
-            return 53;
+            return kPartSpace;
         case '.':
-            return 52;
+            return kPartPeriod;
         case '[':
-            return 49;
+            return kPartOpenBracket;
         case ']':
-            return 50;
+            return kPartCloseBracket;
         case '/':
-            return 94;
+            return kPartSlash;
         case ':':
-            return 97;
+            return kPartColon;
         default:
             return -1;
     }

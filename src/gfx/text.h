@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "content/interface_parts.h"
 #include "content/parts_table_format.h"
 #include "gfx/draw.h"
 #include "gfx/image.h"
@@ -12,9 +13,9 @@ extern PartsTableFile PartsTable;
 extern ImageRec PartsImage;
 
 // Glyph bases the callers use.
-constexpr int16_t kLetterBase = 23;
-constexpr int16_t kDigitBase = 60;
-constexpr int16_t kTitleDigitBase = 13;
+constexpr int16_t kLetterBase = kPartLetterA;
+constexpr int16_t kDigitBase = kPartDigitZero;
+constexpr int16_t kTitleDigitBase = kPartSmallDigitZero;
 
 // Part `part` of the PartsTable; an empty part for a number outside the table.
 const PartRec& PartAt(int32_t part);

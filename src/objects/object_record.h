@@ -60,6 +60,19 @@ static_assert(offsetof(LookBlock, sprite) == 124);
 static_assert(offsetof(LookBlock, rotationSpec) == 128);
 static_assert(offsetof(LookBlock, drawMode) == 132);
 
+// How an object's direction follows something each frame (ObjRec::aimMode). The steering modes turn
+// at most aimLimit a frame.
+enum AimMode : int8_t {
+    kAimFree = -1,            // free turning by turnRate
+    kAimTarget = 0,           // steer toward its target
+    kAimPlayer = 1,           // steer toward the player's ship
+    kAimTargetAlso = 2,       // as kAimTarget
+    kAimAlongRotation = 3,    // its direction is its rotation turned a quarter
+    kAimParentDirection = 4,  // take the parent's direction
+    kAimParent = 5,           // steer toward the parent
+    kAimParentRotation = 11,  // the parent's rotation turned a quarter
+};
+
 struct ObjRec {
     // Script and position
     ScriptImage* script;
@@ -96,7 +109,7 @@ struct ObjRec {
     int16_t shadowLayer;
     uint8_t spare1;
     uint8_t spare2;
-    int8_t aimMode;  // -1 (255): free turning by turnRate
+    int8_t aimMode;  // an AimMode; scripts may leave any other value, which aims nowhere
     int8_t aimModeNext;
 
     // Motion

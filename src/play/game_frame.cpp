@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/pixels.h"
 #include "base/random.h"
+#include "content/interface_parts.h"
 #include "devices/sound/sound.h"
 #include "game/collision.h"
 #include "game/stage_map.h"
@@ -30,9 +32,6 @@ int16_t blinkLevel = 100;
 int8_t blinkStep = -3;
 
 namespace {
-
-constexpr int kPartBackground = 0;
-constexpr int kPartLifeIcon = 79;
 
 void SetUpDueStage(WindowHandle window) {
     switch (stageNumber) {
@@ -71,7 +70,7 @@ void DrawScore() {
 void DrawLives() {
     const int32_t w = PartAt(kPartLifeIcon).width;
     for (int i = 0; i < GameStatus.lives; ++i) {
-        DrawImage(PartDrawDesc(kPartLifeIcon, FieldRect.left + i * w, 0, FieldRect, 97));
+        DrawImage(PartDrawDesc(kPartLifeIcon, FieldRect.left + i * w, 0, FieldRect, kTransparentIndex));
     }
 }
 
@@ -84,34 +83,34 @@ void CopyPicture(ImageRec* to, const ImageRec& from) {
 }
 
 void RunInterstitial() {
-    int32_t result = 0;
+    ScreenResult result = kScreenRunning;
     switch (GameStatus.playState) {
         case kPlayPauseMenu:
             result = PauseMenu();
-            if (result == 1) GameStatus.paused = 0;
-            if (result == 2) ReturnToTitle();
-            if (result == 3) CurrentScene = ShutdownScene;
+            if (result == kScreenResume) GameStatus.paused = 0;
+            if (result == kScreenToTitle) ReturnToTitle();
+            if (result == kScreenQuit) CurrentScene = ShutdownScene;
             break;
         case kPlayContinue:
             result = ContinueScreen();
-            if (result == 1) GameStatus.paused = 0;
-            if (result == 2) ReturnToTitle();
-            if (result == 3) GameStatus.playState = kPlaySaveReplay;
+            if (result == kScreenResume) GameStatus.paused = 0;
+            if (result == kScreenToTitle) ReturnToTitle();
+            if (result == kScreenQuit) GameStatus.playState = kPlaySaveReplay;
             break;
         case kPlayStageClear:
-            if (StageClearScreen() == 1) {
+            if (StageClearScreen() == kScreenResume) {
                 stageNumber = static_cast<uint8_t>(GameStatus.StageProgress.nextStage);
                 stageLoad = kStageLoadDue;
             }
             break;
         case kPlayReplayPause:
             result = ReplayPauseMenu();
-            if (result == 1) GameStatus.paused = 0;
-            if (result == 2) ReturnToTitle();
-            if (result == 3) CurrentScene = ShutdownScene;
+            if (result == kScreenResume) GameStatus.paused = 0;
+            if (result == kScreenToTitle) ReturnToTitle();
+            if (result == kScreenQuit) CurrentScene = ShutdownScene;
             break;
         case kPlaySaveReplay:
-            if (SaveReplayQuestion() == 1) ReturnToTitle();
+            if (SaveReplayQuestion() == kScreenResume) ReturnToTitle();
             break;
         default:
             break;
@@ -143,7 +142,7 @@ void ResetReplayPosition() {
 int32_t GameScene(WindowHandle window) {
     if (!FrameDue(lastGameFrame)) return 0;
 
-    DrawImage(PartDrawDesc(kPartBackground, 0, 0, ScreenRect, -1));
+    DrawImage(PartDrawDesc(kPartTitlePicture, 0, 0, ScreenRect, -1));
 
     switch (stageLoad) {
         case kStageLoadDue:

@@ -19,6 +19,7 @@
 #include "gfx/image.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "platform/message_box.h"
 #include "play/game_frame.h"
 #include "script/script_file.h"

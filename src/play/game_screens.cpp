@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "base/pixels.h"
 #include "base/wrapping.h"
+#include "content/interface_parts.h"
 #include "devices/sound/sound.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
@@ -30,31 +32,13 @@ int8_t ClearBlinkStep = -3;
 
 namespace {
 
-constexpr int kPartOverlay = 1;
-constexpr int kPartMusicVolume = 8;
-constexpr int kPartEffectVolume = 7;
-constexpr int kPartQuit = 4;
-constexpr int kPartGaugeFrame = 54;
-constexpr int kPartGaugeBar = 55;
-constexpr int kPartShowHide = 58;
-constexpr int kPartToTitle = 59;
-constexpr int kPartDigitZero = 60;
-constexpr int kPartContinueQuestion = 70;
-constexpr int kPartContinue = 71;
-constexpr int kPartGiveUp = 72;
-constexpr int kPartKeyPrompt = 73;
-constexpr int kPartClearTitle = 74;
-constexpr int kPartClearBonus = 75;
-constexpr int kPartClearGap = 76;
-constexpr int kPartClearTotal = 77;
-constexpr int kPartSaveQuestion = 93;
 constexpr int32_t kVolumeMin = -9600;
 constexpr int kCursorRepeat = 15;
 constexpr int kVolumeRepeat = 5;
 constexpr int kShotRepeat = 50;
 
 DrawDesc PartDesc(int part, int32_t x, int32_t y, const RectRec& clip) {
-    return PartDrawDesc(part, x, y, clip, 97);
+    return PartDrawDesc(part, x, y, clip, kTransparentIndex);
 }
 
 void DrawPlain(int part, int32_t x, int32_t y, const RectRec& clip) {
@@ -123,7 +107,7 @@ void MenuKeys(const uint8_t* keys, const MenuState& m) {
     }
     if (KeyTrigger(keys, GameActionKey(SystemData.slotPause), -1)) {
         *m.step = 2;
-        *m.result = 1;
+        *m.result = kScreenResume;
     }
     const bool confirm =
         *m.cursor != 1 && *m.cursor != 2 && KeyTrigger(keys, GameActionKey(SystemData.slotConfirm), -1);
@@ -145,7 +129,7 @@ void MenuKeys(const uint8_t* keys, const MenuState& m) {
             if (confirm) {
                 PlayConfirmSound();
                 *m.step = 2;
-                *m.result = *m.cursor == 3 ? 2 : 3;
+                *m.result = *m.cursor == 3 ? kScreenToTitle : kScreenQuit;
             }
             break;
         default:
@@ -162,8 +146,8 @@ void DrawMenu(int32_t cursor) {
         int32_t dx;
         int32_t gap;  // y below the previous item
     };
-    const int32_t h58 = PartAt(kPartShowHide).height;
-    const Item items[5] = {{kPartShowHide, 0, 0},
+    const int32_t h58 = PartAt(kPartHideMenu).height;
+    const Item items[5] = {{kPartHideMenu, 0, 0},
                            {kPartEffectVolume, -5, h58 - 7},
                            {kPartMusicVolume, -5, h58},
                            {kPartToTitle, 0, h58 + 5},
@@ -180,12 +164,12 @@ void DrawMenu(int32_t cursor) {
     DrawText(text, FieldRect.right - 40, 83, ScreenRect, cursor == 2, 1);
 }
 
-int32_t RunMenu(const uint8_t* keys, const MenuState& m) {
+ScreenResult RunMenu(const uint8_t* keys, const MenuState& m) {
     switch (*m.step) {
         case 0:
             *m.step = 1;
             *m.cursor = 0;
-            *m.result = 0;
+            *m.result = kScreenRunning;
             GameStatus.menuHidden = 0;
             break;
         case 1:
@@ -194,10 +178,10 @@ int32_t RunMenu(const uint8_t* keys, const MenuState& m) {
         default:
             *m.step = 0;
             *m.cursor = 0;
-            return *m.result;
+            return static_cast<ScreenResult>(*m.result);
     }
     DrawMenu(*m.cursor);
-    return 0;
+    return kScreenRunning;
 }
 
 // The continue screen and the save-replay question share their keys and layout.
@@ -250,50 +234,50 @@ void DrawHudGauge(const GameStatusRec* status) {
     DrawPlain(kPartGaugeFrame, FieldRect.left, FieldRect.bottom - bar.height - 10, FieldRect);
 }
 
-int32_t PauseMenu() {
+ScreenResult PauseMenu() {
     return RunMenu(KeyState, MenuState{&GameStatus.pauseStep, &PauseCursor, &PauseResult});
 }
 
-int32_t ReplayPauseMenu() {
+ScreenResult ReplayPauseMenu() {
     // The watcher's keyboard, never the replayed keys.
     return RunMenu(ViewerKeyState, MenuState{&ReplayPauseStep, &ReplayPauseCursor, &ReplayPauseResult});
 }
 
-int32_t ContinueScreen() {
+ScreenResult ContinueScreen() {
     RestoreSnapshot();
     MoveTwoWayCursor(&GameStatus.continueCursor);
     if (GameStatus.credits <= 0) GameStatus.continueCursor = 1;
     if (replayActive) {
         StopAllSounds();
-        return 2;
+        return kScreenToTitle;
     }
     if (KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), kCursorRepeat)) {
         if (GameStatus.continueCursor == 0) {
             GameStatus.lives = static_cast<int8_t>(SystemData.lives);
             GameStatus.credits = static_cast<int8_t>(GameStatus.credits - 1);
-            return 1;
+            return kScreenResume;
         }
-        if (GameStatus.credits == static_cast<int8_t>(SystemData.credits)) return 3;
+        if (GameStatus.credits == static_cast<int8_t>(SystemData.credits)) return kScreenQuit;
         StopAllSounds();
-        return 2;
+        return kScreenToTitle;
     }
     DrawQuestion(kPartContinueQuestion, GameStatus.continueCursor);
-    return 0;
+    return kScreenRunning;
 }
 
-int32_t SaveReplayQuestion() {
+ScreenResult SaveReplayQuestion() {
     RestoreSnapshot();
     MoveTwoWayCursor(&SaveReplayCursor);
     if (KeyTrigger(KeyState, GameActionKey(SystemData.slotConfirm), kCursorRepeat)) {
         StopAllSounds();
         if (SaveReplayCursor == 0) SaveReplayWithSum();
-        return 1;
+        return kScreenResume;
     }
     DrawQuestion(kPartSaveQuestion, SaveReplayCursor);
-    return 0;
+    return kScreenRunning;
 }
 
-int32_t StageClearScreen() {
+ScreenResult StageClearScreen() {
     RestoreSnapshot();
     DrawOverlay();
     const int32_t bonus = 100000 + 5000 * (GameStatus.credits - static_cast<int32_t>(SystemData.credits));
@@ -303,7 +287,7 @@ int32_t StageClearScreen() {
         ClearBlinkLevel = 100;
         ClearBlinkStep = -3;
         GameStatus.score = WrapAdd(GameStatus.score, bonus);
-        return 1;
+        return kScreenResume;
     }
     DrawBlinkingPrompt(ClearBlinkLevel);
     const int32_t h75 = PartAt(kPartClearBonus).height;
@@ -318,5 +302,5 @@ int32_t StageClearScreen() {
     std::snprintf(text, sizeof text, "%09d", WrapAdd(GameStatus.score, bonus));
     DrawText(text, FieldRect.right - 9 * digit, h75 + h76 + 123, FieldRect, true, -1);
     StepBlink(&ClearBlinkLevel, &ClearBlinkStep);
-    return 0;
+    return kScreenRunning;
 }

@@ -7,6 +7,14 @@
 
 struct GameStatusRec;
 
+// What a screen returns each game frame; the names say what each result means to each screen.
+enum ScreenResult : int32_t {
+    kScreenRunning = 0,  // still up
+    kScreenResume = 1,   // back to the game, continue, next stage; the save question: answered
+    kScreenToTitle = 2,
+    kScreenQuit = 3,  // the pause menus: quit the program; the continue screen: give up
+};
+
 // Pause menu (the step lives in GameStatus.pauseStep, menuHidden in GameStatus).
 extern int32_t PauseCursor;  // item 0..4
 extern uint8_t PauseResult;
@@ -28,13 +36,13 @@ void StepBlink(int16_t* level, int8_t* step);
 
 // Every game frame, paused or not: the power gauge bar and its frame.
 void DrawHudGauge(const GameStatusRec* status);
-// Play state 1: 1 resume, 2 to the title, 3 quit.
-int32_t PauseMenu();
-// Play state 2: 1 continue, 2 to the title, 3 give up (to the save-replay question).
-int32_t ContinueScreen();
-// Play state 3: 1 next stage.
-int32_t StageClearScreen();
-// Play state 4: 1 resume, 2 to the title, 3 quit.
-int32_t ReplayPauseMenu();
-// Play state 5: 1 to the title.
-int32_t SaveReplayQuestion();
+// Play state 1: resume, to the title, or quit.
+ScreenResult PauseMenu();
+// Play state 2: continue, to the title, or give up (to the save-replay question).
+ScreenResult ContinueScreen();
+// Play state 3: resume means the next stage.
+ScreenResult StageClearScreen();
+// Play state 4: resume, to the title, or quit.
+ScreenResult ReplayPauseMenu();
+// Play state 5: resume once answered, which means to the title.
+ScreenResult SaveReplayQuestion();

@@ -13,6 +13,7 @@
 #include "objects/object_record.h"
 #include "objects/task_hints.h"
 #include "objects/task_list.h"
+#include "objects/task_priorities.h"
 #include "script/external.h"
 #include "script/interpreter.h"
 #include "state/game_status.h"
@@ -65,13 +66,13 @@ int CmdSettings(TaskNode* node) {
     const ScriptCommand* c = Current(node);
     obj->side = CmdU8(c, 12);
     if (obj->side == 0) {
-        if (node->priority >= 0x30000000u) {
-            node->priority -= 0x10000000u;
+        if (node->priority >= kMapObjectPriority) {
+            node->priority -= kToPlayerSideStep;
             NoteObjectPriorityEdit();
         }
     } else if (obj->side == 1 || obj->side == 2) {
-        if (node->priority < 0x30000000u) {
-            node->priority += 0x01000000u;
+        if (node->priority < kMapObjectPriority) {
+            node->priority += kToEnemySideStep;
             NoteObjectPriorityEdit();
         }
     }
@@ -139,7 +140,7 @@ int CmdMove(TaskNode* node) {
 
     v = CmdI32(c, 24);
     if (v == kReset) {
-        obj->aimMode = -1;
+        obj->aimMode = kAimFree;
     } else if (v >= k9) {
         Fields f = Split(v, k9);
         obj->direction = Times100(ScriptSigned(ScriptRnd(f.a, f.b)));
@@ -151,7 +152,7 @@ int CmdMove(TaskNode* node) {
         // direction kept
     } else if (v != 0) {
         obj->direction = Times100(v);
-        obj->aimMode = -1;
+        obj->aimMode = kAimFree;
     }
 
     v = CmdI32(c, 28);
@@ -162,7 +163,7 @@ int CmdMove(TaskNode* node) {
     } else if (v >= k8) {
         obj->childDirFrom = static_cast<uint8_t>(v % k8);
     } else if (v != 0) {
-        obj->aimMode = -1;
+        obj->aimMode = kAimFree;
         obj->turnRate = Times100(v);
     }
 

@@ -91,7 +91,7 @@ int EndScript(TaskNode* node) {
 int RunScriptStep(TaskNode* node) {
     ObjRec* obj = node->obj;
 
-    // 1. Commands.
+    // 1. Commands: run until one ends the frame's run, the routine ends or the runaway guard trips.
     if (obj->wait == 0 && obj->cmdCursor != nullptr) {
         Advance(obj);
         if (OnTail(obj) && EndScript(node) == 0) return 1;
@@ -107,15 +107,15 @@ int RunScriptStep(TaskNode* node) {
         }
     }
 
-    // 2. Screen bounds.
+    // 2. Screen bounds: an object past its margins ends.
     if (OutsideMargins(obj)) {
         EndScript(node);
         return 1;
     }
-    // 3.
+    // 3. An object its commands made inactive does not move this frame.
     if (obj->active == 0) return 1;
 
-    // 4. Timer.
+    // 4. Timer: count down, then end, stop turning or switch the aim mode.
     if (obj->timer != 0) {
         obj->timer = WrapSub(obj->timer, 1);
     } else if (obj->timerMode == 1) {
@@ -130,33 +130,33 @@ int RunScriptStep(TaskNode* node) {
     // 5. Aiming, from the position before this frame's motion.
     ObjRec* parent = obj->parent;
     switch (obj->aimMode) {
-        case 0:
-        case 2:
+        case kAimTarget:
+        case kAimTargetAlso:
             if (obj->target)
                 obj->direction = SteerToward(obj->x, obj->y, obj->target->x, obj->target->y, obj->direction,
                                              obj->aimLimit);
             break;
-        case 1:
+        case kAimPlayer:
             if (ObjRec* player = PlayerObject())
                 obj->direction =
                     SteerToward(obj->x, obj->y, player->x, player->y, obj->direction, obj->aimLimit);
             break;
-        case 4:
+        case kAimParentDirection:
             if (parent) obj->direction = parent->direction;
             break;
-        case 5:
+        case kAimParent:
             if (parent)
                 obj->direction =
                     SteerToward(obj->x, obj->y, parent->x, parent->y, obj->direction, obj->aimLimit);
             break;
-        case 11:
+        case kAimParentRotation:
             if (parent) obj->direction = WrapAdd(parent->rotation, 9000);
             break;
         default:
             break;
     }
 
-    // 6. Rotation.
+    // 6. Rotation: from the direction, toward the target or the player, plus the spin.
     int32_t base = obj->rotation;
     switch (obj->rotationMode) {
         case 1:
@@ -174,14 +174,14 @@ int RunScriptStep(TaskNode* node) {
     }
     obj->rotation = WrapOnce(WrapAdd(base, obj->spin));
 
-    // 7.
-    if (obj->aimMode == 3)
+    // 7. Direction: along the rotation, or turned by the turn rate, folded into one turn.
+    if (obj->aimMode == kAimAlongRotation)
         obj->direction = WrapAdd(obj->rotation, 9000);
-    else if (obj->aimMode == -1)
+    else if (obj->aimMode == kAimFree)
         obj->direction = WrapAdd(obj->direction, obj->turnRate);
     obj->direction = WrapOnce(obj->direction);
 
-    // 8.-11. Wait, velocity, speed along the direction, acceleration.
+    // 8.-11. Motion: the wait counts down, then velocity, speed along the direction, acceleration.
     obj->wait = WrapSub(obj->wait, 1);
     obj->x = WrapAdd(obj->x, obj->vx);
     obj->y = WrapAdd(obj->y, obj->vy);
@@ -193,7 +193,7 @@ int RunScriptStep(TaskNode* node) {
     obj->speed = WrapAdd(obj->speed, obj->accel);
     if (obj->speed < 0) obj->speed = 0;
 
-    // 12. Scale.
+    // 12. Scale: grows by its rate, never to zero or below.
     if (obj->scaleRate != 0) {
         obj->scale = WrapAdd(obj->scale, obj->scaleRate);
         if (obj->scale <= 0) obj->scale = 10;
@@ -227,10 +227,10 @@ int RunScriptStep(TaskNode* node) {
         obj->y = WrapAdd(obj->y, WrapMul(-SinTable[a], obj->orbitRadius) >> 10);
     }
 
-    // 15.
+    // 15. Ground objects move with the scrolling stage.
     if (obj->groundScroll == 1) obj->y = WrapAdd(obj->y, GameStatus.StageProgress.scrollSpeed);
 
-    // 16. The parent's end.
+    // 16. The parent's end: a linked child ends with its parent.
     if (obj->linked == 1 && parent) {
         if (parent->active == 0) {
             obj->linked = 0;

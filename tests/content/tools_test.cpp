@@ -45,6 +45,7 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
     Write(dir / "font.txt", "glyph A\nX\nX\nX\nX\nX\nX\nX\n");
     Write(dir / "parts.txt", "sheet S.bmp\npart 23 glyph A white\n");
     const std::string d = dir.string() + "/";
+    const std::string ui = std::string(ZELVANE_SOURCE_DIR) + "/content/interface/";
     const struct {
         std::string command;
         std::string message;
@@ -57,6 +58,10 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
          d + "bad_palette.txt:2: expected INDEX RED GREEN BLUE", "out/Title.gpt"},
         {"zmidi " + d + "missing.score -o " + d + "out/b.mid", d + "missing.score:1: cannot open",
          "out/b.mid"},
+        // A parts source that lacks a part the screens draw.
+        {"zart --palette " + ui + "palette.txt --font " + ui + "font.txt --parts " + d + "parts.txt --out " +
+             d + "out",
+         d + "parts.txt:1: part 0 is drawn by the game but not defined", "out/Title.gpt"},
     };
     for (const auto& c : cases) {
         ToolRun r = Tool(c.command);

@@ -8,6 +8,7 @@
 
 #include "content/bmp_writer.h"
 #include "content/map_asm.h"
+#include "objects/task_priorities.h"
 #include "platform/platform.h"
 #include "spawn_fixture.h"
 

@@ -2,6 +2,7 @@
 // cooldowns and one-shot intervals, fired objects, invulnerability and the input task's replay path.
 #include <initializer_list>
 
+#include "objects/task_priorities.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;

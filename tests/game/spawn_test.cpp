@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/task_priorities.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;

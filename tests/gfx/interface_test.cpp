@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/pixels.h"
+#include "content/interface_parts.h"
 #include "gfx/image.h"
 #include "gfx/text.h"
 
@@ -102,18 +104,19 @@ TEST_F(Loaded, BlendsNeverLandOnTheTransparentIndex) {
                 auto channel = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
                 uint32_t colour =
                     channel(key[2] + dr) | channel(key[1] + dg) << 8 | channel(key[0] + db) << 16;
-                EXPECT_NE(NearestPaletteIndex(palette, colour), 97) << std::hex << colour;
+                EXPECT_NE(NearestPaletteIndex(palette, colour), kTransparentIndex) << std::hex << colour;
             }
     DeleteGdiPalette(&palette);
 }
 
 TEST_F(Loaded, EveryPartTheGameDrawsIsInTheSheet) {
-    int listed[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 49, 50,
-                    52, 53, 54, 55, 58, 59, 70, 71, 72, 73, 74, 75, 76, 77, 79,
-                    80, 81, 82, 83, 84, 85, 86, 87, 90, 91, 92, 93, 94, 95, 97};
-    std::vector<int> all(std::begin(listed), std::end(listed));
-    for (int n = 13; n <= 48; ++n) all.push_back(n);
-    for (int n = 60; n <= 69; ++n) all.push_back(n);
+    std::vector<int> all;
+    for (InterfacePart part : kInterfaceParts) {
+        const int run = part == kPartLetterA                                    ? 26
+                        : part == kPartDigitZero || part == kPartSmallDigitZero ? 10
+                                                                                : 1;
+        for (int n = part; n < part + run; ++n) all.push_back(n);
+    }
     EXPECT_EQ(ImageWidth(sheet) % 4, 0);
     for (int n : all) {
         const PartRec& p = Part(n);
@@ -123,51 +126,63 @@ TEST_F(Loaded, EveryPartTheGameDrawsIsInTheSheet) {
         EXPECT_GE(p.y, 0) << n;
         EXPECT_LE(p.x + p.width, ImageWidth(sheet)) << n;
         EXPECT_LE(p.y + p.height, ImageHeight(sheet)) << n;
-        if (n != 53) {
+        if (n != kPartSpace) {
             EXPECT_FALSE(Blank(n)) << "part " << n << " shows nothing";
         }
     }
-    EXPECT_TRUE(Blank(53));
+    EXPECT_TRUE(Blank(kPartSpace));
 }
 
 TEST_F(Loaded, PartsFitWhereTheScreensPutThem) {
     // Full-screen pictures; the title picture and the overlay hide what is under them.
-    for (int n : {0, 1}) {
+    for (int n : {kPartTitlePicture, kPartOverlay}) {
         EXPECT_EQ(Part(n).width, 320);
         EXPECT_EQ(Part(n).height, 240);
         EXPECT_TRUE(Opaque(n)) << n;
     }
     // The gauge shows gauge / 100 pixels of the bar, so the bar is 100 wide; the frame is laid
     // out from the bar's height and must hold it with its interior open.
-    EXPECT_EQ(Part(55).width, 100);
-    EXPECT_GE(Part(54).width, 4 + 100);
-    EXPECT_GE(Part(54).height, Part(55).height + 6);
+    EXPECT_EQ(Part(kPartGaugeBar).width, 100);
+    EXPECT_GE(Part(kPartGaugeFrame).width, 4 + 100);
+    EXPECT_GE(Part(kPartGaugeFrame).height, Part(kPartGaugeBar).height + 6);
     // Option values at x 255 and numbers at the right-hand column must stay on the screen.
-    EXPECT_LE(255 + Part(11).width, 320);
-    EXPECT_LE(255 + Part(12).width, 320);
-    for (int n : {5, 6, 7, 8, 9, 87, 10}) EXPECT_LE(22 + Part(n).width, 320 - 80) << n;
-    for (int n : {81, 82, 83, 84, 90, 85, 86}) EXPECT_LE(20 + Part(n).width, 320 - 80) << n;
+    EXPECT_LE(255 + Part(kPartWindowMode).width, 320);
+    EXPECT_LE(255 + Part(kPartFullScreenMode).width, 320);
+    for (int n : {kPartLives, kPartCredits, kPartEffectVolume, kPartMusicVolume, kPartScreenMode,
+                  kPartKeyConfig, kPartBack})
+        EXPECT_LE(22 + Part(n).width, 320 - 80) << n;
+    for (int n : {kPartAttackA, kPartAttackB, kPartConfirmKey, kPartPauseKey, kPartScreenshotKey,
+                  kPartDefaults, kPartExit})
+        EXPECT_LE(20 + Part(n).width, 320 - 80) << n;
     // Pause menu: labels from x 35 leave room for the value at field right - 40; items do not
-    // overlap when each steps down by part 58's height.
-    for (int n : {58, 7, 8, 59, 4}) EXPECT_LE(35 + Part(n).width, 280 - 40) << n;
-    const int text = Part(2).height;  // a label without padding
-    EXPECT_GE(Part(58).height - 7, text);
-    EXPECT_GE(Part(58).height, Part(7).height);
-    EXPECT_GE(Part(58).height + 5, Part(8).height);
-    EXPECT_GE(Part(59).height, text);
+    // overlap when each steps down by the first item's height.
+    for (int n : {kPartHideMenu, kPartEffectVolume, kPartMusicVolume, kPartToTitle, kPartQuit})
+        EXPECT_LE(35 + Part(n).width, 280 - 40) << n;
+    const int text = Part(kPartStart).height;  // a label without padding
+    EXPECT_GE(Part(kPartHideMenu).height - 7, text);
+    EXPECT_GE(Part(kPartHideMenu).height, Part(kPartEffectVolume).height);
+    EXPECT_GE(Part(kPartHideMenu).height + 5, Part(kPartMusicVolume).height);
+    EXPECT_GE(Part(kPartToTitle).height, text);
     // Stage clear: the bonus, six digits wide, sits right of its label.
-    EXPECT_LE(40 + Part(75).width, 280 - 6 * Part(60).width - 3);
-    for (int n : {70, 71, 72, 73, 74, 80, 92, 93, 95, 2, 3, 91, 4}) EXPECT_LE(Part(n).width, 320) << n;
+    EXPECT_LE(40 + Part(kPartClearBonus).width, 280 - 6 * Part(kPartDigitZero).width - 3);
+    for (int n : {kPartContinueQuestion, kPartContinue, kPartGiveUp, kPartKeyPrompt, kPartClearTitle,
+                  kPartLogo, kPartReplayHeader, kPartSaveQuestion, kPartNoReplays, kPartStart, kPartOptions,
+                  kPartReplays, kPartQuit})
+        EXPECT_LE(Part(n).width, 320) << n;
 }
 
 TEST_F(Loaded, GlyphsLineUpInText) {
     // Digits are drawn one row above letters; their parts start one row higher to match.
-    const int letter = Part(23).height;
-    for (int n = 23; n <= 48; ++n) EXPECT_EQ(Part(n).height, letter) << n;
-    for (int n : {49, 50, 52, 94, 97}) EXPECT_EQ(Part(n).height, letter) << n;
-    for (int n = 13; n <= 22; ++n) EXPECT_EQ(Part(n).height, letter + 1) << n;
-    for (int n = 60; n <= 69; ++n) EXPECT_EQ(Part(n).height, letter + 1) << n;
-    for (int n = 60; n <= 69; ++n) EXPECT_GT(Part(n).width, 2) << n;
+    const int letter = Part(kPartLetterA).height;
+    for (int n = kPartLetterA; n < kPartLetterA + 26; ++n) EXPECT_EQ(Part(n).height, letter) << n;
+    for (int n : {kPartOpenBracket, kPartCloseBracket, kPartPeriod, kPartSlash, kPartColon})
+        EXPECT_EQ(Part(n).height, letter) << n;
+    for (int n = kPartSmallDigitZero; n < kPartSmallDigitZero + 10; ++n)
+        EXPECT_EQ(Part(n).height, letter + 1) << n;
+    for (int n = kPartDigitZero; n < kPartDigitZero + 10; ++n) {
+        EXPECT_EQ(Part(n).height, letter + 1) << n;
+        EXPECT_GT(Part(n).width, 2) << n;
+    }
 }
 
 }  // namespace

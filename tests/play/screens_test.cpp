@@ -21,7 +21,7 @@ class Screens : public GameFixture {
         ReplayPauseStep = 0;
     }
     // One frame with exactly these keys down in `state`.
-    int32_t With(uint8_t* state, std::initializer_list<int> keys, int32_t (*screen)()) {
+    int32_t With(uint8_t* state, std::initializer_list<int> keys, ScreenResult (*screen)()) {
         std::memset(state, 0, 256);
         for (int k : keys) state[k] = 0x80;
         return screen();
