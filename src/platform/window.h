@@ -30,10 +30,10 @@ struct WindowEvent {
 WindowHandle CreateAppWindow(const char* title, int32_t width, int32_t height, bool fullScreen);
 // Called once at start-up after CreateAppWindow, and by the display-mode switch.
 void ShowAppWindow(WindowHandle window);
-// Called by the shell's set-client-size helper: resizes so that the client area is width x height,
+// Called by the display's SetClientSize helper: resizes so that the client area is width x height,
 // keeping the top-left corner.
 void SetWindowClientSize(WindowHandle window, int32_t width, int32_t height);
-// Called by the shell's centre-window helper: centres the window on the primary screen's work area.
+// Called by the display's CenterWindow helper: centres the window on the primary screen's work area.
 void CenterAppWindow(WindowHandle window);
 // Called by the display-mode switch: desktop full screen (no mode change) or back to windowed.
 void SetWindowFullScreen(WindowHandle window, bool fullScreen);
