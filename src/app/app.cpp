@@ -35,6 +35,7 @@ constexpr const char* kWindowTitle = "Zelvane - QuorrinSystem Ver. 1.09 -";
 constexpr const char* kInstanceLockName = "Vantor6";
 
 bool gShutdownDone = false;
+
 // The close request: destroy the window, which posts the quit that ends the loop.
 void CloseWindow(WindowHandle window) {
     DestroyAppWindow(window);
