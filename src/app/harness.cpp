@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "state/settings.h"
+#include "app/stage_trial.h"
 
 namespace {
 int32_t Fail(const char* name, int line, const std::string& message) {
@@ -163,8 +164,13 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->verify = true;
             continue;
         }
+        if (opt == "--hitboxes") {
+            out->hitboxes = true;
+            continue;
+        }
         bool known = opt == "-C" || opt == "--keys" || opt == "--joy" || opt == "--ticks" ||
-                     opt == "--shot" || opt == "--trace" || opt == "--timedemo" || opt == "--audio-log";
+                     opt == "--shot" || opt == "--trace" || opt == "--timedemo" || opt == "--audio-log" ||
+                     opt == "--stage";
         if (!known) return Fail(self, 0, "unknown option '" + opt + "'");
         if (!value(&v) || v.empty()) return Fail(self, 0, "option " + opt + " needs a value");
         if (opt == "-C") {
@@ -190,10 +196,17 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
         } else if (opt == "--timedemo") {
             out->timedemoFile = v;
             out->headless = true;  // as fast as the machine allows: no window, no display pacing
+        } else if (opt == "--stage") {
+            int64_t n = 0;
+            if (!ParseInt(v, 1, 4, &n)) return Fail(self, 0, "bad --stage '" + v + "' (expected 1..4)");
+            out->stage = static_cast<int32_t>(n);
         } else {
             out->audioLogFile = v;
         }
     }
+    // A replay always starts at stage 1.
+    if (out->stage != 0 && !out->timedemoFile.empty())
+        return Fail(self, 0, "--stage cannot be combined with --timedemo");
     // Every later relative path, script files included, is taken inside the data folder.
     if (!out->dataDir.empty()) {
         std::error_code ec;
@@ -244,6 +257,7 @@ void HarnessBeforeScene(uint32_t call) {
 
 bool HarnessAfterScene(uint32_t call) {
     TimedemoAfterScene();
+    StageTrialAfterScene();
     for (const ShotRequest& shot : HarnessOptions.shots) {
         if (shot.tick != call) continue;
         static uint8_t black[kVideoWidth * kVideoHeight];

@@ -11,7 +11,8 @@
 namespace {
 const char kUsage[] =
     "usage: zelvane [-C DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N] [--shot T:FILE]...\n"
-    "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE]\n"
+    "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE] [--stage N]\n"
+    "               [--hitboxes]\n"
     "Without options the game starts in the current folder, which must hold its data\n"
     "(Data/, data/, Sound/, sound/). The options are for testing and measurement; see README.md.\n";
 }  // namespace

@@ -34,6 +34,8 @@ struct HarnessOptionsRec {
     std::string timedemoFile;         // --timedemo FILE
     bool verify = false;              // --verify: check the playback against FILE.sum
     std::string audioLogFile;         // --audio-log FILE
+    int32_t stage = 0;                // --stage N: 1..4 straight into a game at that stage; 0 off
+    bool hitboxes = false;            // --hitboxes: every active collision box drawn over the picture
     std::vector<KeyScriptLine> keys;  // parsed --keys lines, ticks ascending
     std::vector<JoyScriptLine> joy;   // parsed --joy lines, ticks ascending
 };

@@ -25,6 +25,8 @@
 #include "state/replay.h"
 #include "state/scene.h"
 #include "state/settings.h"
+#include "base/harness_options.h"
+#include "game/hitboxes.h"
 
 ImageRec SnapshotImage;
 uint32_t lastGameFrame;
@@ -95,7 +97,12 @@ void RunInterstitial() {
             result = ContinueScreen();
             if (result == kScreenResume) GameStatus.paused = 0;
             if (result == kScreenToTitle) ReturnToTitle();
-            if (result == kScreenQuit) GameStatus.playState = kPlaySaveReplay;
+            if (result == kScreenQuit) {
+                if (TrialGame)
+                    ReturnToTitle();
+                else
+                    GameStatus.playState = kPlaySaveReplay;
+            }
             break;
         case kPlayStageClear:
             if (StageClearScreen() == kScreenResume) {
@@ -131,6 +138,7 @@ void ReturnToTitle() {
     CurrentScene = FrontEndScene;
     stageLoad = kStageLoadDue;
     stageNumber = 1;
+    TrialGame = 0;
     StopAllSounds();
 }
 
@@ -162,6 +170,7 @@ int32_t GameScene(WindowHandle window) {
     firstEnemyEntry = nullptr;
     if (ObjectTasks.pool) RunTasks(TaskHead(&ObjectTasks));
     TraceGameFrame();
+    if (HarnessOptions.hitboxes) DrawHitBoxes();
 
     // A pause menu neither counts a frame nor fills the gauge: a replay, which never sees the
     // menu, must meet the same numbers.

@@ -13,6 +13,8 @@ constexpr int kAttackCount = 7;
 constexpr int16_t kGaugeMax = 10000;
 // nextStage value that ends the game instead of asking for a stage.
 constexpr int16_t kNextStageEndGame = 10;
+// Stage numbers past 6 set up the end stage; the demo's maps ask for 7.
+constexpr uint8_t kEndStageNumber = 7;
 
 struct StageProgressRec {
     uint8_t hideBackground;

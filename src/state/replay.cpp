@@ -20,6 +20,7 @@ uint32_t replayPosition;
 uint32_t replayLoaded;
 int32_t replayActive;
 uint8_t replayLives;
+uint8_t TrialGame = 0;
 char ReplayList[kReplayListLines][kReplayLineSize];
 int32_t ReplayListNumbers[kReplayListLines];
 

@@ -29,6 +29,9 @@ extern uint32_t replayPosition;
 extern uint32_t replayLoaded;
 extern int32_t replayActive;  // 1 while a chosen replay plays back
 extern uint8_t replayLives;   // lives byte of the last replay loaded
+// 1 while a game started past stage 1 (the harness's --stage) runs: a replay always starts at stage 1,
+// so such a game is never offered for saving. Cleared when the game returns to the title.
+extern uint8_t TrialGame;
 extern char ReplayList[kReplayListLines][kReplayLineSize];
 // The file number that each line of ReplayList shows, -1 for an empty line. Files without the check
 // value are left out of the list, so line i is not always file (first number + i): the selection opens

@@ -18,10 +18,11 @@
 namespace {
 
 TEST(HarnessOptions, AllOptionsParse) {
-    const char* argv[] = {"zelvane", "--headless", "--ticks", "100",     "--shot",      "5:a.bmp",
-                          "--shot",  "7:b:c.bmp",  "--trace", "t.jsonl", "--audio-log", "a.log"};
+    const char* argv[] = {"zelvane",     "--headless", "--ticks",   "100",     "--shot",
+                          "5:a.bmp",     "--shot",     "7:b:c.bmp", "--trace", "t.jsonl",
+                          "--audio-log", "a.log",      "--stage",   "4",       "--hitboxes"};
     HarnessOptionsRec h;
-    ASSERT_EQ(ParseHarnessOptions(12, argv, &h), 0);
+    ASSERT_EQ(ParseHarnessOptions(15, argv, &h), 0);
     EXPECT_TRUE(h.headless);
     EXPECT_EQ(h.ticks, 100);
     ASSERT_EQ(h.shots.size(), 2u);
@@ -30,11 +31,15 @@ TEST(HarnessOptions, AllOptionsParse) {
     EXPECT_EQ(h.traceFile, "t.jsonl");
     EXPECT_EQ(h.audioLogFile, "a.log");
     EXPECT_TRUE(h.timedemoFile.empty());
+    EXPECT_EQ(h.stage, 4);
+    EXPECT_TRUE(h.hitboxes);
 
     const char* none[] = {"zelvane"};
     ASSERT_EQ(ParseHarnessOptions(1, none, &h), 0);
     EXPECT_FALSE(h.headless);
     EXPECT_EQ(h.ticks, -1);
+    EXPECT_EQ(h.stage, 0);
+    EXPECT_FALSE(h.hitboxes);
 }
 
 TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
@@ -49,6 +54,10 @@ TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
         {"zelvane", "extra"},
         {"zelvane", "-C", "/no/such/dir"},
         {"zelvane", "--keys", "/no/such/file"},
+        {"zelvane", "--stage", "0"},
+        {"zelvane", "--stage", "5"},
+        {"zelvane", "--stage", "two"},
+        {"zelvane", "--stage", "2", "--timedemo", "x.rep"},  // a replay always starts at stage 1
     };
     for (const auto& args : bad) {
         HarnessOptionsRec h;

@@ -207,6 +207,46 @@ TEST_F(GameFrame, PauseOnTheFrameOfTheLastLifeLossLeavesTheContinueScreen) {
     EXPECT_EQ(KeyHeld[kKeyEscape], 0);  // the pause check never looked at the key
 }
 
+void LoseLastLifeOnce(TaskNode* node) {
+    LoseLastLife(node);
+    SetTaskCallback(node, nullptr);
+}
+
+int32_t FrontEndStandIn(WindowHandle) {
+    return 0;
+}
+
+// Giving up at the continue screen asks whether to save the replay, except in a game started past
+// stage 1, which no replay could reproduce: that one goes straight back to the title.
+TEST_F(GameFrame, GivingUpAsksToSaveExceptInATrialGame) {
+    FrontEndScene = FrontEndStandIn;
+    for (uint8_t trial : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(trial));
+        SetUp();
+        Frame();
+        TrialGame = trial;
+        AddTask(LoseLastLifeOnce, 0x20000000u, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr,
+                "JiKIInitProc");
+        Frame();
+        ASSERT_EQ(GameStatus.playState, kPlayContinue);
+        HoldKeys({kKeyDown});  // to "give up"
+        Frame();
+        HoldKeys();
+        Frame();
+        HoldKeys({kKeyEnter});
+        Frame();
+        HoldKeys();
+        if (trial) {
+            EXPECT_EQ(CurrentScene, FrontEndStandIn);
+            EXPECT_EQ(TrialGame, 0);
+        } else {
+            EXPECT_EQ(GameStatus.playState, kPlaySaveReplay);
+            EXPECT_EQ(CurrentScene, GameScene);
+        }
+    }
+    FrontEndScene = nullptr;
+}
+
 TEST_F(GameFrame, StageChangeRequestsGoThroughStageClear) {
     StartWithCountingTask();
     GameStatus.StageProgress.nextStage = 2;
