@@ -274,14 +274,15 @@ TEST(CrashSafe, FullDiskGivesTheMessagesAndTheGameGoesOn) {
     const fs::path root = Fresh("full");
     const fs::path data = CopyGame(root);
     std::ofstream(root / "keys") << PauseAndShootTwice();
-    // 1000 bytes: the settings fit, nothing larger does.
-    const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"}, 1000);
+    // 40,960 bytes: the settings and a screenshot's headers fit, its rows and any blend table do not.
+    const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"}, 40960);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Count(r.err, "警告: ビット書き込めない"), 2u) << r.err;
     for (const auto& f : fs::directory_iterator(data)) {
         EXPECT_NE(f.path().extension(), ".tbl2") << "a torn table would be trusted for good";
         EXPECT_NE(f.path().extension(), ".tmp");
     }
+    EXPECT_TRUE(fs::is_empty(data / "衛星写真")) << "a torn screenshot under its final name";
     EXPECT_EQ(fs::file_size(data / kSystemDataFile), kSystemDataFileSize);
     fs::remove_all(root);
 }
