@@ -14,7 +14,7 @@ FileHandle OpenFileRead(const char* path);
 FileHandle OpenFileWrite(const char* path);
 // Bytes read, 0 at the end of the file, -1 on failure.
 int32_t ReadFileData(FileHandle file, void* buffer, uint32_t count);
-// Bytes written, -1 on failure.
+// All `count` bytes written, or -1 on failure (a full disk included).
 int32_t WriteFileData(FileHandle file, const void* buffer, uint32_t count);
 // 1 closed, 0 failed (or a null handle).
 int32_t CloseFile(FileHandle file);

@@ -90,10 +90,10 @@ int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
         ssize_t n = write(file->fd, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? static_cast<int32_t>(done) : -1;
-        }
+        // A full disk shows as a short write first and an error on the retry: both are failures, or
+        // the callers would report a torn file as written.
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
         done += static_cast<uint32_t>(n);
     }
     return static_cast<int32_t>(done);
@@ -120,6 +120,11 @@ int32_t PlatformLinkNew(const char* from, const char* to) {
     const int r = link(from, to);
     unlink(from);
     return r == 0 ? 1 : 0;
+}
+
+int32_t PlatformNotAFile(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISREG(st.st_mode) ? 1 : 0;
 }
 
 int32_t PlatformRemove(const char* path) {

@@ -16,7 +16,8 @@ FileHandle PlatformOpenWrite(const char* path);
 FileHandle PlatformOpenNew(const char* path);
 // Bytes read (fewer, or 0, at the end of the file), or -1 when the read fails.
 int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count);
-// Bytes written, or -1 when the write fails (a short write counts as written bytes).
+// Writes every byte, retrying short writes: `count`, or -1 when the system reports an error first
+// (a full disk included).
 int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count);
 // Forces the written bytes to the disk: 1 on success, 0 on failure. Used before an atomic rename.
 int32_t PlatformFlush(FileHandle file);
@@ -28,6 +29,9 @@ int32_t PlatformRename(const char* from, const char* to);
 // published whole and never replaces another (the replay save). 1 on success; 0 when `to` exists or
 // on failure. `from` is gone either way.
 int32_t PlatformLinkNew(const char* from, const char* to);
+// 1 when the name is held by something other than a regular file (a folder, a device), which a
+// published file must never replace; 0 when it is free or a file.
+int32_t PlatformNotAFile(const char* path);
 // 1 when removed, 0 otherwise.
 int32_t PlatformRemove(const char* path);
 // Creates one folder; 1 when it was created or already exists, 0 otherwise. Used by screenshots, replays.

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/file_helpers.h"
+#include "base/files.h"
+
 uint8_t BlendTables[kBlendSlots][kBlendTableSize];
 
 namespace {
@@ -116,12 +119,13 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
     char temp[1024];
     const int len = std::snprintf(temp, sizeof temp, "%s.tmp", name);
     if (len < 0 || len >= static_cast<int>(sizeof temp)) return 0;
-    f = std::fopen(temp, "wb");
-    if (!f) return 0;
-    const bool written = std::fwrite(table, 1, kBlendTableSize, f) == kBlendTableSize;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp, name) != 0) {
-        std::remove(temp);
+    FileHandle out = OpenFileWrite(temp);
+    if (!out) return 0;
+    bool written = WriteFileData(out, table, kBlendTableSize) == static_cast<int32_t>(kBlendTableSize);
+    written = PlatformFlush(out) == 1 && written;
+    written = CloseFile(out) == 1 && written;
+    if (!written || PlatformRename(temp, name) != 1) {
+        PlatformRemove(temp);
         return 0;
     }
     return 1;

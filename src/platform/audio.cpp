@@ -32,6 +32,8 @@ constexpr int kMixChannels = 32;  // channel 0: primary WAV; 1..31: secondary WA
 constexpr int kMidiVoices = 2;    // 0: primary MIDI; 1: secondary MIDI
 constexpr int kRenderBlock = 1024;
 constexpr long kMaxFileBytes = 64L << 20;
+// A sound as the mixer holds it: about six minutes of 44.1 kHz stereo.
+constexpr long kMaxConvertedBytes = 64L << 20;
 // FluidSynth's own default gain is very quiet next to WAV effects.
 constexpr double kSynthGain = 0.8;
 
@@ -149,6 +151,63 @@ bool CheckTrack(const uint8_t* p, const uint8_t* end, uint64_t* ticks) {
         p += dataBytes;
     }
     return true;
+}
+
+uint32_t Le16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+uint32_t Le32(const uint8_t* p) {
+    return Le16(p) | Le16(p + 2) << 16;
+}
+
+// The format tags SDL decodes.
+constexpr uint32_t kWavPcm = 1, kWavAdpcm = 2, kWavFloat = 3, kWavAlaw = 6, kWavMulaw = 7,
+                   kWavImaAdpcm = 0x11, kWavExtensible = 0xFFFE;
+constexpr uint32_t kWavMinRate = 4000, kWavMaxRate = 192000, kWavMaxChannels = 8;
+
+// The "fmt " chunk against its own format: rate and channels in range, bits and block alignment as
+// the format has them, and the sound once converted to the mixer's 44.1 kHz stereo 16-bit within
+// kMaxConvertedBytes.
+bool WavFormatSane(const uint8_t* fmt, size_t length, size_t dataLength) {
+    if (length < 16) return false;
+    uint32_t tag = Le16(fmt);
+    const uint32_t channels = Le16(fmt + 2);
+    const uint32_t rate = Le32(fmt + 4);
+    const uint32_t align = Le16(fmt + 12);
+    const uint32_t bits = Le16(fmt + 14);
+    if (rate < kWavMinRate || rate > kWavMaxRate || channels == 0 || channels > kWavMaxChannels) return false;
+    if (tag == kWavExtensible) {
+        // The real tag leads the sub-format GUID; the valid bits never exceed the container's.
+        if (length < 40 || Le16(fmt + 16) < 22 || Le16(fmt + 18) > bits) return false;
+        tag = Le16(fmt + 24);
+    }
+    uint64_t frames = 0;
+    switch (tag) {
+        case kWavPcm:
+            if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
+            if (align != channels * bits / 8) return false;
+            frames = dataLength / align;
+            break;
+        case kWavFloat:
+            if ((bits != 32 && bits != 64) || align != channels * bits / 8) return false;
+            frames = dataLength / align;
+            break;
+        case kWavAlaw:
+        case kWavMulaw:
+            if (bits != 8 || align != channels) return false;
+            frames = dataLength / align;
+            break;
+        case kWavAdpcm:
+        case kWavImaAdpcm:
+            // Four bits a sample, and a block that holds at least its channels' headers.
+            if (bits != 4 || align < channels * (tag == kWavAdpcm ? 7 : 4)) return false;
+            frames = uint64_t(dataLength) * 2 / channels + 2;
+            break;
+        default:
+            return true;  // SDL refuses it without converting anything
+    }
+    const uint64_t converted = (frames * uint64_t(kFrequency) / rate + 1) * 4;
+    return converted <= uint64_t(kMaxConvertedBytes);
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
@@ -609,12 +668,25 @@ bool AudioCheckWav(const uint8_t* data, size_t size) {
     if (std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return false;
     // SDL allocates every chunk at its declared size before reading it, so a header that announces
     // gigabytes would be taken at its word: refuse any chunk that runs past the end of the file.
+    const uint8_t* format = nullptr;
+    size_t formatLength = 0;
+    size_t dataLength = 0;
+    bool dataSeen = false;
     for (size_t at = 12; at + 8 <= size;) {
-        const size_t length = size_t(data[at + 4]) | size_t(data[at + 5]) << 8 | size_t(data[at + 6]) << 16 |
-                              size_t(data[at + 7]) << 24;
+        const size_t length = Le32(data + at + 4);
         if (length > size - at - 8) return false;
+        if (!format && std::memcmp(data + at, "fmt ", 4) == 0) {
+            format = data + at + 8;
+            formatLength = length;
+        } else if (!dataSeen && std::memcmp(data + at, "data", 4) == 0) {
+            dataSeen = true;
+            dataLength = length;
+        }
         at += 8 + length + (length & 1);
     }
+    // SDL converts whatever the header claims; a rate of 1 Hz crashes its resampler and a long
+    // sound at a low rate grows to gigabytes, so the format is judged here first.
+    if (!format || !WavFormatSane(format, formatLength, dataLength)) return false;
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;

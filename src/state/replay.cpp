@@ -96,8 +96,13 @@ void FreeReplayPath(char* out, size_t size) {
     for (int32_t number = 0;; ++number) {
         FormatReplayPath(number, out, size);
         FileHandle file = OpenFileRead(out);
-        if (!file) return;
-        CloseFile(file);
+        if (file) {
+            CloseFile(file);
+            continue;
+        }
+        // A replay held open elsewhere cannot be opened but still holds its number.
+        int64_t seconds = 0;
+        if (PlatformFileWriteTime(out, &seconds) != 1) return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/file_helpers.h"
+#include "base/files.h"
 #include "state/game_status.h"
 #include "state/replay.h"
 
@@ -140,20 +141,43 @@ bool ReadReplaySumFile(const char* path, ReplaySumRec* out) {
     return ParseReplaySum(gSumText, used, out) == 1;
 }
 
+namespace {
+
+// Writes the sum under a working name and moves it over `sumPath` once it is whole on the disk.
+bool PublishSum(const char* sumPath, const char* text, size_t size) {
+    char part[96];
+    std::snprintf(part, sizeof part, "%s.part", sumPath);
+    FileHandle file = OpenFileWrite(part);
+    if (!file) return false;
+    bool ok = WriteFileData(file, text, static_cast<uint32_t>(size)) == static_cast<int32_t>(size);
+    ok = PlatformFlush(file) == 1 && ok;
+    ok = CloseFile(file) == 1 && ok;
+    if (ok && PlatformRename(part, sumPath) == 1) return true;
+    PlatformRemove(part);
+    return false;
+}
+
+}  // namespace
+
 void SaveReplayWithSum() {
-    // The number SaveReplay is about to take.
+    // The sum goes first, under the number the replay is about to take, so that a replay never
+    // appears without its whole sum: a kill in between leaves only a sum that the next save of that
+    // number replaces. A sum that cannot be written leaves the replay without one.
+    PlatformCreateFolder("Replay");
     char path[64];
     FreeReplayPath(path, sizeof path);
-    SaveReplay(ReplayRecords);
-    FileHandle saved = OpenFileRead(path);
-    if (!saved) return;
-    CloseFile(saved);
     char sumPath[80];
     std::snprintf(sumPath, sizeof sumPath, "%s.sum", path);
-    FileHandle file = OpenFileWrite(sumPath);
-    if (!file) return;
     GameSum.score = GameStatus.score;
     const size_t n = FormatReplaySum(GameSum, gSumText, sizeof gSumText);
-    WriteFileData(file, gSumText, static_cast<uint32_t>(n));
-    CloseFile(file);
+    if (!PublishSum(sumPath, gSumText, n)) PlatformRemove(sumPath);
+    SaveReplay(ReplayRecords);
+    // The save took another number after all, or none: the sum belongs to no replay.
+    FileHandle saved = OpenFileRead(path);
+    if (saved) {
+        CloseFile(saved);
+        return;
+    }
+    int64_t seconds = 0;
+    if (PlatformFileWriteTime(path, &seconds) != 1) PlatformRemove(sumPath);
 }

@@ -39,9 +39,10 @@ int32_t WriteSystemData(const SystemDataRec* data) {
     bool complete = WriteFileData(file, image, sizeof(image)) == static_cast<int32_t>(sizeof(image));
     complete = PlatformFlush(file) == 1 && complete;
     complete = CloseFile(file) == 1 && complete;
-    // A short or failed write leaves the old file as it was; the caller's result stays "written".
-    if (!complete || PlatformRename(kSystemDataTemp, kSystemDataFile) != 1) PlatformRemove(kSystemDataTemp);
-    return 1;
+    // A short or failed write leaves the old file as it was, and is no "written".
+    if (complete && PlatformRename(kSystemDataTemp, kSystemDataFile) == 1) return 1;
+    PlatformRemove(kSystemDataTemp);
+    return -1;
 }
 
 int32_t ReadSystemData(SystemDataRec* data) {

@@ -41,7 +41,7 @@ constexpr uint32_t kSystemDataFileSize = 40;
 
 // 1 read from the file; 0 not a settings file (defaults used and written); -1 no file (defaults written).
 int32_t ReadSystemData(SystemDataRec* data);
-// 1 written, -1 the file could not be created.
+// 1 written; -1 when the file could not be created or written whole (the old file then stays).
 int32_t WriteSystemData(const SystemDataRec* data);
 // Fills the named fields with their defaults; padding and key table are left as they are.
 void DefaultSystemData(SystemDataRec* data);

@@ -3,6 +3,8 @@
 #include "base/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +112,28 @@ TEST_F(FilesTest, WriteCreatesOrTruncates) {
         EXPECT_EQ(PlatformClose(f), 1);
         EXPECT_EQ(fs::file_size(p), 3u);
     }
+}
+
+// A disk that fills during a write: the first call gets part of the bytes in, the retry fails. The
+// whole write must fail, as must a later one that gets nothing in at all.
+TEST_F(FilesTest, WriteThatRunsIntoAFullDiskFails) {
+    const std::string p = dir_ + "/full.bin";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FileHandle f = PlatformOpenWrite(p.c_str());
+        static char bytes[4096];
+        const bool partly = f && PlatformWrite(f, bytes, sizeof bytes) == -1;
+        const bool nothing = f && PlatformWrite(f, bytes, 10) == -1;
+        const bool fits = f && PlatformWrite(f, bytes, 0) == 0;
+        _exit(partly && nothing && fits ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::file_size(p), 1000u);  // the bytes that fitted stay; the result says they are not all
 }
 
 TEST_F(FilesTest, FoldersRenameAndWriteTimes) {

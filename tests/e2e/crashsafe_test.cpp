@@ -1,18 +1,24 @@
 // Crash-safe files. Processes are killed (SIGKILL) at random moments while they write "System.dat",
-// blend tables, replays and screenshots: a settings file is then always absent or a whole settings
-// file, a blend table always whole, and replays and screenshots that were there before (one of them
-// held open by another process) are never touched. A full disk (a file size limit of 1000 bytes) and
-// a folder where nothing can be created both give the system's messages while the game goes on.
-// The kill loops repeat with ZELVANE_CRASHSAFE_ROUNDS (default 60) rounds each.
+// blend tables, replays with their sums and screenshots: a settings file is then always absent or a
+// whole settings file, a blend table always whole, every replay beside its whole sum, every
+// screenshot whole, and the replays and screenshots that were there before (one of them held open by
+// another process) are never touched. A full disk (a file size limit of 40,960 bytes, and a small
+// tmpfs where the test may mount one) and a folder where nothing can be created give the system's
+// messages while the game goes on. The kill loops repeat with ZELVANE_CRASHSAFE_ROUNDS (default 60)
+// rounds each.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +33,7 @@
 #include "gfx/screenshot.h"
 #include "platform/platform.h"
 #include "state/replay.h"
+#include "state/replay_sum.h"
 #include "state/settings.h"
 
 namespace {
@@ -201,7 +208,7 @@ struct HeldFile {
     ~HeldFile() { close(fd); }
 };
 
-TEST(CrashSafe, KilledReplayAndScreenshotSavesNeverTouchExistingFiles) {
+TEST(CrashSafe, KilledReplayAndScreenshotSavesLeaveOnlyWholeFilesAndNeverTouchExistingOnes) {
     const fs::path dir = Fresh("saves");
     fs::create_directories(dir / "Replay");
     fs::create_directories(dir / "衛星写真");
@@ -220,30 +227,63 @@ TEST(CrashSafe, KilledReplayAndScreenshotSavesNeverTouchExistingFiles) {
     ASSERT_EQ(LoadBMP(nullptr, (dir / "BB.hcs").c_str(), &frame), 1);
     ASSERT_TRUE(PlatformInit(true));
     std::mt19937 random(5);
+    // Small replays, so that the kills fall on the sums and screenshots as often as on the replays.
+    constexpr uint32_t kRecords = 64;
+    // The bytes of a whole screenshot and of a whole sum, from saves that ran to the end elsewhere.
+    const fs::path reference = Fresh("saves_reference");
+    const fs::path here = fs::current_path();
+    std::memset(&GameSum, 0, sizeof GameSum);
+    GameSum.frames = 1234;
+    GameSum.checkpointCount = 3000;  // a sum of some size, so that a kill can tear it
+    fs::current_path(reference);
+    replayPosition = kRecords;
+    SaveReplayWithSum();
+    SaveScreenshot(&frame);
+    fs::current_path(here);
+    const std::vector<uint8_t> wholeShot = Bytes(reference / "衛星写真/衛星写真000.bmp");
+    const std::vector<uint8_t> wholeSum = Bytes(reference / "Replay/Replay00.rep.sum");
+    ASSERT_EQ(wholeShot.size(), 77878u);
+    ASSERT_GT(wholeSum.size(), 3000u * 20);
+    fs::remove_all(reference);
+    // Whatever stands under a final name is whole; working files may lie beside them.
+    const auto expectNothingTorn = [&](int round) {
+        for (const auto& entry : fs::directory_iterator(dir / "Replay")) {
+            const fs::path& p = entry.path();
+            if (p.extension() != ".rep" || p == existing[0] || p == existing[1]) continue;
+            ASSERT_EQ(fs::file_size(p), 9u + 260u * kRecords) << "round " << round << ": " << p;
+            ASSERT_EQ(Bytes(p.string() + ".sum"), wholeSum) << "round " << round << ": the sum of " << p;
+        }
+        for (const auto& entry : fs::directory_iterator(dir / "衛星写真")) {
+            const fs::path& p = entry.path();
+            if (p.extension() != ".bmp" || p == existing[2] || p == existing[3]) continue;
+            ASSERT_EQ(Bytes(p), wholeShot) << "round " << round << ": " << p;
+        }
+    };
     for (int round = 0; round < Rounds(); ++round) {
-        KillDuring(dir, random() % 20000, [&] {
-            replayPosition = kReplayRecordMax;
-            SaveReplay(ReplayRecords);
+        // Odd rounds take screenshots alone, from a folder of the two old ones and early in the run,
+        // where the kill falls on a write often: beside the replays' flushes it would hardly do.
+        KillDuring(dir, round % 2 ? random() % 1500 : random() % 4000, [&] {
+            replayPosition = kRecords;
+            if (round % 2 == 0) SaveReplayWithSum();
             SaveScreenshot(&frame);
         });
         for (size_t i = 0; i < existing.size(); ++i)
             ASSERT_EQ(Bytes(existing[i]), before[i]) << "round " << round << ": " << existing[i].filename();
+        expectNothingTorn(round);
+        if (HasFatalFailure()) break;
+        for (const auto& entry : fs::directory_iterator(dir / "衛星写真"))
+            if (entry.path() != existing[2] && entry.path() != existing[3]) fs::remove(entry.path());
     }
-    // A killed replay save leaves no torn replay behind: any replay it published is whole.
-    for (const auto& entry : fs::directory_iterator(dir / "Replay")) {
-        const fs::path& p = entry.path();
-        if (p.extension() != ".rep" || p == existing[0] || p == existing[1]) continue;
-        EXPECT_EQ(fs::file_size(p), 9u + 260u * kReplayRecordMax) << p.filename();
-    }
-    // Saves that run to the end take the free numbers only.
-    const fs::path here = fs::current_path();
+    // Saves that run to the end take the free numbers only (the held ones count as taken), and
+    // working files left by the kills are never taken for saves.
     fs::current_path(dir);
-    replayPosition = kReplayRecordMax;
-    SaveReplay(ReplayRecords);
+    replayPosition = kRecords;
+    SaveReplayWithSum();
     SaveScreenshot(&frame);
     fs::current_path(here);
     EXPECT_TRUE(fs::exists(dir / "Replay/Replay01.rep"));
     EXPECT_TRUE(fs::exists(dir / "衛星写真/衛星写真001.bmp"));
+    expectNothingTorn(-1);
     for (size_t i = 0; i < existing.size(); ++i) EXPECT_EQ(Bytes(existing[i]), before[i]);
     FreeImage(&frame);
     fs::remove_all(dir);
@@ -270,18 +310,80 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// A small file system that really fills: a 280 KiB tmpfs on each of the screenshot and replay folders,
+// mounted in a private mount namespace of a child process (so nothing outlives it). Three screenshots
+// fit; the next two find room for the headers only and get the system's message for the rows; a replay too
+// large for the disk is refused with the empty message box and leaves neither replay nor sum; a small one is
+// saved with its sum. The child reports what stands in the folders, since the mounts go with it.
+TEST(CrashSafe, SmallFullFileSystemGivesTheMessagesAndLeavesNoTornFile) {
+    const fs::path dir = Fresh("tmpfs");
+    fs::create_directories(dir / "衛星写真");
+    fs::create_directories(dir / "Replay");
+    fs::copy_file(fs::path(ZELVANE_BUILD_DIR) / "game/Data/BB.hcs", dir / "BB.hcs");
+    const fs::path report = dir / "report.txt", err = dir / "err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(77);
+        for (const char* folder : {"衛星写真", "Replay"})
+            if (mount("zelvane", (dir / folder).c_str(), "tmpfs", 0, "size=280k") != 0) _exit(77);
+        if (chdir(dir.c_str()) != 0) _exit(3);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(e, 2);
+        ImageRec frame{};
+        if (LoadBMP(nullptr, "BB.hcs", &frame) != 1 || !PlatformInit(true)) _exit(4);
+        for (int i = 0; i < 5; ++i) SaveScreenshot(&frame);
+        std::fprintf(stderr, "--\n");
+        std::memset(&GameSum, 0, sizeof GameSum);
+        replayPosition = 2000;  // 520,009 bytes
+        SaveReplayWithSum();
+        std::fprintf(stderr, "--\n");
+        replayPosition = 100;
+        SaveReplayWithSum();
+        std::ofstream out(report);
+        for (const char* folder : {"衛星写真", "Replay"})
+            for (const auto& f : fs::directory_iterator(folder))
+                out << f.path().filename().string() << " " << fs::file_size(f.path()) << "\n";
+        out.close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "no private tmpfs here (needs mount rights)";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes(err).data()), Bytes(err).size()),
+              "警告: ビット書き込めない\n: \n警告: ビット書き込めない\n: \n--\n: \n--\n");
+    std::vector<std::string> lines;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    // The sum of the saved replay: a game of nothing, as the child left GameSum.
+    std::memset(&GameSum, 0, sizeof GameSum);
+    char sum[256];
+    const size_t sumBytes = FormatReplaySum(GameSum, sum, sizeof sum);
+    const std::vector<std::string> expected = {
+        "Replay00.rep 26009", "Replay00.rep.sum " + std::to_string(sumBytes), "衛星写真000.bmp 77878",
+        "衛星写真001.bmp 77878", "衛星写真002.bmp 77878"};
+    EXPECT_EQ(lines, expected);
+    fs::remove_all(dir);
+}
+
 TEST(CrashSafe, FullDiskGivesTheMessagesAndTheGameGoesOn) {
     const fs::path root = Fresh("full");
     const fs::path data = CopyGame(root);
     std::ofstream(root / "keys") << PauseAndShootTwice();
-    // 1000 bytes: the settings fit, nothing larger does.
-    const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"}, 1000);
+    // 40,960 bytes: the settings and a screenshot's headers fit, its rows and any blend table do not.
+    const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"}, 40960);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Count(r.err, "警告: ビット書き込めない"), 2u) << r.err;
     for (const auto& f : fs::directory_iterator(data)) {
         EXPECT_NE(f.path().extension(), ".tbl2") << "a torn table would be trusted for good";
         EXPECT_NE(f.path().extension(), ".tmp");
     }
+    EXPECT_TRUE(fs::is_empty(data / "衛星写真")) << "a torn screenshot under its final name";
     EXPECT_EQ(fs::file_size(data / kSystemDataFile), kSystemDataFileSize);
     fs::remove_all(root);
 }

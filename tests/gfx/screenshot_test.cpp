@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,10 +78,15 @@ TEST_F(Screenshot, WritesTheSourceLayoutAndLoadsBackToTheSamePixels) {
 TEST_F(Screenshot, FailuresLeaveTheImageTopDown) {
     EXPECT_EQ(WriteBMP(nullptr, "no/such/folder/a.bmp", &image_), 0);
     EXPECT_TRUE(TopDown());
-    if (fs::exists("/dev/full")) {
-        EXPECT_EQ(WriteBMP(nullptr, "/dev/full", &image_), 0);
+    // A folder or a device under the name is never replaced by the finished file.
+    fs::create_directory("folder.bmp");
+    ASSERT_EQ(mkfifo("fifo.bmp", 0600), 0);
+    for (const char* name : {"folder.bmp", "fifo.bmp"}) {
+        EXPECT_EQ(WriteBMP(nullptr, name, &image_), 0) << name;
         EXPECT_TRUE(TopDown());
     }
+    EXPECT_TRUE(fs::is_directory("folder.bmp"));
+    EXPECT_TRUE(fs::is_fifo("fifo.bmp"));
     ImageRec empty{};
     EXPECT_EQ(WriteBMP(nullptr, "empty.bmp", &empty), 0);
 }
@@ -126,7 +132,8 @@ TEST_F(Screenshot, FailuresShowTheirMessagesThenTheEmptyBox) {
     } cases[] = {{0, "ファイルヘッダが書き込めない"},
                  {14, "インフォヘッダが書き込めない"},
                  {54, "パレット書き込めない"},
-                 {1078, "ビット書き込めない"}};
+                 {1078, "ビット書き込めない"},
+                 {40960, "ビット書き込めない"}};  // the rows cut short: a full disk mid-write
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         int out[2];
@@ -152,7 +159,8 @@ TEST_F(Screenshot, FailuresShowTheirMessagesThenTheEmptyBox) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "the write failed and the rows went back";
         EXPECT_EQ(text, std::string("警告: ") + c.message + "\n");
-        EXPECT_EQ(fs::file_size("part.bmp"), c.limit) << "the partly written file stays";
+        EXPECT_FALSE(fs::exists("part.bmp")) << "a torn file under the final name";
+        EXPECT_FALSE(fs::exists("part.bmp.part"));
     }
 }
 

@@ -3,6 +3,9 @@
 #include "state/settings.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -118,6 +121,26 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     data.lives = 1;
     EXPECT_EQ(WriteSystemData(&data), -1);
     EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(SettingsTest, FullDiskIsAFailedWriteAndKeepsTheOldFile) {
+    SystemDataRec data{};
+    DefaultSystemData(&data);
+    ASSERT_EQ(WriteSystemData(&data), 1);
+    const std::vector<uint8_t> before = FileBytes();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {20, 20};  // half a settings file fits
+        setrlimit(RLIMIT_FSIZE, &limit);
+        data.lives = 5;
+        _exit(WriteSystemData(&data) == -1 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a short write reported as written";
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_FALSE(fs::exists("System.dat.tmp"));
 }
 
 TEST_F(SettingsTest, UnopenableFileGivesDefaultsInMemory) {
