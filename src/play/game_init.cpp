@@ -19,6 +19,7 @@
 #include "gfx/image.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_order.h"
 #include "objects/task_priorities.h"
 #include "platform/message_box.h"
 #include "play/game_frame.h"
@@ -69,7 +70,7 @@ int32_t LoadSheet(WindowHandle window, const ScriptImage& script, ImageRec* imag
 
 void RebuildTaskLists() {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
     std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
     InitTaskList(DrawTaskPool, &DrawTasks);
     std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);

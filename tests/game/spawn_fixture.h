@@ -21,6 +21,7 @@
 #include "gfx/gfx_fixtures.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_order.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
 #include "state/input_state.h"
@@ -77,7 +78,7 @@ inline void ResetWorld() {
     std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
     std::memset(DrawTaskPool, 0, sizeof DrawTaskPool);
     std::memset(HitTaskPool, 0, sizeof HitTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
     InitTaskList(DrawTaskPool, &DrawTasks);
     InitTaskList(HitTaskPool, &HitTasks);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
