@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "objects/task_batch.h"
 #include "objects/task_order.h"
 
 TaskNode ObjectTaskPool[kTaskPoolSize];
@@ -41,10 +42,12 @@ TaskNode* WalkFrom(TaskNode* start, uint32_t priority) {
 
 }  // namespace
 
-void InitTaskList(TaskNode* pool, TaskList* list, TaskOrder* order) {
+void InitTaskList(TaskNode* pool, TaskList* list, TaskOrder* order, TaskBatch* batch) {
     list->pool = pool;
     list->order = order;
     if (order) OrderReset(order);
+    list->batch = batch;
+    if (batch) batch->count = 0;
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) list->freeRing[i] = &pool[i];
     list->freeRing[0] = nullptr;
     list->freeRing[1] = nullptr;
@@ -65,12 +68,19 @@ void InitTaskList(TaskNode* pool, TaskList* list, TaskOrder* order) {
     std::strcpy(tail->name, "TAIL");
 }
 
-TaskNode* AddTask(TaskProc callback, uint32_t priority, TaskNode* start, TaskList* list, TaskNode* owner,
-                  void* data, const char*) {
+TaskNode* TakeTaskNode(TaskList* list) {
     if (list->takeIndex == list->giveIndex) return nullptr;
     TaskNode* node = list->freeRing[list->takeIndex];
     list->freeRing[list->takeIndex] = nullptr;
     list->takeIndex = NextRingIndex(list->takeIndex);
+    return node;
+}
+
+TaskNode* AddTask(TaskProc callback, uint32_t priority, TaskNode* start, TaskList* list, TaskNode* owner,
+                  void* data, const char*) {
+    TaskNode* node = TakeTaskNode(list);
+    if (node == nullptr) return nullptr;
+    LinkPendingTasks(list);
 
     node->callback = callback;
     node->priority = priority;
@@ -113,6 +123,7 @@ void RunTasks(TaskNode* start) {
 }
 
 int RemoveTask(TaskNode* node, TaskList* list) {
+    LinkPendingTasks(list);
     if (TaskOrder* order = list->order) {
         const uint32_t n = NodeNumber(list, node);
         if (OrderLinked(order, n) && n > 1)
@@ -128,6 +139,7 @@ int RemoveTask(TaskNode* node, TaskList* list) {
 }
 
 int RemoveTasksInRange(TaskNode* start, TaskList* list, uint32_t low, uint32_t high) {
+    LinkPendingTasks(list);
     TaskNode* tail = TaskTail(list);
     TaskNode* node = start;
     while (node != tail) {

@@ -19,6 +19,7 @@
 #include "gfx/image.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "objects/task_batch.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
 #include "platform/message_box.h"
@@ -74,7 +75,7 @@ void RebuildTaskLists() {
     std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
     InitTaskList(DrawTaskPool, &DrawTasks);
     std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks);
+    InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
 }
 
 void SetupStage(WindowHandle window, const StageFiles& stage) {
