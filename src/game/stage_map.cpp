@@ -152,8 +152,8 @@ void HandleMapEvent(const MapEvent* e) {
             return;
         case kMapPlace: {
             if (PassedOver(e, kEvPlaceCondMode)) break;
-            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, TaskHead(&ObjectTasks), &ObjectTasks,
-                                     nullptr, const_cast<MapEvent*>(e), "描画します");
+            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, TaskHead(&ObjectTasks),
+                                     &ObjectTasks, nullptr, const_cast<MapEvent*>(e), "描画します");
             if (node == nullptr) break;
             node->callback(node);
             break;

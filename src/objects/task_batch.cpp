@@ -45,7 +45,8 @@ TaskNode* AddTaskLater(TaskProc callback, uint32_t priority, TaskList* list, Tas
                        const char* label) {
     TaskBatch* b = list->batch;
     // The batch links without telling an order index.
-    if (b == nullptr || list->order) return AddTask(callback, priority, TaskHead(list), list, owner, data, label);
+    if (b == nullptr || list->order)
+        return AddTask(callback, priority, TaskHead(list), list, owner, data, label);
     TaskNode* node = TakeTaskNode(list);
     if (node == nullptr) return nullptr;
     node->callback = callback;

@@ -194,8 +194,8 @@ int CmdLaunch(TaskNode* node) {
     if (count == 0) count = 1;
     if (CmdI16(c, 34) == 0) return 1;
     for (int32_t i = 0; i < count; ++i) {
-        TaskNode* child = AddTask(SpawnedObjectInit(), node->priority + 1, TaskHead(&ObjectTasks), &ObjectTasks,
-                                  node, &i, "OBJECT発射");
+        TaskNode* child = AddTask(SpawnedObjectInit(), node->priority + 1, TaskHead(&ObjectTasks),
+                                  &ObjectTasks, node, &i, "OBJECT発射");
         // Nothing frees a node while the loop runs, so once the list is full it stays full.
         if (child == nullptr) break;
         if (child->callback) child->callback(child);
