@@ -191,6 +191,25 @@ void BM_MapPlacementsEachFromTheHead(benchmark::State& state) {
 }
 BENCHMARK(BM_MapPlacementsEachFromTheHead)->Unit(benchmark::kMillisecond);
 
+// The records' share of a stage set-up: all 6000 records cleared and their command lists prepared.
+void BM_ClearObjRecs(benchmark::State& state) {
+    for (auto _ : state) {
+        ClearObjRecs();
+        benchmark::DoNotOptimize(ObjRecs[kObjRecCount - 1].cmdFree.entry[0]);
+    }
+}
+BENCHMARK(BM_ClearObjRecs)->Unit(benchmark::kMillisecond);
+
+// The whole-record clear the set-up did before, as the peer in the same run.
+void BM_ClearObjRecsWhole(benchmark::State& state) {
+    for (auto _ : state) {
+        std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
+        for (ObjRec& obj : ObjRecs) InitCmdRing(obj.cmdPool, &obj.cmdFree);
+        benchmark::DoNotOptimize(ObjRecs[kObjRecCount - 1].cmdFree.entry[0]);
+    }
+}
+BENCHMARK(BM_ClearObjRecsWhole)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
