@@ -1,6 +1,9 @@
 #include "state/replay_sum.h"
 
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cinttypes>
 #include <cstdio>
@@ -64,7 +67,12 @@ struct Cursor {
 }  // namespace
 
 uint64_t SumHash(const void* data, size_t size, uint64_t seed) {
+#if defined(__x86_64__)
+    // The library picks the widest vector unit the processor has; every unit gives the same hash.
+    return XXH3_64bits_withSeed_dispatch(data, size, seed);
+#else
     return XXH3_64bits_withSeed(data, size, seed);
+#endif
 }
 
 size_t FormatReplaySum(const ReplaySumRec& sum, char* out, size_t size) {
