@@ -1,5 +1,6 @@
 // Drawing speed against SDL2's own blitters and SDL2_gfx on the same pictures: the full-screen copy
-// against memcpy, keyed sprites against SDL_BlitSurface, blended sprites against SDL's alpha blit,
+// against memcpy, keyed sprites against SDL_BlitSurface (plain and run-length encoded, the same
+// picture checked first), blended sprites against SDL's alpha blit,
 // scale 2 against SDL_BlitScaled, 45 degree rotation against rotozoomSurface. Ratios are printed at
 // the end ("ours / peer").
 #include <SDL.h>
@@ -7,6 +8,7 @@
 #include <SDL2_rotozoom.h>
 #endif
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -24,6 +26,7 @@ struct Scene {
     SDL_Surface* frameSurface = nullptr;   // 8-bit, shares nothing with ours
     SDL_Surface* screenSurface = nullptr;  // full-screen source
     SDL_Surface* spriteSurface = nullptr;  // 8-bit sprite with colour key 97
+    SDL_Surface* spriteRle = nullptr;      // the same with SDL's run-length acceleration
     SDL_Surface* frame32 = nullptr;        // for SDL's alpha blend
     SDL_Surface* sprite32 = nullptr;
     SDL_Surface* sprite32Key = nullptr;
@@ -60,6 +63,9 @@ struct Scene {
             std::memcpy(static_cast<uint8_t*>(spriteSurface->pixels) + y * spriteSurface->pitch,
                         sheet.pixels + y * kSprite, kSprite);
         SDL_SetColorKey(spriteSurface, SDL_TRUE, 97);
+        spriteRle = SDL_ConvertSurface(spriteSurface, spriteSurface->format, 0);
+        SDL_SetColorKey(spriteRle, SDL_TRUE, 97);
+        SDL_SetSurfaceRLE(spriteRle, 1);
         frame32 = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         sprite32 = SDL_ConvertSurfaceFormat(spriteSurface, SDL_PIXELFORMAT_ARGB8888, 0);
         SDL_SetSurfaceBlendMode(sprite32, SDL_BLENDMODE_BLEND);
@@ -133,6 +139,37 @@ void KeyedSprites_SDL_BlitSurface(benchmark::State& st) {
         }
 }
 
+// SDL's fastest keyed blit: the sprite encoded once as runs (SDL_RLEACCEL), 8-bit to 8-bit.
+void KeyedSprites_SDL_BlitSurfaceRLE(benchmark::State& st) {
+    for (auto _ : st)
+        for (const auto& [x, y] : S().positions) {
+            SDL_Rect r{x, y, kSprite, kSprite};
+            if (SDL_BlitSurface(S().spriteRle, nullptr, S().frameSurface, &r) < 0)
+                st.SkipWithError(SDL_GetError());
+        }
+}
+
+// The keyed work is the same on both sides, so the pictures must be too: all 1000 sprites over a
+// cleared frame, ours against SDL's run-length blit.
+bool KeyedPicturesAgree() {
+    Scene& sc = S();
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    SDL_FillRect(sc.frameSurface, nullptr, 0);
+    DrawDesc ds = sc.Sprite(DRAW_COPY);
+    for (const auto& [x, y] : sc.positions) {
+        ds.x = x, ds.y = y;
+        DrawImage(ds);
+        SDL_Rect r{x, y, kSprite, kSprite};
+        SDL_BlitSurface(sc.spriteRle, nullptr, sc.frameSurface, &r);
+    }
+    for (int y = 0; y < kH; ++y)
+        if (std::memcmp(sc.frame.pixels + y * kW,
+                        static_cast<const uint8_t*>(sc.frameSurface->pixels) + y * sc.frameSurface->pitch,
+                        kW) != 0)
+            return false;
+    return true;
+}
+
 void BlendedSprites_Ours(benchmark::State& st) {
     DrawDesc ds = S().Sprite(DRAW_BLEND);
     for (auto _ : st)
@@ -197,6 +234,7 @@ BENCHMARK(CopyFullScreen_Ours);
 BENCHMARK(CopyFullScreen_Memcpy);
 BENCHMARK(KeyedSprites_Ours);
 BENCHMARK(KeyedSprites_SDL_BlitSurface);
+BENCHMARK(KeyedSprites_SDL_BlitSurfaceRLE);
 BENCHMARK(BlendedSprites_Ours);
 BENCHMARK(BlendedSprites_SDL_BlitSurface32Alpha);
 BENCHMARK(Scale2Sprites_Ours);
@@ -206,9 +244,14 @@ BENCHMARK(Rotate45Sprites_Ours);
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!KeyedPicturesAgree()) {
+        std::fprintf(stderr, "bench_draw: keyed sprites differ from SDL's run-length blit\n");
+        return 1;
+    }
     return benchratio::Run(argc, argv,
                            {{"CopyFullScreen_Ours", "CopyFullScreen_Memcpy"},
                             {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurface"},
+                            {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurfaceRLE"},
                             {"BlendedSprites_Ours", "BlendedSprites_SDL_BlitSurface32Alpha"},
                             {"Scale2Sprites_Ours", "Scale2Sprites_SDL_BlitScaled32Key"},
                             {"Rotate45Sprites_Ours", "Rotate45Sprites_SDL2_gfx_rotozoom"}});

@@ -14,7 +14,9 @@
 #include "game/spawn.h"
 #include "game/stage_map.h"
 #include "objects/object_record.h"
+#include "objects/task_batch.h"
 #include "objects/task_list.h"
+#include "objects/task_order.h"
 #include "platform/platform.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
@@ -61,11 +63,16 @@ void UseScript(const char* text) {
     std::memcpy(static_cast<void*>(&StageScript), r.file.data() + 4, sizeof StageScript);
 }
 
-// An empty object list over clean records, as a stage set-up leaves them.
-void FreshObjectList() {
+// Empty lists over clean records, as a stage set-up leaves them (or without the object list's order
+// index and the hit list's batch: every insertion then walks from its start node).
+void FreshObjectList(bool indexed = true) {
     InstallScriptHooks();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    InitTaskList(ObjectTaskPool, &ObjectTasks, indexed ? &ObjectTaskOrder : nullptr);
+    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
+    InitTaskList(DrawTaskPool, &DrawTasks);
+    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
+    InitTaskList(HitTaskPool, &HitTasks, nullptr, indexed ? &HitTaskBatch : nullptr);
     ClearObjRecs();
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     SeedRandom(1);
@@ -141,7 +148,8 @@ void BM_LaunchFillsTheList(benchmark::State& state) {
 BENCHMARK(BM_LaunchFillsTheList)->Unit(benchmark::kMillisecond);
 
 // 2000 placements at the top of the map into a list of 500 objects of their priority, with empty
-// draw and hit lists; the placed objects run their first step as they are placed.
+// draw and hit lists; the placed objects run their first step as they are placed. The peer places
+// them into a list without the order index: each walks from the head.
 void PlacementFrame(benchmark::State& state, bool controller) {
     UseScript(kLaunch);
     constexpr int kPlaced = 2000;
@@ -156,11 +164,7 @@ void PlacementFrame(benchmark::State& state, bool controller) {
     StageMap.eventCount = kPlaced;
     for (auto _ : state) {
         state.PauseTiming();
-        FreshObjectList();
-        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-        InitTaskList(DrawTaskPool, &DrawTasks);
-        std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-        InitTaskList(HitTaskPool, &HitTasks);
+        FreshObjectList(controller);
         std::memset(&GameStatus, 0, sizeof GameStatus);
         GameStatus.StageProgress.hideBackground = 1;
         for (int i = 0; i < 500; ++i)
@@ -186,6 +190,25 @@ void BM_MapPlacementsEachFromTheHead(benchmark::State& state) {
     PlacementFrame(state, false);
 }
 BENCHMARK(BM_MapPlacementsEachFromTheHead)->Unit(benchmark::kMillisecond);
+
+// The records' share of a stage set-up: all 6000 records cleared and their command lists prepared.
+void BM_ClearObjRecs(benchmark::State& state) {
+    for (auto _ : state) {
+        ClearObjRecs();
+        benchmark::DoNotOptimize(ObjRecs[kObjRecCount - 1].cmdFree.entry[0]);
+    }
+}
+BENCHMARK(BM_ClearObjRecs)->Unit(benchmark::kMillisecond);
+
+// The whole-record clear the set-up did before, as the peer in the same run.
+void BM_ClearObjRecsWhole(benchmark::State& state) {
+    for (auto _ : state) {
+        std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
+        for (ObjRec& obj : ObjRecs) InitCmdRing(obj.cmdPool, &obj.cmdFree);
+        benchmark::DoNotOptimize(ObjRecs[kObjRecCount - 1].cmdFree.entry[0]);
+    }
+}
+BENCHMARK(BM_ClearObjRecsWhole)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 # firing fans of pellets, placed again for ten passes (about 4000 frames), and a ship with life
 # enough to live through it. The replay holds attack A on every frame and sweeps the ship left and
 # right. Goal: at least 3000 game frames per second. TRACE=FILE also writes the --trace lines
-# (which slows the run down).
+# (which slows the run down). STAGE=clustered plays instead twelve emitters in a row launching rings
+# of slow pellets (Cluster.txt, ClusterEmy.txt): thousands of objects within a few pixels of one
+# height, the object list near full; its goal is at most 4 ms a frame (250 frames per second).
 set -euo pipefail
 build=${1:-build/default}
 runs=${2:-5}
@@ -20,8 +22,14 @@ data=$work/data
 cp -r "$build/game" "$data"
 mkdir -p "$data/Data" "$data/data" "$data/Sound" "$data/sound" "$data/Replay" "$work/runtime"
 "$build/zscript" assemble "$fix/BusyJiki.txt" "$data/data/Jiki.spt"
-for s in Stage1Emy Stage2Emy Stage3Emy EndStage; do "$build/zscript" assemble "$fix/Stage1Emy.txt" "$data/data/$s.spt"; done
-for m in Stage1 Stage2 Stage3 EndStage; do "$build/zmap" asm "$fix/Busy.txt" "$data/Data/$m.mpt"; done
+stage=${STAGE:-busy}
+case $stage in
+    busy) enemies=Stage1Emy.txt map=Busy.txt goal="goal 3000" ;;
+    clustered) enemies=ClusterEmy.txt map=Cluster.txt goal="goal 250, 4 ms a frame" ;;
+    *) echo "STAGE is busy or clustered" >&2; exit 2 ;;
+esac
+for s in Stage1Emy Stage2Emy Stage3Emy EndStage; do "$build/zscript" assemble "$fix/$enemies" "$data/data/$s.spt"; done
+for m in Stage1 Stage2 Stage3 EndStage; do "$build/zmap" asm "$fix/$map" "$data/Data/$m.mpt"; done
 "$build/zbmp" art "$fix/Jiki.art" "$data/data/Jiki.bmp"
 "$build/zbmp" art "$fix/Enemy.art" "$data/data/Enemy.bmp"
 "$build/zbmp" art "$fix/StageBg.art" "$data/Data/StageBg.bmp"
@@ -48,4 +56,4 @@ for i in $(seq "$runs"); do
     results+=("$(sed -n 's/.* \([0-9.]*\) fps.*/\1/p' <<< "$line")")
 done
 printf '%s\n' "${results[@]}" | sort -n |
-    awk '{a[NR]=$1} END {printf "median: %s fps over %d runs (goal 3000)\n", a[int((NR+1)/2)], NR}'
+    awk -v goal="$goal" '{a[NR]=$1} END {printf "median: %s fps over %d runs (%s)\n", a[int((NR+1)/2)], NR, goal}'

@@ -49,13 +49,34 @@ bool gVerify = false;
 int32_t gExpectedNext = 0;
 int32_t gFirstDifference = -1;
 
+// Gathers the state in blocks and chains the hash over them: one hash call per 4 KiB, not per field.
 struct Hasher {
-    uint64_t h = kFnvOffset;
-    void Bytes(const void* p, size_t n) { h = Fnv1a(p, n, h); }
+    uint64_t h = 0;
+    uint8_t block[4096];
+    size_t used = 0;
+    void Flush() {
+        h = SumHash(block, used, h);
+        used = 0;
+    }
+    void Bytes(const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        while (n > 0) {
+            const size_t take = n < sizeof block - used ? n : sizeof block - used;
+            std::memcpy(block + used, b, take);
+            used += take;
+            b += take;
+            n -= take;
+            if (used == sizeof block) Flush();
+        }
+    }
     void I32(int32_t v) {
         uint8_t b[4];
         PutLe32(b, static_cast<uint32_t>(v));
         Bytes(b, 4);
+    }
+    uint64_t Digest() {
+        Flush();
+        return h;
     }
 };
 
@@ -78,7 +99,7 @@ void NotePlayedFrame() {
     // The game's own picture: on the frame that opens a pause menu the frame buffer already holds the
     // menu, which a playback watched without pausing never shows; the snapshot holds the game.
     if (SnapshotImage.pixels && SnapshotImage.pitch * SnapshotImage.height >= kSnapshotBytes)
-        s.pixelHash = Fnv1a(SnapshotImage.pixels, kSnapshotBytes, s.pixelHash);
+        s.pixelHash = SumHash(SnapshotImage.pixels, kSnapshotBytes, s.pixelHash);
     if (frameCounter % kSumInterval != 0 || s.checkpointCount >= kSumCheckpointMax) return;
     SumCheckpoint& c = s.checkpoints[s.checkpointCount++];
     c.frame = frameCounter;
@@ -90,7 +111,7 @@ void ResetSum() {
     GameSum.frames = 0;
     GameSum.lastFrame = 0;
     GameSum.score = 0;
-    GameSum.pixelHash = kFnvOffset;
+    GameSum.pixelHash = 0;
     GameSum.checkpointCount = 0;
 }
 
@@ -105,7 +126,15 @@ void StartPlayback() {
     gVerify = HarnessOptions.verify;
     if (gVerify) {
         const std::string sum = path + ".sum";
-        if (!ReadReplaySumFile(sum.c_str(), &gExpected)) {
+        int32_t format = -1;
+        const SumRead read = ReadReplaySumFile(sum.c_str(), &gExpected, &format);
+        if (read == SumRead::kOtherFormat) {
+            // Its hashes were made another way: comparing them would only report a false difference.
+            std::printf("timedemo: %s is a checksum file of format %d; this version reads format %d\n",
+                        sum.c_str(), format, kSumFormat);
+            return Quit(1);
+        }
+        if (read != SumRead::kOk) {
             std::printf("timedemo: cannot read %s\n", sum.c_str());
             return Quit(1);
         }
@@ -213,7 +242,7 @@ uint64_t GameStateHash() {
                       static_cast<int32_t>(sp.hideBackground)})
         h.I32(v);
     h.Bytes(sp.flags, sizeof sp.flags);
-    if (!ObjectTasks.pool) return h.h;
+    if (!ObjectTasks.pool) return h.Digest();
     // Priorities and the moving parts of every object, in list order; never pointers.
     const TaskNode* tail = TaskTail(&ObjectTasks);
     const TaskNode* node = TaskHead(&ObjectTasks)->next;
@@ -225,7 +254,7 @@ uint64_t GameStateHash() {
                           static_cast<int32_t>(o->phase), o->look.sprite})
             h.I32(v);
     }
-    return h.h;
+    return h.Digest();
 }
 
 void TimedemoBeforeScene() {

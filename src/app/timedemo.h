@@ -1,5 +1,5 @@
 // Whole-game measurement and replay verification. Every game keeps running totals over its played
-// frames (game frames presented with no interstitial screen up): their count, a 64-bit FNV-1a hash
+// frames (game frames presented with no interstitial screen up): their count, a 64-bit XXH3 hash
 // over their pixels, and a hash of the game state every 60 frames. Saving a replay writes these beside
 // it as "ReplayNN.rep.sum". --timedemo FILE plays FILE from GameInit unthrottled and prints
 //   timedemo: F frames, S s, R fps, score N, hash H

@@ -11,7 +11,7 @@
 
 #include "base/wrapping.h"
 #include "objects/object_record.h"
-#include "objects/task_hints.h"
+#include "objects/task_batch.h"
 #include "objects/task_list.h"
 #include "objects/task_priorities.h"
 #include "state/game_status.h"
@@ -71,10 +71,6 @@ struct EnemyTable {
     uint8_t any[kTaskPoolSize];  // has a box; inverted boxes can still overlap, so bounds cannot tell
 };
 EnemyTable Enemies;
-
-// Enemy entries spread over kEnemyHitBase minus y: bands of 1024 (ten pixels) around it; player-side
-// entries all fall below the window.
-TaskHints HitHints = {kEnemyHitBase - (128u << 10), 10, {}};
 
 struct PlayerEntry {
     ObjRec* obj;
@@ -362,7 +358,7 @@ void ScanAll(ObjRec* p, const Span& pb, int enemies) {
 }  // namespace
 
 void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide) {
-    TaskNode* n = AddTaskHinted(HitHints, nullptr, priority, &HitTasks, obj, "当たり判定");
+    TaskNode* n = AddTaskLater(nullptr, priority, &HitTasks, nullptr, obj, "当たり判定");
     if (n == nullptr) return;
     n->obj = obj;
     TaskNode*& first = playerSide ? firstPlayerEntry : firstEnemyEntry;
@@ -421,6 +417,7 @@ void HitTest(ObjRec* p, ObjRec* e) {
 }
 
 void CollisionPassProc(TaskNode* /*node*/) {
+    LinkPendingTasks(&HitTasks);
     if (firstPlayerEntry != nullptr) {
         EnemyTable& q = Enemies;
         int enemies = 0;

@@ -14,7 +14,6 @@
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "objects/object_record.h"
-#include "objects/task_hints.h"
 #include "objects/task_list.h"
 #include "objects/task_priorities.h"
 #include "script/commands.h"
@@ -129,12 +128,6 @@ void SkipMapEventsBelow(int32_t position) {
     while (mapIndex < count && EvPosition(&StageMap.events[mapIndex]) < position) ++mapIndex;
 }
 
-namespace {
-// The placements of one run of the controller share a walk hint. Only one run: nodes of an
-// earlier stage's lists can look linked.
-ObjectWalkHint* placeHint = nullptr;
-}  // namespace
-
 void HandleMapEvent(const MapEvent* e) {
     StageProgressRec& sp = GameStatus.StageProgress;
     switch (EvType(e)) {
@@ -159,11 +152,9 @@ void HandleMapEvent(const MapEvent* e) {
             return;
         case kMapPlace: {
             if (PassedOver(e, kEvPlaceCondMode)) break;
-            TaskNode* start = placeHint ? placeHint->Start(kMapObjectPriority) : TaskHead(&ObjectTasks);
-            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, start, &ObjectTasks, nullptr,
-                                     const_cast<MapEvent*>(e), "描画します");
+            TaskNode* node = AddTask(MapObjectInitProc, kMapObjectPriority, TaskHead(&ObjectTasks),
+                                     &ObjectTasks, nullptr, const_cast<MapEvent*>(e), "描画します");
             if (node == nullptr) break;
-            if (placeHint) placeHint->Placed(node);
             node->callback(node);
             break;
         }
@@ -194,8 +185,6 @@ void MapControlProc(TaskNode* /*node*/) {
     sp.scrollPos = WrapAdd(sp.scrollPos, sp.scrollSpeed);
     if (sp.scrollPos > kScrollWrap || sp.scrollPos < 0) sp.scrollPos = 0;
     int32_t t = sp.scrollPos / 100;
-    ObjectWalkHint hint;
-    placeHint = &hint;
     for (int32_t handled = 0; handled < kMapEventsPerFrame; ++handled) {
         if (mapIndex < 0 || mapIndex >= EventCount()) break;
         const MapEvent* e = &StageMap.events[mapIndex];
@@ -205,7 +194,6 @@ void MapControlProc(TaskNode* /*node*/) {
         // position.
         t = sp.scrollPos / 100;
     }
-    placeHint = nullptr;
     if (sp.player) sp.cameraX = std::clamp(sp.player->x, -4000, 4000);
     if (sp.hideBackground == 0)
         AddTask(BackgroundDrawProc, 0, TaskHead(&DrawTasks), &DrawTasks, nullptr, &GameStatus.StageProgress,

@@ -82,14 +82,37 @@ void InsertRoutine(ObjRec* obj, int32_t r, int32_t s) {
     InsertRun(obj, obj->cmdCursor, int64_t{a} + s, b);
 }
 
+namespace {
+
+// Zero-fills the record from byte `from` up to, not including, byte `to`.
+void ZeroBytes(ObjRec* obj, size_t from, size_t to) {
+    std::memset(reinterpret_cast<unsigned char*>(static_cast<void*>(obj)) + from, 0, to - from);
+}
+
+size_t OffsetIn(const ObjRec* obj, const void* field) {
+    return static_cast<size_t>(static_cast<const unsigned char*>(field) -
+                               reinterpret_cast<const unsigned char*>(static_cast<const void*>(obj)));
+}
+
+}  // namespace
+
+// The command links are left as they are: no link is read before InsertCmd or ResetCmdList has
+// written every field of it, and the list is rebuilt by LoadRoutine before any use, so clearing
+// the 8 KiB of links would change nothing but the time taken.
 void ResetObjRec(ObjRec* obj) {
-    CmdRing saved;
-    std::memcpy(&saved, &obj->cmdFree, sizeof saved);
-    std::memset(static_cast<void*>(obj), 0, sizeof *obj);
-    std::memcpy(&obj->cmdFree, &saved, sizeof saved);
+    const size_t links = OffsetIn(obj, obj->cmdPool);
+    const size_t linksEnd = links + sizeof obj->cmdPool;
+    const size_t ring = OffsetIn(obj, &obj->cmdFree);
+    ZeroBytes(obj, 0, links);
+    ZeroBytes(obj, linksEnd, ring);
+    ZeroBytes(obj, ring + sizeof obj->cmdFree, sizeof *obj);
 }
 
 void ClearObjRecs() {
-    std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
-    for (ObjRec& obj : ObjRecs) InitCmdRing(obj.cmdPool, &obj.cmdFree);
+    for (ObjRec& obj : ObjRecs) {
+        const size_t links = OffsetIn(&obj, obj.cmdPool);
+        ZeroBytes(&obj, 0, links);
+        ZeroBytes(&obj, links + sizeof obj.cmdPool, sizeof obj);
+        InitCmdRing(obj.cmdPool, &obj.cmdFree);
+    }
 }

@@ -190,7 +190,8 @@ CmdLink* InsertCmd(CmdLink* after, const ScriptCommand* command, CmdRing* ring);
 void LoadRoutine(ObjRec* obj, int32_t n);
 // Inserts commands first..end-1 of routine r (s = 0 is taken as 1) after the cursor.
 void InsertRoutine(ObjRec* obj, int32_t r, int32_t s);
-// Zero-fills the record but keeps its free ring.
+// Zero-fills the record but keeps its free ring and leaves its command links (each is written in
+// full before it is read).
 void ResetObjRec(ObjRec* obj);
-// Stage set-up: zero every record and prepare its command list.
+// Stage set-up: zero every record apart from its command links and prepare its command list.
 void ClearObjRecs();

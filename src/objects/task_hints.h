@@ -48,22 +48,3 @@ inline TaskNode* AddTaskHinted(TaskHints& h, TaskProc callback, uint32_t priorit
     if (n) RememberHint(h, n);
     return n;
 }
-
-// Called whenever an object's priority is changed in place, which can leave the object list out of
-// order for a walk that starts at an earlier insertion.
-void NoteObjectPriorityEdit();
-
-// A run of insertions into the object list, each where a walk from the head puts it (before the
-// first node of higher priority), may start each walk at the previous insertion: every node before
-// a node so placed has a priority no higher than it, as long as that node is still linked and no
-// object priority was changed in place since (the Settings command does that when an object changes
-// sides, and counts it with NoteObjectPriorityEdit).
-// Without this, filling the list in one frame walked the whole list once per new node.
-struct ObjectWalkHint {
-    TaskNode* last = nullptr;
-    uint32_t edits = 0;
-    // The previous insertion when starting there gives the same place, else the head.
-    TaskNode* Start(uint32_t priority) const;
-    // Right after the insertion, before anything runs on the new node.
-    void Placed(TaskNode* node);
-};

@@ -8,6 +8,8 @@
 
 struct ObjRec;
 struct TaskNode;
+struct TaskOrder;
+struct TaskBatch;
 
 using TaskProc = void (*)(TaskNode*);
 
@@ -32,6 +34,11 @@ struct TaskList {
     TaskNode* freeRing[kTaskPoolSize];
     uint32_t takeIndex;
     uint32_t giveIndex;
+    // When set, finds AddTask's place without walking (see task_order.h); dropped, and the walk
+    // used, should the links ever stop agreeing with it.
+    TaskOrder* order;
+    // When set, AddTaskLater's nodes wait here to be linked at once (see task_batch.h).
+    TaskBatch* batch;
 };
 
 // The three lists of the game and their pools, rebuilt by every stage set-up.
@@ -49,14 +56,20 @@ inline TaskNode* TaskTail(TaskList* list) {
     return &list->pool[1];
 }
 
-// The pool must already be zero-filled.
-void InitTaskList(TaskNode* pool, TaskList* list);
+// The pool must already be zero-filled. A list whose priorities may be changed in place (the object
+// list) may be given an order index; a sorted list read at one point (the hit list), a batch.
+void InitTaskList(TaskNode* pool, TaskList* list, TaskOrder* order = nullptr, TaskBatch* batch = nullptr);
 // Null when no node is free. Among equal priorities the newest runs last. The label only names the
 // kind of task at the call site; it is not stored.
 TaskNode* AddTask(TaskProc callback, uint32_t priority, TaskNode* start, TaskList* list, TaskNode* owner,
                   void* data, const char* label);
 void RunTasks(TaskNode* start);
+// The first step of AddTask: the next free node, taken from the ring, or null.
+TaskNode* TakeTaskNode(TaskList* list);
 int RemoveTask(TaskNode* node, TaskList* list);
 // Removes every node after start (start included, the tail excepted) whose priority is in low..high.
 int RemoveTasksInRange(TaskNode* start, TaskList* list, uint32_t low, uint32_t high);
 TaskNode* SetTaskCallback(TaskNode* node, TaskProc callback);
+// Changes a linked node's priority in place without moving it (the list may then be out of order,
+// which only moves later insertions).
+void SetTaskPriority(TaskNode* node, TaskList* list, uint32_t priority);

@@ -18,7 +18,9 @@
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "objects/object_record.h"
+#include "objects/task_batch.h"
 #include "objects/task_list.h"
+#include "objects/task_order.h"
 #include "objects/task_priorities.h"
 #include "platform/message_box.h"
 #include "play/game_frame.h"
@@ -69,11 +71,11 @@ int32_t LoadSheet(WindowHandle window, const ScriptImage& script, ImageRec* imag
 
 void RebuildTaskLists() {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
     std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
     InitTaskList(DrawTaskPool, &DrawTasks);
     std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks);
+    InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
 }
 
 void SetupStage(WindowHandle window, const StageFiles& stage) {

@@ -11,7 +11,6 @@
 #include "content/script_format.h"
 #include "devices/sound/sound.h"
 #include "objects/object_record.h"
-#include "objects/task_hints.h"
 #include "objects/task_list.h"
 #include "objects/task_priorities.h"
 #include "script/external.h"
@@ -66,15 +65,11 @@ int CmdSettings(TaskNode* node) {
     const ScriptCommand* c = Current(node);
     obj->side = CmdU8(c, 12);
     if (obj->side == 0) {
-        if (node->priority >= kMapObjectPriority) {
-            node->priority -= kToPlayerSideStep;
-            NoteObjectPriorityEdit();
-        }
+        if (node->priority >= kMapObjectPriority)
+            SetTaskPriority(node, &ObjectTasks, node->priority - kToPlayerSideStep);
     } else if (obj->side == 1 || obj->side == 2) {
-        if (node->priority < kMapObjectPriority) {
-            node->priority += kToEnemySideStep;
-            NoteObjectPriorityEdit();
-        }
+        if (node->priority < kMapObjectPriority)
+            SetTaskPriority(node, &ObjectTasks, node->priority + kToEnemySideStep);
     }
     obj->hitMode = CmdU8(c, 13);
     obj->marginTop = CmdI16(c, 8);
@@ -198,14 +193,11 @@ int CmdLaunch(TaskNode* node) {
     int32_t count = CmdI32(c, 12);
     if (count == 0) count = 1;
     if (CmdI16(c, 34) == 0) return 1;
-    ObjectWalkHint hint;
     for (int32_t i = 0; i < count; ++i) {
-        const uint32_t priority = node->priority + 1;
-        TaskNode* child = AddTask(SpawnedObjectInit(), priority, hint.Start(priority), &ObjectTasks, node, &i,
-                                  "OBJECT発射");
+        TaskNode* child = AddTask(SpawnedObjectInit(), node->priority + 1, TaskHead(&ObjectTasks),
+                                  &ObjectTasks, node, &i, "OBJECT発射");
         // Nothing frees a node while the loop runs, so once the list is full it stays full.
         if (child == nullptr) break;
-        hint.Placed(child);
         if (child->callback) child->callback(child);
         child->skip = 1;
     }

@@ -1,5 +1,10 @@
 #include "state/replay_sum.h"
 
+#include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -62,13 +67,13 @@ struct Cursor {
 
 }  // namespace
 
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= p[i];
-        hash *= kFnvPrime;
-    }
-    return hash;
+uint64_t SumHash(const void* data, size_t size, uint64_t seed) {
+#if defined(__x86_64__)
+    // The library picks the widest vector unit the processor has; every unit gives the same hash.
+    return XXH3_64bits_withSeed_dispatch(data, size, seed);
+#else
+    return XXH3_64bits_withSeed(data, size, seed);
+#endif
 }
 
 size_t FormatReplaySum(const ReplaySumRec& sum, char* out, size_t size) {
@@ -79,8 +84,8 @@ size_t FormatReplaySum(const ReplaySumRec& sum, char* out, size_t size) {
         if (used >= size) used = size - 1;
     };
     put(std::snprintf(out, size,
-                      "zelvane-sum 1\nframes %u\nlast %d\nscore %d\nhash %016" PRIx64 "\ncheckpoints %d\n",
-                      sum.frames, sum.lastFrame, sum.score, sum.pixelHash, sum.checkpointCount));
+                      "zelvane-sum %d\nframes %u\nlast %d\nscore %d\nhash %016" PRIx64 "\ncheckpoints %d\n",
+                      kSumFormat, sum.frames, sum.lastFrame, sum.score, sum.pixelHash, sum.checkpointCount));
     const int32_t count = sum.checkpointCount < 0                   ? 0
                           : sum.checkpointCount > kSumCheckpointMax ? kSumCheckpointMax
                                                                     : sum.checkpointCount;
@@ -95,7 +100,7 @@ size_t FormatReplaySum(const ReplaySumRec& sum, char* out, size_t size) {
 int32_t ParseReplaySum(const char* text, size_t size, ReplaySumRec* out) {
     Cursor c{text, text + size};
     int64_t frames = 0, last = 0, score = 0, count = 0;
-    if (!c.Word("zelvane-sum 1") || !c.Newline()) return 0;
+    if (!c.Word("zelvane-sum 2") || !c.Newline()) return 0;
     if (!c.Field("frames", 0, 0xFFFFFFFFLL, &frames) || !c.Field("last", INT32_MIN, INT32_MAX, &last) ||
         !c.Field("score", INT32_MIN, INT32_MAX, &score))
         return 0;
@@ -119,26 +124,36 @@ int32_t ParseReplaySum(const char* text, size_t size, ReplaySumRec* out) {
     return c.p == c.end ? 1 : 0;
 }
 
-bool ReadReplaySumFile(const char* path, ReplaySumRec* out) {
+int32_t ReplaySumFormat(const char* text, size_t size) {
+    Cursor c{text, text + size};
+    int64_t format = 0;
+    if (!c.Word("zelvane-sum") || !c.Space() || !c.Decimal(0, INT32_MAX, &format) || !c.Newline()) return -1;
+    return static_cast<int32_t>(format);
+}
+
+SumRead ReadReplaySumFile(const char* path, ReplaySumRec* out, int32_t* format) {
+    *format = -1;
     FileHandle file = OpenFileRead(path);
-    if (!file) return false;
+    if (!file) return SumRead::kUnreadable;
     size_t used = 0;
     for (;;) {
         if (used + 1 >= sizeof gSumText) {
             CloseFile(file);
-            return false;
+            return SumRead::kUnreadable;
         }
         const int32_t n =
             ReadFileData(file, gSumText + used, static_cast<uint32_t>(sizeof gSumText - 1 - used));
         if (n < 0) {
             CloseFile(file);
-            return false;
+            return SumRead::kUnreadable;
         }
         if (n == 0) break;
         used += static_cast<size_t>(n);
     }
     CloseFile(file);
-    return ParseReplaySum(gSumText, used, out) == 1;
+    *format = ReplaySumFormat(gSumText, used);
+    if (*format >= 0 && *format != kSumFormat) return SumRead::kOtherFormat;
+    return ParseReplaySum(gSumText, used, out) == 1 ? SumRead::kOk : SumRead::kUnreadable;
 }
 
 namespace {

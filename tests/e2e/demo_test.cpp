@@ -225,13 +225,29 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
     EXPECT_EQ(m[1], "4404");
-    EXPECT_EQ(m[2], "score 142630, hash fc9075f15f56756c")
+    EXPECT_EQ(m[2], "score 142630, hash 419bc2222c8ce819")
         << "score 142630 is stage 1 cleared without a death, with its bonus";
 
     game_content::GameRunResult v =
         RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "verify");
     EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
     EXPECT_NE(v.out.find("timedemo: verify ok"), std::string::npos) << v.out;
+
+    // The same game's checksum file as the first format wrote it (FNV-1a hashes): refused by name
+    // and format, never reported as a difference in the game.
+    std::vector<uint8_t> bytes = ReadBytes(fixtures / "demo_golden.rep.sum");
+    std::string stale(bytes.begin(), bytes.end());
+    ASSERT_EQ(stale.compare(0, 14, "zelvane-sum 2\n"), 0) << stale;
+    stale[12] = '1';
+    std::ofstream(data / "Replay/Replay00.rep.sum", std::ios::binary) << stale;
+    game_content::GameRunResult old =
+        RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "stale");
+    EXPECT_EQ(old.exitCode, 1) << old.out;
+    EXPECT_NE(old.out.find("timedemo: Replay/Replay00.rep.sum is a checksum file of format 1; this version "
+                           "reads format 2"),
+              std::string::npos)
+        << old.out;
+    EXPECT_EQ(old.out.find("verify failed"), std::string::npos) << old.out;
     fs::remove_all(root);
 }
 

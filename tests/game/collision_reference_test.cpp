@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include "objects/task_batch.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;
@@ -56,6 +57,7 @@ ObjRec* ReferenceTarget(const ObjRec* p) {
 }
 
 void ReferencePass() {
+    LinkPendingTasks(&HitTasks);
     if (firstPlayerEntry != nullptr) {
         for (TaskNode* p = firstPlayerEntry; p && p->priority < 0x20000000u; p = p->next) {
             ObjRec* P = p->obj;

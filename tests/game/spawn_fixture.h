@@ -20,7 +20,9 @@
 #include "gfx/display.h"
 #include "gfx/gfx_fixtures.h"
 #include "objects/object_record.h"
+#include "objects/task_batch.h"
 #include "objects/task_list.h"
+#include "objects/task_order.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
 #include "state/input_state.h"
@@ -77,9 +79,9 @@ inline void ResetWorld() {
     std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
     std::memset(DrawTaskPool, 0, sizeof DrawTaskPool);
     std::memset(HitTaskPool, 0, sizeof HitTaskPool);
-    InitTaskList(ObjectTaskPool, &ObjectTasks);
+    InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
     InitTaskList(DrawTaskPool, &DrawTasks);
-    InitTaskList(HitTaskPool, &HitTasks);
+    InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     std::memset(&GameStatus, 0, sizeof GameStatus);
     ResetStageProgress(nullptr);

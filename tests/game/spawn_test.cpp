@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "objects/task_batch.h"
 #include "objects/task_priorities.h"
 #include "spawn_fixture.h"
 
@@ -328,6 +329,7 @@ TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     EXPECT_EQ(o->deathEvent, 2);
     EXPECT_EQ(o->deathEventValue, 9);
     EXPECT_EQ(n->callback, ObjectStepProc);
+    LinkPendingTasks(&HitTasks);
     EXPECT_EQ(HitTasks.pool[0].next->obj, o) << "a hit entry in its first step";
     EXPECT_EQ(DrawTasks.pool[0].next->data, o) << "and a sprite request";
 
@@ -338,6 +340,7 @@ TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     SetEvI32(&StageMap.events[0], kEvPlaceRoutine, 4);
     StageMap.eventCount = 1;
     HandleMapEvent(&StageMap.events[0]);
+    LinkPendingTasks(&HitTasks);
     EXPECT_EQ(TaskHead(&HitTasks)->next, TaskTail(&HitTasks));
     EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
 }
