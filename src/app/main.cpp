@@ -12,6 +12,7 @@ namespace {
 const char kUsage[] =
     "usage: zelvane [-C DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N] [--shot T:FILE]...\n"
     "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE]\n"
+    "               [--scale N] [--stretch]\n"
     "Without options the game starts in the current folder, which must hold its data\n"
     "(Data/, data/, Sound/, sound/). The options are for testing and measurement; see README.md.\n";
 }  // namespace

@@ -34,6 +34,8 @@ struct HarnessOptionsRec {
     std::string timedemoFile;         // --timedemo FILE
     bool verify = false;              // --verify: check the playback against FILE.sum
     std::string audioLogFile;         // --audio-log FILE
+    int32_t scale = 0;                // --scale N (1..8); 0: not given
+    bool stretch = false;             // --stretch: a window is filled, shape not kept
     std::vector<KeyScriptLine> keys;  // parsed --keys lines, ticks ascending
     std::vector<JoyScriptLine> joy;   // parsed --joy lines, ticks ascending
 };
