@@ -87,7 +87,7 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
     }
 }
 
-int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
+int32_t ReadUserConfigFile(const char* path, UserConfigRec* out, std::vector<std::string>* problems) {
     *out = UserConfigRec{};
     FileHandle file = OpenFileRead(path);
     if (file == nullptr) return 0;
@@ -98,17 +98,22 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
     if (got < 0) got = 0;
     const bool cut = static_cast<size_t>(got) > kUserConfigMaxBytes;
     text.resize(cut ? kUserConfigMaxBytes : static_cast<size_t>(got));
-    std::vector<std::string> problems;
     if (cut) {
         // The cut may split the last line; that line is dropped rather than misread.
         const size_t lastNewline = text.rfind('\n');
         text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
     }
-    ParseUserConfig(path, text, out, &problems);
-    if (cut) {
-        problems.push_back(std::string(path) + ": only the first " + std::to_string(kUserConfigMaxBytes) +
-                           " bytes are read");
+    ParseUserConfig(path, text, out, problems);
+    if (cut && problems) {
+        problems->push_back(std::string(path) + ": only the first " + std::to_string(kUserConfigMaxBytes) +
+                            " bytes are read");
     }
+    return 1;
+}
+
+int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
+    std::vector<std::string> problems;
+    if (ReadUserConfigFile(path, out, &problems) == 0) return 0;
     // A file of garbage gives a message per line; the first few say enough.
     constexpr size_t kShownProblems = 20;
     for (size_t i = 0; i < problems.size() && i < kShownProblems; ++i)

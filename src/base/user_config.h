@@ -23,7 +23,10 @@ struct UserConfigRec {
 // Parses `text`; `name` prefixes the messages. Each problem appends one "name:line: message".
 void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out,
                      std::vector<std::string>* problems);
-// Reads the file into `out` (defaults first) and prints each problem on stderr. 1 when the file was
+// Reads the file into `out` (defaults first), at most kUserConfigMaxBytes of it, and appends its
+// problems. 1 when the file was read, 0 when it could not be opened (defaults kept).
+int32_t ReadUserConfigFile(const char* path, UserConfigRec* out, std::vector<std::string>* problems);
+// The same, printing the first problems on stderr. 1 when the file was
 // read, 0 when it could not be opened (defaults kept).
 int32_t ReadUserConfig(const char* path, UserConfigRec* out);
 // Writes `config` with a comment naming each key. 1 on success, 0 on failure.

@@ -35,6 +35,13 @@ TEST(HarnessOptions, AllOptionsParse) {
     ASSERT_EQ(ParseHarnessOptions(1, none, &h), 0);
     EXPECT_FALSE(h.headless);
     EXPECT_EQ(h.ticks, -1);
+    EXPECT_EQ(h.scale, 0);
+    EXPECT_FALSE(h.stretch);
+
+    const char* window[] = {"zelvane", "--scale", "8", "--stretch"};
+    ASSERT_EQ(ParseHarnessOptions(4, window, &h), 0);
+    EXPECT_EQ(h.scale, 8);
+    EXPECT_TRUE(h.stretch);
 }
 
 TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
@@ -49,6 +56,11 @@ TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
         {"zelvane", "extra"},
         {"zelvane", "-C", "/no/such/dir"},
         {"zelvane", "--keys", "/no/such/file"},
+        {"zelvane", "--scale"},
+        {"zelvane", "--scale", "0"},
+        {"zelvane", "--scale", "9"},
+        {"zelvane", "--scale", "2x"},
+        {"zelvane", "--scale", "-3"},
     };
     for (const auto& args : bad) {
         HarnessOptionsRec h;
