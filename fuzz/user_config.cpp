@@ -1,5 +1,7 @@
 // Fuzz target: any "zelvane.cfg" is read without crashing, and whatever it holds leaves a scale of
 // 0..8 and a stretch of 0 or 1, with no more than one problem per line (and one for a cut file).
+#include "base/user_config.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/user_config.h"
 #include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -26,6 +26,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_STRIP_FILES ON)
 # The libraries come from dpkg-shlibdeps (SDL2, SDL2_mixer, FluidSynth, X11, the C++ runtime); the
 # soundfont the music is played with is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -98,7 +98,8 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
     }
     fs::current_path(work, ec);
     if (ec) {
-        std::fprintf(stderr, "zelvane: cannot change to folder '%s': %s\n", work.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "zelvane: cannot change to folder '%s': %s\n", work.c_str(),
+                     ec.message().c_str());
         return 2;
     }
     Debug("folders: data " + data.string() + ", working folder " + work.string());

@@ -11,8 +11,7 @@
 int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight) {
     int32_t scale = 1;
     // 64-bit: work areas are whatever the desktop reports.
-    while (scale < kMaxWindowScale &&
-           int64_t{kVideoWidth} * (scale + 1) * 100 <= int64_t{workWidth} * 85 &&
+    while (scale < kMaxWindowScale && int64_t{kVideoWidth} * (scale + 1) * 100 <= int64_t{workWidth} * 85 &&
            int64_t{kVideoHeight} * (scale + 1) * 100 <= int64_t{workHeight} * 85) {
         ++scale;
     }

@@ -68,8 +68,8 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         }
         if (key == "scale") {
             if (!ParseNumber(value, &number) || number > kMaxWindowScale) {
-                report(lineNumber, "scale must be 0 (fit the desktop) or 1.." + std::to_string(kMaxWindowScale) +
-                                       ", not '" + Shown(value) + "'");
+                report(lineNumber, "scale must be 0 (fit the desktop) or 1.." +
+                                       std::to_string(kMaxWindowScale) + ", not '" + Shown(value) + "'");
                 out->scale = 0;
                 continue;
             }
@@ -125,13 +125,14 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
 
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
     char text[512];
-    const int n = std::snprintf(text, sizeof text,
-                                "# Zelvane window settings (options on the command line win).\n"
-                                "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
-                                "scale = %d\n"
-                                "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
-                                "stretch = %d\n",
-                                kMaxWindowScale, config.scale, config.stretch);
+    const int n =
+        std::snprintf(text, sizeof text,
+                      "# Zelvane window settings (options on the command line win).\n"
+                      "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
+                      "scale = %d\n"
+                      "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
+                      "stretch = %d\n",
+                      kMaxWindowScale, config.scale, config.stretch);
     if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;

@@ -107,8 +107,8 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
     if (dst.x != gLastDest.x || dst.y != gLastDest.y || dst.w != gLastDest.w || dst.h != gLastDest.h) {
         gLastDest = dst;
         char text[96];
-        std::snprintf(text, sizeof text, "video: picture %dx%d at %d,%d in %dx%d\n", dst.w, dst.h, dst.x, dst.y,
-                      ow, oh);
+        std::snprintf(text, sizeof text, "video: picture %dx%d at %d,%d in %dx%d\n", dst.w, dst.h, dst.x,
+                      dst.y, ow, oh);
         DebugOutput(text);
     }
     SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);

@@ -209,7 +209,8 @@ void SdlKeepFullScreen(WindowHandle window) {
     SDL_Rect bounds;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!DisplayBoundsOf(w, &bounds) || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!DisplayBoundsOf(w, &bounds) || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
     XSync(info.info.x11.display, False);
     if (CoversBounds(bounds, info.info.x11.display, info.info.x11.window)) return;
     FullScreenDirectly(w, bounds, info.info.x11.display, info.info.x11.window);
@@ -265,7 +266,8 @@ bool SetAppWindowIcon(WindowHandle window, const char* bmpPath) {
     SDL_Surface* icon = SDL_LoadBMP(bmpPath);
     if (icon == nullptr) return false;
     // The transparent colour of all art.
-    if (icon->format->palette != nullptr && icon->format->palette->ncolors > 97) SDL_SetColorKey(icon, SDL_TRUE, 97);
+    if (icon->format->palette != nullptr && icon->format->palette->ncolors > 97)
+        SDL_SetColorKey(icon, SDL_TRUE, 97);
     SDL_SetWindowIcon(w, icon);
     SDL_FreeSurface(icon);
     return true;

@@ -30,7 +30,9 @@ TEST(UserConfig, LinesAndTheirProblems) {
         {"scale = -1\n", 0, 0, {"c:1: scale must be 0 (fit the desktop) or 1..8, not '-1'"}},
         {"scale = two\n", 0, 0, {"c:1: scale must be 0 (fit the desktop) or 1..8, not 'two'"}},
         {"scale =\n", 0, 0, {"c:1: scale must be 0 (fit the desktop) or 1..8, not ''"}},
-        {"scale = 99999999999999999999\n", 0, 0,
+        {"scale = 99999999999999999999\n",
+         0,
+         0,
          {"c:1: scale must be 0 (fit the desktop) or 1..8, not '99999999999999999999'"}},
         {"stretch = 2\n", 0, 0, {"c:1: stretch must be 0 or 1, not '2'"}},
         {"stretch = yes\nscale = 4\n", 4, 0, {"c:1: stretch must be 0 or 1, not 'yes'"}},
@@ -40,8 +42,7 @@ TEST(UserConfig, LinesAndTheirProblems) {
         // Binary garbage: NULs and high bytes are shown as '?', and the good line after it still counts.
         {"\x01\x02\xff\x00zz\nscale = 2\n"s, 2, 0, {"c:1: expected 'key = value', found '???\?zz'"}},
         {"\x00="s + "\n", 0, 0, {"c:1: unknown key '?'"}},
-        {std::string(100, 'x') + "=1\n", 0, 0,
-         {"c:1: unknown key 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"}},
+        {std::string(100, 'x') + "=1\n", 0, 0, {"c:1: unknown key 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"}},
     };
     for (const auto& c : cases) {
         UserConfigRec config{7, 7};

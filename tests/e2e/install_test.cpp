@@ -126,7 +126,8 @@ TEST_F(Installed, WithoutXdgDataHomeTheUserFolderIsInHome) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(fs::file_size(root_ + "/home/.local/share/zelvane/System.dat"), 40u);
     // A relative XDG_DATA_HOME is no base folder: ignored.
-    run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"}, {"HOME=" + root_ + "/home", "XDG_DATA_HOME=xdg"});
+    run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"},
+              {"HOME=" + root_ + "/home", "XDG_DATA_HOME=xdg"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(fs::exists(root_ + "/cwd/xdg"));
     EXPECT_EQ(Listing(data_), dataBefore_);
@@ -135,7 +136,8 @@ TEST_F(Installed, WithoutXdgDataHomeTheUserFolderIsInHome) {
 TEST_F(Installed, AUserFolderThatCannotBeMadeFallsBackToTheSystemsWriteFailures) {
     ZelvaneRun run = PlayAndSave(root_ + "/cwd", {"XDG_DATA_HOME=/dev/null/share", "HOME=/dev/null"});
     ASSERT_EQ(run.exitCode, 0) << run.err;  // the game went on to the end
-    EXPECT_NE(run.err.find("zelvane: cannot use the user folder '/dev/null/share/zelvane'"), std::string::npos)
+    EXPECT_NE(run.err.find("zelvane: cannot use the user folder '/dev/null/share/zelvane'"),
+              std::string::npos)
         << run.err;
     if (getuid() == 0 || access(data_.c_str(), W_OK) != 0) {
         // The replay could not be written: the system's (empty) message box.
@@ -147,14 +149,16 @@ TEST_F(Installed, AUserFolderThatCannotBeMadeFallsBackToTheSystemsWriteFailures)
 TEST_F(Installed, AFolderHoldingTheDataIsPlayedInAsAlways) {
     const std::string here = root_ + "/cwd/game";
     fs::create_directory(here);
-    for (const char* d : {"Data", "data", "Sound", "sound"}) fs::copy(data_ + "/" + d, here + "/" + d, fs::copy_options::recursive);
+    for (const char* d : {"Data", "data", "Sound", "sound"})
+        fs::copy(data_ + "/" + d, here + "/" + d, fs::copy_options::recursive);
     std::system(("chmod -R a+w '" + here + "'").c_str());
     ZelvaneRun run = Run(here, {"--headless", "--ticks", "30"}, {"XDG_DATA_HOME=" + root_ + "/xdg"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(fs::file_size(here + "/System.dat"), 40u);
     EXPECT_TRUE(fs::is_empty(root_ + "/xdg"));
     // And -C to the read-only install: every write fails, the game still runs.
-    run = Run(root_ + "/cwd", {"--headless", "-C", data_, "--ticks", "30"}, {"XDG_DATA_HOME=" + root_ + "/xdg"});
+    run = Run(root_ + "/cwd", {"--headless", "-C", data_, "--ticks", "30"},
+              {"XDG_DATA_HOME=" + root_ + "/xdg"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::is_empty(root_ + "/xdg"));
     if (getuid() == 0 || access(data_.c_str(), W_OK) != 0) {

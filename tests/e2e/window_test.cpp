@@ -111,8 +111,8 @@ class WindowRun : public ::testing::Test {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -136,7 +136,8 @@ class WindowRun : public ::testing::Test {
         }
         // Ready once it names its check window on the root.
         for (int i = 0; i < 100; ++i) {
-            if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
+            if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+                return;
             std::this_thread::sleep_for(50ms);
         }
         FAIL() << "openbox did not start";
@@ -159,8 +160,10 @@ class WindowRun : public ::testing::Test {
         const std::string info = Capture("xwininfo -id " + id);
         Geometry g;
         std::smatch m;
-        if (std::regex_search(info, m, std::regex("Absolute upper-left X: +(-?[0-9]+)"))) g.x = std::stoi(m[1]);
-        if (std::regex_search(info, m, std::regex("Absolute upper-left Y: +(-?[0-9]+)"))) g.y = std::stoi(m[1]);
+        if (std::regex_search(info, m, std::regex("Absolute upper-left X: +(-?[0-9]+)")))
+            g.x = std::stoi(m[1]);
+        if (std::regex_search(info, m, std::regex("Absolute upper-left Y: +(-?[0-9]+)")))
+            g.y = std::stoi(m[1]);
         if (std::regex_search(info, m, std::regex("Width: +([0-9]+)"))) g.w = std::stoi(m[1]);
         if (std::regex_search(info, m, std::regex("Height: +([0-9]+)"))) g.h = std::stoi(m[1]);
         return g;
@@ -214,12 +217,19 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
         const char* resized;  // the picture's debug line in a 1000x500 window
     } cases[] = {
         {"scale = 2\n", {}, {320, 240, 640, 480}, "video: picture 666x500 at 167,0 in 1000x500\n"},
-        {"scale = 2\nstretch = 1\n", {"--scale", "1"}, {480, 360, 320, 240},
+        {"scale = 2\nstretch = 1\n",
+         {"--scale", "1"},
+         {480, 360, 320, 240},
          "video: picture 1000x500 at 0,0 in 1000x500\n"},
-        {"scale = 5\n", {"--stretch", "--scale", "4"}, {0, 0, 1280, 960},
+        {"scale = 5\n",
+         {"--stretch", "--scale", "4"},
+         {0, 0, 1280, 960},
          "video: picture 1000x500 at 0,0 in 1000x500\n"},
         // A broken file: its problems on stderr, the defaults for the rest.
-        {"scale = lots\n\x01\x02\n", {}, {160, 120, 960, 720}, "video: picture 666x500 at 167,0 in 1000x500\n"},
+        {"scale = lots\n\x01\x02\n",
+         {},
+         {160, 120, 960, 720},
+         "video: picture 666x500 at 167,0 in 1000x500\n"},
     };
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
