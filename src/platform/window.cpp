@@ -7,8 +7,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cstdio>
-
 #include "platform/debug_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_internal.h"

@@ -103,27 +103,41 @@ class WindowRun : public ::testing::Test {
         if (!root_.empty()) fs::remove_all(root_);
     }
 
+    // A display of our own: parallel tests each start one, numbered from the process id (a number in
+    // use makes Xvfb stop at once, and the next is tried).
     void StartX() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+            const std::string display = ":" + std::to_string(100 + (getpid() * 7 + attempt) % 30000);
+            xvfb_ = fork();
+            if (xvfb_ == 0) {
+                freopen("/dev/null", "w", stdout);
+                freopen("/dev/null", "w", stderr);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x960x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 200; ++i) {
+                if (waitpid(xvfb_, nullptr, WNOHANG) != 0) break;  // refused: that display is taken
+                if (std::system(("xprop -display " + display + " -root >/dev/null 2>&1").c_str()) == 0) {
+                    display_ = display;
+                    break;
+                }
+                std::this_thread::sleep_for(25ms);
+            }
+            if (display_.empty() && waitpid(xvfb_, nullptr, WNOHANG) == 0) {
+                kill(xvfb_, SIGTERM);
+                waitpid(xvfb_, nullptr, 0);
+            }
+            if (display_.empty()) xvfb_ = -1;
         }
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t n = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        display_ = ":" + std::to_string(std::atoi(number));
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ZELVANE_DEBUG", "1", 1);
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's GL driver is unloaded at exit, and what it keeps cannot be told from a leak of ours.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+#endif
     }
     void StartWindowManager() {
         if (!Installed("openbox")) GTEST_SKIP() << "openbox missing";
@@ -179,6 +193,14 @@ class WindowRun : public ::testing::Test {
         }
         return last;
     }
+    // Waits until the run's stderr holds `text` (the video layer's lines come as frames are shown).
+    static bool WaitForText(const ZelvaneRun& run, const std::string& text) {
+        for (int i = 0; i < 400; ++i) {
+            if (ReadTextFile(run.errPath).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(25ms);
+        }
+        return false;
+    }
     void WriteFile(const std::string& name, const std::string& bytes) {
         std::ofstream(data_ + "/" + name, std::ios::binary) << bytes;
     }
@@ -198,6 +220,7 @@ TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResi
     EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\""), std::string::npos) << props;
     EXPECT_NE(props.find("\"Zelvane - QuorrinSystem Ver. 1.09 -\""), std::string::npos) << props;
     EXPECT_NE(props.find("Icon (32 x 32)"), std::string::npos) << props;
+    EXPECT_TRUE(WaitForText(run, "video: picture 960x720 at 0,0 in 960x720\n")) << "no first frame";
     std::system(("xdotool windowsize " + id + " 1000 500").c_str());
     EXPECT_EQ(Settled(id), (Geometry{160, 120, 1000, 500}));
     FinishZelvane(&run);
@@ -237,6 +260,7 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
         const std::string id = WaitForWindow();
         ASSERT_FALSE(id.empty()) << c.cfg;
         EXPECT_EQ(Settled(id), c.window) << c.cfg;
+        EXPECT_TRUE(WaitForText(run, "video: picture ")) << "no first frame";
         std::system(("xdotool windowsize " + id + " 1000 500").c_str());
         Settled(id);
         FinishZelvane(&run);
