@@ -1,6 +1,7 @@
 // The application window and the event pump. SDL events are folded into the few kinds the shell's
 // window procedure handles; events the program causes itself (destroy, quit) go through a small queue
-// so that both backends deliver them in the order they happened.
+// so that both backends deliver them in the order they happened. Full screen is checked on the X
+// server itself, since SDL believes in a full screen that no window manager carried out.
 #include "platform/window.h"
 
 #include <SDL_syswm.h>

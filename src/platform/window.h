@@ -26,7 +26,7 @@ struct WindowEvent {
 };
 
 // Called once at start-up by the shell. Creates a hidden window with the title and a client area of
-// width x height (full screen: desktop full screen). Null on failure.
+// width x height; in full screen it covers the display once ShowAppWindow shows it. Null on failure.
 WindowHandle CreateAppWindow(const char* title, int32_t width, int32_t height, bool fullScreen);
 // Called once at start-up after CreateAppWindow, and by the display-mode switch.
 void ShowAppWindow(WindowHandle window);

@@ -148,22 +148,37 @@ class WindowRun : public ::testing::Test {
             execlp("openbox", "openbox", static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Ready once it names its check window on the root.
+        // It names its check window on the root early in its start; a window mapped before it manages
+        // windows can wait for ever for its map, so give it a moment more.
         for (int i = 0; i < 100; ++i) {
-            if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) {
+                std::this_thread::sleep_for(500ms);
                 return;
+            }
             std::this_thread::sleep_for(50ms);
         }
         FAIL() << "openbox did not start";
     }
 
+    // Whether the run is still going (it is left to be reaped by FinishZelvane).
+    static bool Running(const ZelvaneRun& run) {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+    // Waits for the run to end, killing it after `seconds`: a test must fail, never hang.
+    static void Finish(ZelvaneRun* run, int seconds = 40) {
+        for (int i = 0; i < seconds * 20 && Running(*run); ++i) std::this_thread::sleep_for(50ms);
+        if (Running(*run)) kill(run->pid, SIGKILL);
+        FinishZelvane(run);
+    }
     ZelvaneRun Start(std::vector<std::string> args, int ticks) {
         args.insert(args.begin(), {"-C", data_, "--ticks", std::to_string(ticks)});
         return StartZelvane(args, root_, "window");
     }
-    // The game's window, once it is mapped; 0 when none appeared.
+    // The game's window, once it is mapped; empty when none appeared.
     std::string WaitForWindow() {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 400; ++i) {
             const std::string ids = Capture("xdotool search --onlyvisible --class '^zelvane$' 2>/dev/null");
             if (!ids.empty()) return ids.substr(0, ids.find('\n'));
             std::this_thread::sleep_for(25ms);
@@ -223,7 +238,7 @@ TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResi
     EXPECT_TRUE(WaitForText(run, "video: picture 960x720 at 0,0 in 960x720\n")) << "no first frame";
     std::system(("xdotool windowsize " + id + " 1000 500").c_str());
     EXPECT_EQ(Settled(id), (Geometry{160, 120, 1000, 500}));
-    FinishZelvane(&run);
+    Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 960x720 at 0,0 in 960x720\n"), std::string::npos) << run.err;
     // 4:3 kept: 666x500 centred, black bars left and right.
@@ -256,14 +271,14 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
     };
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
-        ZelvaneRun run = Start(c.args, 80);
+        ZelvaneRun run = Start(c.args, 150);
         const std::string id = WaitForWindow();
         ASSERT_FALSE(id.empty()) << c.cfg;
         EXPECT_EQ(Settled(id), c.window) << c.cfg;
         EXPECT_TRUE(WaitForText(run, "video: picture ")) << "no first frame";
         std::system(("xdotool windowsize " + id + " 1000 500").c_str());
         Settled(id);
-        FinishZelvane(&run);
+        Finish(&run);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(c.resized), std::string::npos) << c.cfg << run.err;
         EXPECT_EQ(ReadTextFile(data_ + "/zelvane.cfg"), c.cfg) << "the user's file is never rewritten";
@@ -273,7 +288,7 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
 TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
     WriteFile("zelvane.cfg", "scale = lots\nwobble = 1\n");
     ZelvaneRun run = Start({}, 30);
-    FinishZelvane(&run);
+    Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("zelvane.cfg:1: scale must be"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("zelvane.cfg:2: unknown key 'wobble'"), std::string::npos) << run.err;
@@ -281,11 +296,11 @@ TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
 
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 80);
+    ZelvaneRun run = Start({}, 120);
     const std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(id), kDisplay);
-    FinishZelvane(&run);
+    Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("in 320x240"), std::string::npos) << "never a zoomed corner: " << run.err;
@@ -294,11 +309,11 @@ TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
     StartWindowManager();
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 80);
+    ZelvaneRun run = Start({}, 120);
     const std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(id), kDisplay);
-    FinishZelvane(&run);
+    Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
 }
@@ -313,14 +328,15 @@ class WindowSwitch : public WindowRun, public ::testing::WithParamInterface<bool
         ZelvaneRun run = Start({"--keys", keys}, 470);
         Geometry seen;
         int same = 0;
-        for (int i = 0; i < 400 && waitpid(run.pid, nullptr, WNOHANG) == 0; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline && Running(run)) {
             const std::string id = WaitForWindow();
             seen = id.empty() ? Geometry{} : Query(id);
             same = seen == want ? same + 1 : 0;
             if (same == 5) break;
             std::this_thread::sleep_for(50ms);
         }
-        FinishZelvane(&run);
+        Finish(&run);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         err_ = run.err;
         return seen;
@@ -334,11 +350,11 @@ TEST_P(WindowSwitch, ToFullScreenAndTheNextStartIsFine) {
     const std::string settings = ReadTextFile(data_ + "/System.dat");
     ASSERT_EQ(settings.size(), 40u);
     EXPECT_EQ(settings[4 + 16], 1) << "full screen saved";
-    ZelvaneRun next = Start({}, 60);
+    ZelvaneRun next = Start({}, 120);
     const std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(id), kDisplay);
-    FinishZelvane(&next);
+    Finish(&next);
     EXPECT_EQ(next.exitCode, 0) << next.err;
 }
 
