@@ -198,13 +198,17 @@ class WindowRun : public ::testing::Test {
         return g;
     }
     // The window's geometry once it has stayed the same for a moment (a window manager settles it).
-    static Geometry Settled(const std::string& id) {
-        Geometry last = Query(id);
-        for (int i = 0; i < 40; ++i) {
+    // The window is looked up again each time: a GL renderer makes SDL create it anew. `id` gets the
+    // last one seen.
+    Geometry Settled(std::string* id = nullptr) {
+        Geometry last;
+        for (int i = 0; i < 60; ++i) {
+            const std::string now = WaitForWindow();
+            if (id) *id = now;
+            const Geometry g = now.empty() ? Geometry{} : Query(now);
+            if (g == last && i >= 4) return g;
+            last = g;
             std::this_thread::sleep_for(50ms);
-            const Geometry now = Query(id);
-            if (now == last && i >= 4) return now;
-            last = now;
         }
         return last;
     }
@@ -228,16 +232,16 @@ const Geometry kDisplay{0, 0, 1280, 960};
 
 TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResized) {
     ZelvaneRun run = Start({}, 150);
-    const std::string id = WaitForWindow();
+    std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty()) << "no window";
-    EXPECT_EQ(Settled(id), (Geometry{160, 120, 960, 720})) << "3x, centred on the 1280x960 work area";
+    EXPECT_EQ(Settled(&id), (Geometry{160, 120, 960, 720})) << "3x, centred on the 1280x960 work area";
     const std::string props = Capture("xprop -id " + id + " WM_CLASS _NET_WM_NAME _NET_WM_ICON");
     EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\""), std::string::npos) << props;
     EXPECT_NE(props.find("\"Zelvane - QuorrinSystem Ver. 1.09 -\""), std::string::npos) << props;
     EXPECT_NE(props.find("Icon (32 x 32)"), std::string::npos) << props;
     EXPECT_TRUE(WaitForText(run, "video: picture 960x720 at 0,0 in 960x720\n")) << "no first frame";
     std::system(("xdotool windowsize " + id + " 1000 500").c_str());
-    EXPECT_EQ(Settled(id), (Geometry{160, 120, 1000, 500}));
+    EXPECT_EQ(Settled(&id), (Geometry{160, 120, 1000, 500}));
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 960x720 at 0,0 in 960x720\n"), std::string::npos) << run.err;
@@ -272,12 +276,12 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
         ZelvaneRun run = Start(c.args, 150);
-        const std::string id = WaitForWindow();
+        std::string id = WaitForWindow();
         ASSERT_FALSE(id.empty()) << c.cfg;
-        EXPECT_EQ(Settled(id), c.window) << c.cfg;
+        EXPECT_EQ(Settled(&id), c.window) << c.cfg;
         EXPECT_TRUE(WaitForText(run, "video: picture ")) << "no first frame";
         std::system(("xdotool windowsize " + id + " 1000 500").c_str());
-        Settled(id);
+        Settled(&id);
         Finish(&run);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(c.resized), std::string::npos) << c.cfg << run.err;
@@ -297,9 +301,9 @@ TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
     WriteFile("System.dat", Settings(true));
     ZelvaneRun run = Start({}, 120);
-    const std::string id = WaitForWindow();
+    std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
-    EXPECT_EQ(Settled(id), kDisplay);
+    EXPECT_EQ(Settled(&id), kDisplay);
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
@@ -310,9 +314,9 @@ TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
     StartWindowManager();
     WriteFile("System.dat", Settings(true));
     ZelvaneRun run = Start({}, 120);
-    const std::string id = WaitForWindow();
+    std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
-    EXPECT_EQ(Settled(id), kDisplay);
+    EXPECT_EQ(Settled(&id), kDisplay);
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
@@ -330,7 +334,7 @@ class WindowSwitch : public WindowRun, public ::testing::WithParamInterface<bool
         int same = 0;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline && Running(run)) {
-            const std::string id = WaitForWindow();
+            std::string id = WaitForWindow();
             seen = id.empty() ? Geometry{} : Query(id);
             same = seen == want ? same + 1 : 0;
             if (same == 5) break;
@@ -351,9 +355,9 @@ TEST_P(WindowSwitch, ToFullScreenAndTheNextStartIsFine) {
     ASSERT_EQ(settings.size(), 40u);
     EXPECT_EQ(settings[4 + 16], 1) << "full screen saved";
     ZelvaneRun next = Start({}, 120);
-    const std::string id = WaitForWindow();
+    std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
-    EXPECT_EQ(Settled(id), kDisplay);
+    EXPECT_EQ(Settled(&id), kDisplay);
     Finish(&next);
     EXPECT_EQ(next.exitCode, 0) << next.err;
 }
