@@ -22,6 +22,7 @@
 #include "objects/task_priorities.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
+#include "state/scene.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Fuzz target: any "zelvane.cfg" is read without crashing, and whatever it holds leaves a scale of
-// 0..8 and a stretch of 0 or 1, with no more than one problem per line (and one for a cut file).
+// 0..8 and a stretch of 0 or 1, with at most two problems per line (a repeated key with a bad value)
+// and one for a cut file.
 #include "base/user_config.h"
 
 #include <unistd.h>
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const size_t lines = static_cast<size_t>(std::count(data, data + size, uint8_t{'\n'})) + 1;
-    if (problems.size() > lines + 1) std::abort();
+    if (problems.size() > 2 * lines + 1) std::abort();
     return 0;
 }

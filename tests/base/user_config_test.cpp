@@ -39,6 +39,11 @@ TEST(UserConfig, LinesAndTheirProblems) {
         {"\ncolour = red\nscale = 2\n", 2, 0, {"c:2: unknown key 'colour'"}},
         {"fullscreen\n", 0, 0, {"c:1: expected 'key = value', found 'fullscreen'"}},
         {"scale = 2\nscale = 5\n", 5, 0, {"c:2: 'scale' given again; this line wins"}},
+        {"scale = 2\nscale = x\n",
+         0,
+         0,  // two problems of one line, each once
+         {"c:2: 'scale' given again; this line wins",
+          "c:2: scale must be 0 (fit the desktop) or 1..8, not 'x'"}},
         // Binary garbage: NULs and high bytes are shown as '?', and the good line after it still counts.
         {"\x01\x02\xff\x00zz\nscale = 2\n"s, 2, 0, {"c:1: expected 'key = value', found '???\?zz'"}},
         {"\x00="s + "\n", 0, 0, {"c:1: unknown key '?'"}},
