@@ -5,9 +5,8 @@
 // Headless, the virtual clock moves 16 ms before each scene call, so every call is a frame.
 #include "app/app.h"
 
-#include <cstdio>
-
 #include "app/harness.h"
+#include "app/window_setup.h"
 #include "base/random.h"
 #include "base/trig.h"
 #include "base/window_info.h"
@@ -19,6 +18,7 @@
 #include "gfx/image.h"
 #include "gfx/text.h"
 #include "platform/clock.h"
+#include "platform/debug_output.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
@@ -33,6 +33,7 @@ uint32_t SceneCallCount = 0;
 namespace {
 constexpr const char* kWindowTitle = "Zelvane - QuorrinSystem Ver. 1.09 -";
 constexpr const char* kInstanceLockName = "Vantor6";
+constexpr const char* kWindowIconFile = "Data/Icon.bmp";
 
 bool gShutdownDone = false;
 
@@ -43,14 +44,16 @@ void CloseWindow(WindowHandle window) {
 }
 
 bool CreateMainWindow() {
-    WindowHandle window = CreateAppWindow(kWindowTitle, WindowInfo.displayWidth, WindowInfo.displayHeight,
+    WindowHandle window = CreateAppWindow(kWindowTitle, WindowedClientWidth(), WindowedClientHeight(),
                                           WindowInfo.fullScreen != 0);
     if (window == nullptr) return false;
     WindowInfo.window = window;
+    // Without the icon file the window simply has none; the system has no message for it.
+    SetAppWindowIcon(window, kWindowIconFile);
     if (WindowInfo.fullScreen != 0) {
         ShowMouseCursor(false);
     } else {
-        SetClientSize(window, WindowInfo.displayWidth, WindowInfo.displayHeight);
+        SetClientSize(window, WindowedClientWidth(), WindowedClientHeight());
     }
     CenterWindow(window);
     ShowAppWindow(window);
@@ -176,6 +179,7 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     WindowInfo.showCommand = showCommand;
     SeedRandom(WallClockSeconds());
 
+    ApplyWindowSettings();
     if (!CreateMainWindow()) {
         ShowMessageBox(nullptr, "ウィンドウができていないぞ!!", "CreateWindow");
         return 0;
@@ -189,6 +193,6 @@ int32_t AppMain(void* instance, int32_t showCommand) {
 
     int32_t exitCode = RunMainLoop();
     ShutdownScene(WindowInfo.window);
-    std::fputs("AAA\n", stderr);
+    DebugOutput("AAA\n");
     return exitCode;
 }

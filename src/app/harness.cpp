@@ -13,6 +13,7 @@
 
 #include "app/timedemo.h"
 #include "base/file_helpers.h"
+#include "base/user_config.h"
 #include "content/byte_order.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
@@ -166,6 +167,17 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
         }
         if (opt == "--hitboxes") {
             out->hitboxes = true;
+            continue;
+        }
+        if (opt == "--stretch") {
+            out->stretch = true;
+            continue;
+        }
+        if (opt == "--scale") {
+            int64_t n = 0;
+            if (!value(&v) || !ParseInt(v, 1, kMaxWindowScale, &n))
+                return Fail(self, 0, "bad --scale '" + v + "' (1.." + std::to_string(kMaxWindowScale) + ")");
+            out->scale = static_cast<int32_t>(n);
             continue;
         }
         bool known = opt == "-C" || opt == "--keys" || opt == "--joy" || opt == "--ticks" ||

@@ -1,7 +1,7 @@
 // The test and measurement options of the program (-C, --headless, --keys, --joy, --ticks, --shot,
-// --trace, --timedemo, --verify, --audio-log), parsed once by main() into one record that every subsystem
-// reads. Without options the program behaves as a player expects. Malformed options or script files are
-// refused with "file:line: message" on stderr and exit code 2, before any window opens.
+// --trace, --timedemo, --verify, --audio-log, --scale, --stretch), parsed once by main() into one record that
+// every subsystem reads. Without options the program behaves as a player expects. Malformed options or script
+// files are refused with "file:line: message" on stderr and exit code 2, before any window opens.
 #pragma once
 #include <cstdint>
 #include <string>

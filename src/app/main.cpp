@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/harness.h"
+#include "app/user_folder.h"
 #include "platform/joystick.h"
 #include "platform/platform.h"
 
@@ -12,9 +13,11 @@ namespace {
 const char kUsage[] =
     "usage: zelvane [-C DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N] [--shot T:FILE]...\n"
     "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE] [--stage N]\n"
-    "               [--hitboxes]\n"
-    "Without options the game starts in the current folder, which must hold its data\n"
-    "(Data/, data/, Sound/, sound/). The options are for testing and measurement; see README.md.\n";
+    "               [--hitboxes] [--scale N] [--stretch]\n"
+    "Without -C the game plays in the current folder when it holds the data (Data/, data/, Sound/,\n"
+    "sound/); otherwise an installed game reads its data from PREFIX/share/games/zelvane and writes\n"
+    "under $XDG_DATA_HOME/zelvane (~/.local/share/zelvane). --scale N (1..8) sizes the window,\n"
+    "--stretch fills it; the other options are for testing and measurement; see README.md.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,6 +29,8 @@ int main(int argc, char** argv) {
         }
     }
     int32_t rc = ParseHarnessOptions(argc, argv, &HarnessOptions);
+    if (rc != 0) return rc;
+    rc = ChooseFolders(&HarnessOptions);
     if (rc != 0) return rc;
     if (!PlatformInit(HarnessOptions.headless)) return 1;
     if (!HarnessOptions.joyFile.empty()) {

@@ -36,6 +36,8 @@ struct HarnessOptionsRec {
     std::string audioLogFile;         // --audio-log FILE
     int32_t stage = 0;                // --stage N: 1..4 straight into a game at that stage; 0 off
     bool hitboxes = false;            // --hitboxes: every active collision box drawn over the picture
+    int32_t scale = 0;                // --scale N (1..8); 0: not given
+    bool stretch = false;             // --stretch: a window is filled, shape not kept
     std::vector<KeyScriptLine> keys;  // parsed --keys lines, ticks ascending
     std::vector<JoyScriptLine> joy;   // parsed --joy lines, ticks ascending
 };

@@ -13,6 +13,7 @@ DisplayDeviceRec DisplayDevice;
 ImageRec FrameImage;
 PaletteEntry DisplayPalette[256];
 RectRec PresentClip;
+int32_t WindowScale = 1;
 
 namespace {
 
@@ -40,6 +41,13 @@ void StageFrame(const RectRec& clip) {
 }
 
 }  // namespace
+
+int32_t WindowedClientWidth() {
+    return DisplayWidth() * (WindowScale >= 1 && WindowScale <= 8 ? WindowScale : 1);
+}
+int32_t WindowedClientHeight() {
+    return DisplayHeight() * (WindowScale >= 1 && WindowScale <= 8 ? WindowScale : 1);
+}
 
 int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_t depth) {
     const bool fullScreen = WindowInfo.fullScreen != 0;
@@ -115,7 +123,7 @@ int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload) {
     if (WindowInfo.fullScreen) {
         ShowMouseCursor(false);
     } else {
-        SetClientSize(window, DisplayWidth(), DisplayHeight());
+        SetClientSize(window, WindowedClientWidth(), WindowedClientHeight());
         // The centring above still saw the desktop-sized window and put it in the corner.
         CenterWindow(window);
         ShowMouseCursor(true);

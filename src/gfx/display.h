@@ -50,6 +50,13 @@ void SetPresentClip(RectRec rect);
 // WindowInfo.fullScreen, re-creates the display and returns what `reload` returns.
 int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload);
 
+// The windowed client area is the display size times this (1..8); the shell sets it at start-up
+// from the window settings. Scenes never see it: they draw 320 x 240 as always.
+extern int32_t WindowScale;
+// The windowed client size: display size times WindowScale.
+int32_t WindowedClientWidth();
+int32_t WindowedClientHeight();
+
 // Resize and centre the window, then read its new client rectangle into WindowInfo (the start-up and
 // the display-mode switch). The resize keeps the window's top-left corner; the centring uses the
 // primary screen's work area.

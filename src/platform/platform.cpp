@@ -22,9 +22,9 @@ bool PlatformInit(bool headless) {
     // The software renderer writes straight into the window, not through a hidden GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    // The window class the system registers its window under; read when the first window is made.
-    setenv("SDL_VIDEO_X11_WMCLASS", "Window", 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "Window", 0);
+    // The window class desktops match the window to its .desktop file by; read when the window is made.
+    setenv("SDL_VIDEO_X11_WMCLASS", "zelvane", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "zelvane", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "zelvane: cannot start SDL: %s\n", SDL_GetError());
         return false;

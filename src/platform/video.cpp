@@ -2,25 +2,33 @@
 // copy into the window. No vertical sync, so the frame gate alone sets the pace.
 #include "platform/video.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/debug_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_internal.h"
 
 namespace {
-SDL_Window* gVideoWindow = nullptr;
+WindowHandle gVideoHandle = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Texture* gTexture = nullptr;
 uint8_t gLastPixels[kVideoWidth * kVideoHeight];
 VideoColor gLastPalette[256];
 bool gHasLast = false;
 uint32_t gArgb[kVideoWidth * kVideoHeight];
+bool gStretch = false;
+SDL_Rect gLastDest{-1, -1, -1, -1};
 }  // namespace
 
-void VideoDestRect(bool fullScreen, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
+void VideoSetStretch(bool stretch) {
+    gStretch = stretch;
+}
+
+void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
                    int32_t* h) {
     int32_t dw = outWidth, dh = outHeight;
-    if (fullScreen && outWidth > 0 && outHeight > 0) {
+    if (keepAspect && outWidth > 0 && outHeight > 0) {
         // 64-bit products: outputs can be large and the comparison must not overflow.
         if (static_cast<int64_t>(outWidth) * kVideoHeight > static_cast<int64_t>(outHeight) * kVideoWidth) {
             dh = outHeight;
@@ -44,7 +52,7 @@ int32_t VideoOpen(WindowHandle window) {
     // Windowed, the picture is small and the software renderer copies it for almost nothing, where a
     // GL context (often a software one itself) costs far more per frame. Full screen scales to the
     // whole desktop, which is the GPU's job; without one the software renderer is the fallback.
-    const bool fullScreen = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool fullScreen = SdlWindowFullScreen(window);
     // Either may be missing (no GPU; no plain window framebuffer, as on Wayland): try the other one.
     const Uint32 first = fullScreen ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
     const Uint32 second = fullScreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
@@ -58,7 +66,8 @@ int32_t VideoOpen(WindowHandle window) {
         return 0;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    gVideoWindow = w;
+    SdlKeepFullScreen(window);
+    gVideoHandle = window;
     gRenderer = r;
     gTexture = t;
     return 1;
@@ -69,7 +78,8 @@ void VideoClose() {
     if (gRenderer != nullptr) SDL_DestroyRenderer(gRenderer);
     gTexture = nullptr;
     gRenderer = nullptr;
-    gVideoWindow = nullptr;
+    gVideoHandle = nullptr;
+    gLastDest = SDL_Rect{-1, -1, -1, -1};
 }
 
 void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
@@ -91,9 +101,16 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
 
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(gRenderer, &ow, &oh);
-    bool fullScreen = (SDL_GetWindowFlags(gVideoWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    const bool fullScreen = SdlWindowFullScreen(gVideoHandle);
     SDL_Rect dst;
-    VideoDestRect(fullScreen, ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+    VideoDestRect(fullScreen || !gStretch, ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+    if (dst.x != gLastDest.x || dst.y != gLastDest.y || dst.w != gLastDest.w || dst.h != gLastDest.h) {
+        gLastDest = dst;
+        char text[96];
+        std::snprintf(text, sizeof text, "video: picture %dx%d at %d,%d in %dx%d\n", dst.w, dst.h, dst.x,
+                      dst.y, ow, oh);
+        DebugOutput(text);
+    }
     SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
     SDL_RenderClear(gRenderer);
     SDL_RenderCopy(gRenderer, gTexture, nullptr, &dst);

@@ -1,7 +1,8 @@
-// Puts the 8-bit 320x240 frame on the screen. Windowed, the picture is stretched over the whole client
-// area; full screen (desktop full screen, no mode change) it is scaled with its aspect kept and black
-// borders. Always nearest-neighbour and without waiting for vertical sync: the frame gate alone paces
-// the game. The headless backend keeps a copy of the last picture and palette for frame dumps.
+// Puts the 8-bit 320x240 frame on the screen, scaled as large as the window allows with its 4:3 shape
+// kept and black borders, in a window of any size and in full screen (desktop full screen, no mode
+// change); windowed with the stretch choice, it fills the client area instead. Always nearest-neighbour and
+// without waiting for vertical sync: the frame gate alone paces the game. The headless backend keeps a copy
+// of the last picture and palette for frame dumps.
 #pragma once
 #include <cstdint>
 
@@ -30,7 +31,9 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
 // Read by the harness's frame dumps.
 const uint8_t* VideoLastPixels();
 const VideoColor* VideoLastPalette();
-// Where a picture lands in an output of outWidth x outHeight: stretched when windowed, aspect kept and
-// centred in full screen. Used by VideoPresent; exposed for tests.
-void VideoDestRect(bool fullScreen, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
+// Called at start-up from the window settings: whether a window (never full screen) is filled.
+void VideoSetStretch(bool stretch);
+// Where a picture lands in an output of outWidth x outHeight: aspect kept and centred, or the whole
+// output when not. Used by VideoPresent; exposed for tests.
+void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
                    int32_t* h);

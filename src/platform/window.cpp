@@ -1,13 +1,19 @@
 // The application window and the event pump. SDL events are folded into the few kinds the shell's
 // window procedure handles; events the program causes itself (destroy, quit) go through a small queue
-// so that both backends deliver them in the order they happened.
+// so that both backends deliver them in the order they happened. Full screen is checked on the X
+// server itself, since SDL believes in a full screen that no window manager carried out.
 #include "platform/window.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "platform/debug_output.h"
 #include "platform/platform.h"
 #include "platform/sdl_internal.h"
 
 namespace {
-PlatformWindow gWindow{nullptr, true};
+PlatformWindow gWindow{nullptr, true, false};
 
 constexpr int kQueueSize = 16;
 WindowEvent gQueue[kQueueSize];
@@ -84,6 +90,85 @@ bool Translate(const SDL_Event& e, WindowEvent* out) {
             return false;
     }
 }
+// Whether an EWMH window manager runs: it names its check window on the root window.
+bool HasWindowManager(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &count, &after, &data);
+    const bool found = rc == Success && type == XA_WINDOW && count == 1;
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
+bool CoversBounds(const SDL_Rect& bounds, Display* display, Window window) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, window, &a) == 0) return false;
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, a.root, 0, 0, &rootX, &rootY, &child);
+    return a.width == bounds.w && a.height == bounds.h && rootX == bounds.x && rootY == bounds.y;
+}
+
+bool DisplayBoundsOf(SDL_Window* w, SDL_Rect* bounds) {
+    const int index = SDL_GetWindowDisplayIndex(w);
+    return index >= 0 && SDL_GetDisplayBounds(index, bounds) == 0;
+}
+
+// Full screen without SDL's request to the window manager: a borderless window of the display's
+// bounds, which an X server without a window manager gives at once.
+void FullScreenDirectly(SDL_Window* w, const SDL_Rect& bounds, Display* display, Window window) {
+    DebugOutput("window: full screen done directly\n");
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowSize(w, bounds.w, bounds.h);
+    SDL_SetWindowPosition(w, bounds.x, bounds.y);
+    // SDL keeps the position it last asked for while the window was unmapped; say it to the server too.
+    XMoveWindow(display, window, bounds.x, bounds.y);
+    XRaiseWindow(display, window);
+    XSync(display, False);
+}
+
+// SDL's desktop full screen asks the window manager; without one the X window keeps its size while
+// SDL renders for the whole display (a zoomed corner). So without a window manager, or when the one
+// there did not carry the request out, full screen is done directly.
+void EnterFullScreen(SDL_Window* w) {
+    SDL_Rect bounds;
+    if (!DisplayBoundsOf(w, &bounds)) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    Display* display = info.info.x11.display;
+    const Window window = info.info.x11.window;
+    if (!HasWindowManager(display)) {
+        FullScreenDirectly(w, bounds, display, window);
+        return;
+    }
+    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Give the window manager a moment to carry the request out.
+    for (int i = 0; i < 50; ++i) {
+        XSync(display, False);
+        if (CoversBounds(bounds, display, window)) return;
+        SDL_Delay(10);
+    }
+    SDL_SetWindowFullscreen(w, 0);
+    FullScreenDirectly(w, bounds, display, window);
+}
+
+void LeaveFullScreen(SDL_Window* w) {
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowBordered(w, SDL_TRUE);
+}
+
 }  // namespace
 
 SDL_Window* SdlWindowOf(WindowHandle window) {
@@ -94,15 +179,15 @@ SDL_Window* SdlWindowOf(WindowHandle window) {
 WindowHandle CreateAppWindow(const char* title, int32_t width, int32_t height, bool fullScreen) {
     if (!gWindow.destroyed) return nullptr;  // one window per process
     if (PlatformHeadless()) {
-        gWindow = PlatformWindow{nullptr, false};
+        gWindow = PlatformWindow{nullptr, false, fullScreen};
         return &gWindow;
     }
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen is entered once the window is shown, where it can be checked.
+    const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     SDL_Window* w =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (w == nullptr) return nullptr;
-    gWindow = PlatformWindow{w, false};
+    gWindow = PlatformWindow{w, false, fullScreen};
     return &gWindow;
 }
 
@@ -114,6 +199,24 @@ void ShowAppWindow(WindowHandle window) {
     }
     SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
+    if (window->fullScreen) EnterFullScreen(w);
+}
+
+void SdlKeepFullScreen(WindowHandle window) {
+    SDL_Window* w = SdlWindowOf(window);
+    if (w == nullptr || !window->fullScreen) return;
+    SDL_Rect bounds;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!DisplayBoundsOf(w, &bounds) || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XSync(info.info.x11.display, False);
+    if (CoversBounds(bounds, info.info.x11.display, info.info.x11.window)) return;
+    FullScreenDirectly(w, bounds, info.info.x11.display, info.info.x11.window);
+}
+
+bool SdlWindowFullScreen(WindowHandle window) {
+    return window != nullptr && !window->destroyed && window->fullScreen;
 }
 
 void SetWindowClientSize(WindowHandle window, int32_t width, int32_t height) {
@@ -147,7 +250,35 @@ void CenterAppWindow(WindowHandle window) {
 void SetWindowFullScreen(WindowHandle window, bool fullScreen) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr) return;
-    SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullScreen == window->fullScreen) return;
+    window->fullScreen = fullScreen;
+    if (fullScreen) {
+        EnterFullScreen(w);
+    } else {
+        LeaveFullScreen(w);
+    }
+}
+
+bool SetAppWindowIcon(WindowHandle window, const char* bmpPath) {
+    SDL_Window* w = SdlWindowOf(window);
+    if (w == nullptr || bmpPath == nullptr) return false;
+    SDL_Surface* icon = SDL_LoadBMP(bmpPath);
+    if (icon == nullptr) return false;
+    // The transparent colour of all art.
+    if (icon->format->palette != nullptr && icon->format->palette->ncolors > 97)
+        SDL_SetColorKey(icon, SDL_TRUE, 97);
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+bool GetDesktopWorkArea(int32_t* width, int32_t* height) {
+    if (PlatformHeadless()) return false;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return false;
+    *width = area.w;
+    *height = area.h;
+    return true;
 }
 
 void ShowMouseCursor(bool show) {

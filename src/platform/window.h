@@ -26,7 +26,7 @@ struct WindowEvent {
 };
 
 // Called once at start-up by the shell. Creates a hidden window with the title and a client area of
-// width x height (full screen: desktop full screen). Null on failure.
+// width x height; in full screen it covers the display once ShowAppWindow shows it. Null on failure.
 WindowHandle CreateAppWindow(const char* title, int32_t width, int32_t height, bool fullScreen);
 // Called once at start-up after CreateAppWindow, and by the display-mode switch.
 void ShowAppWindow(WindowHandle window);
@@ -35,8 +35,16 @@ void ShowAppWindow(WindowHandle window);
 void SetWindowClientSize(WindowHandle window, int32_t width, int32_t height);
 // Called by the display's CenterWindow helper: centres the window on the primary screen's work area.
 void CenterAppWindow(WindowHandle window);
-// Called by the display-mode switch: desktop full screen (no mode change) or back to windowed.
+// Called by the display-mode switch: desktop full screen (no mode change) or back to windowed. A full
+// screen that the window manager did not carry out (or that no window manager exists to carry out) is
+// done directly: the window is given the display's bounds.
 void SetWindowFullScreen(WindowHandle window, bool fullScreen);
+// Called once at start-up after CreateAppWindow: the window's icon from an 8-bit or true-colour BMP,
+// colour index 97 transparent. False (and no icon) when the file is missing or not a picture.
+bool SetAppWindowIcon(WindowHandle window, const char* bmpPath);
+// Called before the window is made, to size it: the primary screen's work area. False when unknown
+// (headless, or SDL cannot say).
+bool GetDesktopWorkArea(int32_t* width, int32_t* height);
 // Called at start-up and by the display-mode switch: hides the cursor in full screen, shows it windowed.
 void ShowMouseCursor(bool show);
 // Read by the shell after start-up and on move/resize events: client origin (screen coordinates) and size.

@@ -40,6 +40,13 @@ TEST(HarnessOptions, AllOptionsParse) {
     EXPECT_EQ(h.ticks, -1);
     EXPECT_EQ(h.stage, 0);
     EXPECT_FALSE(h.hitboxes);
+    EXPECT_EQ(h.scale, 0);
+    EXPECT_FALSE(h.stretch);
+
+    const char* window[] = {"zelvane", "--scale", "8", "--stretch"};
+    ASSERT_EQ(ParseHarnessOptions(4, window, &h), 0);
+    EXPECT_EQ(h.scale, 8);
+    EXPECT_TRUE(h.stretch);
 }
 
 TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
@@ -58,6 +65,11 @@ TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
         {"zelvane", "--stage", "5"},
         {"zelvane", "--stage", "two"},
         {"zelvane", "--stage", "2", "--timedemo", "x.rep"},  // a replay always starts at stage 1
+        {"zelvane", "--scale"},
+        {"zelvane", "--scale", "0"},
+        {"zelvane", "--scale", "9"},
+        {"zelvane", "--scale", "2x"},
+        {"zelvane", "--scale", "-3"},
     };
     for (const auto& args : bad) {
         HarnessOptionsRec h;

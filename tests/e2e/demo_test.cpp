@@ -128,8 +128,8 @@ TEST_P(DemoStages, RunsThreeThousandFramesWithoutAMessage) {
     game_content::GameRunResult r = RunGame(data, WeavingKeys(430, ticks).Text(),
                                             {"--ticks", std::to_string(ticks), "--trace", trace.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The harness shows message boxes as "caption: text" lines; the only other line is "AAA".
-    EXPECT_EQ(std::regex_replace(r.err, std::regex("AAA\n"), ""), "");
+    // The harness shows message boxes as "caption: text" lines; without ZELVANE_DEBUG nothing else.
+    EXPECT_EQ(r.err, "");
     int frames = 0, scrollPos = 0;
     std::ifstream in(trace);
     const std::string want = "\"stage\":" + std::to_string(p.stage) + ",";

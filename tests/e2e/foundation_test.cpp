@@ -36,8 +36,30 @@ TEST_F(FoundationRun, HeadlessTicksLeaveTheDefaultSettings) {
         40);
     EXPECT_EQ(ReadTextFile(data_ + "/System.dat"), expected);
     EXPECT_FALSE(fs::exists(data_ + "/System.dat.tmp"));
-    ASSERT_GE(run.err.size(), 4u);
-    EXPECT_EQ(run.err.substr(run.err.size() - 4), "AAA\n");
+    // The debug channel stays quiet unless asked for.
+    EXPECT_EQ(run.err.find("AAA"), std::string::npos) << run.err;
+}
+
+TEST_F(FoundationRun, DebugOutputOnlyWithZelvaneDebug) {
+    const struct {
+        const char* value;  // null: unset
+        bool shown;
+    } cases[] = {{nullptr, false}, {"0", false}, {"", false}, {"yes", false}, {"1", true}};
+    for (const auto& c : cases) {
+        if (c.value) {
+            setenv("ZELVANE_DEBUG", c.value, 1);
+        } else {
+            unsetenv("ZELVANE_DEBUG");
+        }
+        ZelvaneRun run = RunZelvane({"--headless", "-C", data_, "--ticks", "3"}, root_);
+        unsetenv("ZELVANE_DEBUG");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const bool endsWithAaa = run.err.size() >= 4 && run.err.substr(run.err.size() - 4) == "AAA\n";
+        EXPECT_EQ(endsWithAaa, c.shown) << (c.value ? c.value : "(unset)") << ": " << run.err;
+        if (!c.shown) {
+            EXPECT_EQ(run.err.find("AAA"), std::string::npos) << run.err;
+        }
+    }
 }
 
 TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {

@@ -95,17 +95,23 @@ TEST(Joystick, ScriptedControllerIsAttached) {
 
 TEST(Video, PicturePlacement) {
     const struct {
-        bool full;
+        bool keepAspect;
         int32_t ow, oh, x, y, w, h;
     } cases[] = {
-        {false, 640, 480, 0, 0, 640, 480},    // windowed: stretched
-        {false, 1000, 300, 0, 0, 1000, 300},  // windowed: stretched, aspect not kept
-        {true, 1920, 1080, 240, 0, 1440, 1080}, {true, 1280, 1024, 0, 32, 1280, 960},
-        {true, 320, 240, 0, 0, 320, 240},       {true, 0, 0, 0, 0, 0, 0},
+        {false, 640, 480, 0, 0, 640, 480},    // stretched
+        {false, 1000, 300, 0, 0, 1000, 300},  // stretched, aspect not kept
+        {true, 1920, 1080, 240, 0, 1440, 1080},
+        {true, 1280, 1024, 0, 32, 1280, 960},
+        {true, 320, 240, 0, 0, 320, 240},
+        {true, 0, 0, 0, 0, 0, 0},
+        {true, 1000, 500, 167, 0, 666, 500},  // a wide window: black bars left and right
+        {true, 960, 720, 0, 0, 960, 720},
+        {true, 400, 1000, 0, 350, 400, 300},
+        {true, 1, 1, 0, 0, 1, 0},  // too small for a whole row: nothing drawn
     };
     for (const auto& c : cases) {
         int32_t x, y, w, h;
-        VideoDestRect(c.full, c.ow, c.oh, &x, &y, &w, &h);
+        VideoDestRect(c.keepAspect, c.ow, c.oh, &x, &y, &w, &h);
         EXPECT_EQ(x, c.x) << c.ow << "x" << c.oh;
         EXPECT_EQ(y, c.y) << c.ow << "x" << c.oh;
         EXPECT_EQ(w, c.w) << c.ow << "x" << c.oh;

@@ -1,0 +1,21 @@
+// Where the program reads and writes. Portable (as always): -C DIR, or a current folder that holds the
+// game's data; everything is read and written there. Installed: no -C, the current folder holds no
+// data, and the install's data folder exists beside the binary (BIN/../share/games/zelvane); then the
+// working folder becomes the user folder ($XDG_DATA_HOME/zelvane, by default ~/.local/share/zelvane),
+// where every file the program writes lands and is read back from, and which reaches the read-only
+// data through one link per data folder. A user folder that cannot be made leaves the working folder
+// at the install's data folder, where writes fail with the system's own messages.
+#pragma once
+#include <string>
+
+#include "base/harness_options.h"
+
+// $XDG_DATA_HOME/zelvane when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/zelvane;
+// empty when neither is usable. Either argument may be null.
+std::string UserFolderPath(const char* xdgDataHome, const char* home);
+// The install's data folder for a binary at `exePath`: its folder's parent + "/share/games/zelvane".
+std::string InstalledDataFolder(const std::string& exePath);
+
+// Called by main() after the options are parsed, before anything opens a file. Makes the relative
+// paths of the options absolute before it changes folder. 0, or 2 after a message on stderr.
+int32_t ChooseFolders(HarnessOptionsRec* options);

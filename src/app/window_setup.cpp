@@ -1,0 +1,34 @@
+// Window settings: the file, the command line and the desktop's work area meet here.
+#include "app/window_setup.h"
+
+#include "base/harness_options.h"
+#include "base/user_config.h"
+#include "gfx/display.h"
+#include "platform/platform.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight) {
+    int32_t scale = 1;
+    // 64-bit: work areas are whatever the desktop reports.
+    while (scale < kMaxWindowScale && int64_t{kVideoWidth} * (scale + 1) * 100 <= int64_t{workWidth} * 85 &&
+           int64_t{kVideoHeight} * (scale + 1) * 100 <= int64_t{workHeight} * 85) {
+        ++scale;
+    }
+    return scale;
+}
+
+void ApplyWindowSettings() {
+    WindowScale = 1;
+    VideoSetStretch(false);
+    if (PlatformHeadless()) return;
+    UserConfigRec config;
+    if (ReadUserConfig(kUserConfigFile, &config) == 0) WriteUserConfig(kUserConfigFile, config);
+    int32_t scale = HarnessOptions.scale > 0 ? HarnessOptions.scale : config.scale;
+    if (scale <= 0) {
+        int32_t w = 0, h = 0;
+        scale = GetDesktopWorkArea(&w, &h) ? ChooseWindowScale(w, h) : 1;
+    }
+    WindowScale = scale;
+    VideoSetStretch(HarnessOptions.stretch || config.stretch != 0);
+}

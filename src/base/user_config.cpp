@@ -1,0 +1,142 @@
+// The presentation settings file. Hand-edited files are expected, so the reader forgives what it can
+// and names what it cannot; nothing in a file can make it read or write outside its buffers.
+#include "base/user_config.h"
+
+#include <cstdio>
+
+#include "base/file_helpers.h"
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// A plain decimal number without sign; false for anything else or more than nine digits.
+bool ParseNumber(std::string_view s, int32_t* out) {
+    if (s.empty() || s.size() > 9) return false;
+    int32_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// Quotes a piece of a line for a message: printable ASCII kept, at most 32 characters.
+std::string Shown(std::string_view s) {
+    std::string out;
+    for (char c : s.substr(0, 32)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (s.size() > 32) out += "...";
+    return out;
+}
+
+}  // namespace
+
+void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out,
+                     std::vector<std::string>* problems) {
+    *out = UserConfigRec{};
+    auto report = [&](size_t line, const std::string& message) {
+        if (problems) problems->push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
+    };
+    bool seenScale = false, seenStretch = false;
+    size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        const size_t hash = line.find('#');
+        if (hash != std::string_view::npos) line = line.substr(0, hash);
+        line = Trim(line);
+        if (line.empty()) continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            report(lineNumber, "expected 'key = value', found '" + Shown(line) + "'");
+            continue;
+        }
+        const std::string_view key = Trim(line.substr(0, eq));
+        const std::string_view value = Trim(line.substr(eq + 1));
+        int32_t number = 0;
+        if (key == "scale" || key == "stretch") {
+            bool& seen = key == "scale" ? seenScale : seenStretch;
+            if (seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
+            seen = true;
+        }
+        if (key == "scale") {
+            if (!ParseNumber(value, &number) || number > kMaxWindowScale) {
+                report(lineNumber, "scale must be 0 (fit the desktop) or 1.." +
+                                       std::to_string(kMaxWindowScale) + ", not '" + Shown(value) + "'");
+                out->scale = 0;
+                continue;
+            }
+            out->scale = number;
+        } else if (key == "stretch") {
+            if (!ParseNumber(value, &number) || number > 1) {
+                report(lineNumber, "stretch must be 0 or 1, not '" + Shown(value) + "'");
+                out->stretch = 0;
+                continue;
+            }
+            out->stretch = number;
+        } else {
+            report(lineNumber, "unknown key '" + Shown(key) + "'");
+        }
+    }
+}
+
+int32_t ReadUserConfigFile(const char* path, UserConfigRec* out, std::vector<std::string>* problems) {
+    *out = UserConfigRec{};
+    FileHandle file = OpenFileRead(path);
+    if (file == nullptr) return 0;
+    // One byte more than is read, to know whether the file went on.
+    std::string text(kUserConfigMaxBytes + 1, '\0');
+    int32_t got = ReadFileData(file, text.data(), static_cast<uint32_t>(text.size()));
+    CloseFile(file);
+    if (got < 0) got = 0;
+    const bool cut = static_cast<size_t>(got) > kUserConfigMaxBytes;
+    text.resize(cut ? kUserConfigMaxBytes : static_cast<size_t>(got));
+    if (cut) {
+        // The cut may split the last line; that line is dropped rather than misread.
+        const size_t lastNewline = text.rfind('\n');
+        text.resize(lastNewline == std::string::npos ? 0 : lastNewline + 1);
+    }
+    ParseUserConfig(path, text, out, problems);
+    if (cut && problems) {
+        problems->push_back(std::string(path) + ": only the first " + std::to_string(kUserConfigMaxBytes) +
+                            " bytes are read");
+    }
+    return 1;
+}
+
+int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
+    std::vector<std::string> problems;
+    if (ReadUserConfigFile(path, out, &problems) == 0) return 0;
+    // A file of garbage gives a message per line; the first few say enough.
+    constexpr size_t kShownProblems = 20;
+    for (size_t i = 0; i < problems.size() && i < kShownProblems; ++i)
+        std::fprintf(stderr, "%s\n", problems[i].c_str());
+    if (problems.size() > kShownProblems)
+        std::fprintf(stderr, "%s: %zu more problems not shown\n", path, problems.size() - kShownProblems);
+    return 1;
+}
+
+int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
+    char text[512];
+    const int n =
+        std::snprintf(text, sizeof text,
+                      "# Zelvane window settings (options on the command line win).\n"
+                      "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
+                      "scale = %d\n"
+                      "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
+                      "stretch = %d\n",
+                      kMaxWindowScale, config.scale, config.stretch);
+    if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
+    FileHandle file = OpenFileWrite(path);
+    if (file == nullptr) return 0;
+    const bool written = WriteFileData(file, text, static_cast<uint32_t>(n)) == n;
+    const bool closed = CloseFile(file) == 1;
+    return written && closed ? 1 : 0;
+}

@@ -1,0 +1,33 @@
+// "zelvane.cfg": our own small text file of presentation choices, kept in the folder where "System.dat"
+// is written and never inside it. Lines are `key = value`; `#` starts a comment. Keys: `scale` (0 for
+// the largest whole multiple that fits the desktop, or 1..8) and `stretch` (0 keeps the picture's shape
+// in a resized window, 1 fills the client area). A broken file is read as far as it makes sense: every
+// problem is reported once as "file:line: message" and the defaults fill the rest.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr const char* kUserConfigFile = "zelvane.cfg";
+constexpr int32_t kMaxWindowScale = 8;
+// Files are read this far and no further; the rest is reported once and ignored.
+constexpr size_t kUserConfigMaxBytes = 64 * 1024;
+
+struct UserConfigRec {
+    int32_t scale = 0;    // 0: fit the work area; 1..kMaxWindowScale: that multiple of 320x240
+    int32_t stretch = 0;  // 1: a resized window is filled, shape not kept
+};
+
+// Parses `text`; `name` prefixes the messages. Each problem appends one "name:line: message".
+void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out,
+                     std::vector<std::string>* problems);
+// Reads the file into `out` (defaults first), at most kUserConfigMaxBytes of it, and appends its
+// problems. 1 when the file was read, 0 when it could not be opened (defaults kept).
+int32_t ReadUserConfigFile(const char* path, UserConfigRec* out, std::vector<std::string>* problems);
+// The same, printing the first problems on stderr. 1 when the file was
+// read, 0 when it could not be opened (defaults kept).
+int32_t ReadUserConfig(const char* path, UserConfigRec* out);
+// Writes `config` with a comment naming each key. 1 on success, 0 on failure.
+int32_t WriteUserConfig(const char* path, const UserConfigRec& config);

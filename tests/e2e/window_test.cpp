@@ -1,0 +1,377 @@
+// The real window under Xvfb at 1280x960, with and without a window manager (openbox): its size,
+// title, class and icon, the picture's shape in a resized window, and full screen at start-up and
+// after a switch in the options. Skipped where Xvfb (or, for its cases, openbox) is not installed.
+// The checks read the X server (xwininfo, xprop) and the video layer's debug lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/foundation_run.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool Installed(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+struct Geometry {
+    int x = -1, y = -1, w = -1, h = -1;
+    bool operator==(const Geometry&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Geometry& g) {
+    return o << g.w << "x" << g.h << "+" << g.x << "+" << g.y;
+}
+
+std::string Settings(bool fullScreen) {
+    std::string s("\x51\xD3\x0C\x00", 4);
+    std::string record(36, '\0');
+    record[0] = 2;
+    record[12] = 3;
+    record[16] = fullScreen ? 1 : 0;
+    record[20] = 0, record[21] = 1, record[22] = 10, record[23] = 2, record[24] = 5;
+    return s + record;
+}
+
+// Menu keys of the demo front end (as the headless front-end tests time them): options, down to the
+// window item, Right (full screen) or Left (window), back; the title menu then switches the mode.
+std::string SwitchKeys(bool toFullScreen) {
+    std::string s;
+    // Held for three calls: a window event may bring a scene call that is no frame.
+    auto press = [&](int t, const char* key) {
+        s += std::to_string(t) + " " + key + "\n" + std::to_string(t + 3) + "\n";
+    };
+    press(5, "28");
+    press(10, "28");
+    press(20, "208");
+    press(40, "28");
+    for (int t = 230; t < 270; t += 10) press(t, "208");
+    press(270, toFullScreen ? "205" : "203");
+    press(280, "208");
+    press(290, "208");
+    press(300, "28");
+    return s;
+}
+
+class WindowRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Installed("Xvfb") || !Installed("xwininfo") || !Installed("xprop") || !Installed("xdotool"))
+            GTEST_SKIP() << "Xvfb, xwininfo, xprop or xdotool missing";
+        const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
+        if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
+        char tmpl[] = "/tmp/zelvane_window_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        data_ = root_ + "/game";
+        fs::create_directory(data_);
+        for (const char* d : {"Data", "data", "Sound", "sound"}) {
+            fs::copy(game / d, fs::path(data_) / d, fs::copy_options::recursive);
+        }
+        StartX();
+    }
+    void TearDown() override {
+        for (pid_t p : {wm_, xvfb_}) {
+            if (p > 0) {
+                kill(p, SIGTERM);
+                waitpid(p, nullptr, 0);
+            }
+        }
+        if (!root_.empty()) fs::remove_all(root_);
+    }
+
+    // A display of our own: parallel tests each start one, numbered from the process id (a number in
+    // use makes Xvfb stop at once, and the next is tried).
+    void StartX() {
+        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
+            const std::string display = ":" + std::to_string(100 + (getpid() * 7 + attempt) % 30000);
+            xvfb_ = fork();
+            if (xvfb_ == 0) {
+                freopen("/dev/null", "w", stdout);
+                freopen("/dev/null", "w", stderr);
+                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x960x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 200; ++i) {
+                if (waitpid(xvfb_, nullptr, WNOHANG) != 0) break;  // refused: that display is taken
+                if (std::system(("xprop -display " + display + " -root >/dev/null 2>&1").c_str()) == 0) {
+                    display_ = display;
+                    break;
+                }
+                std::this_thread::sleep_for(25ms);
+            }
+            if (display_.empty() && waitpid(xvfb_, nullptr, WNOHANG) == 0) {
+                kill(xvfb_, SIGTERM);
+                waitpid(xvfb_, nullptr, 0);
+            }
+            if (display_.empty()) xvfb_ = -1;
+        }
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ZELVANE_DEBUG", "1", 1);
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's GL driver is unloaded at exit, and what it keeps cannot be told from a leak of ours.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+#endif
+    }
+    void StartWindowManager() {
+        if (!Installed("openbox")) GTEST_SKIP() << "openbox missing";
+        wm_ = fork();
+        if (wm_ == 0) {
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // It names its check window on the root early in its start; a window mapped before it manages
+        // windows can wait for ever for its map, so give it a moment more.
+        for (int i = 0; i < 100; ++i) {
+            if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) {
+                std::this_thread::sleep_for(500ms);
+                return;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        FAIL() << "openbox did not start";
+    }
+
+    // Whether the run is still going (it is left to be reaped by FinishZelvane).
+    static bool Running(const ZelvaneRun& run) {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+    // Waits for the run to end, killing it after `seconds`: a test must fail, never hang.
+    static void Finish(ZelvaneRun* run, int seconds = 40) {
+        for (int i = 0; i < seconds * 20 && Running(*run); ++i) std::this_thread::sleep_for(50ms);
+        if (Running(*run)) kill(run->pid, SIGKILL);
+        FinishZelvane(run);
+    }
+    ZelvaneRun Start(std::vector<std::string> args, int ticks) {
+        args.insert(args.begin(), {"-C", data_, "--ticks", std::to_string(ticks)});
+        return StartZelvane(args, root_, "window");
+    }
+    // The game's window, once it is mapped; empty when none appeared.
+    std::string WaitForWindow() {
+        for (int i = 0; i < 400; ++i) {
+            const std::string ids = Capture("xdotool search --onlyvisible --class '^zelvane$' 2>/dev/null");
+            if (!ids.empty()) return ids.substr(0, ids.find('\n'));
+            std::this_thread::sleep_for(25ms);
+        }
+        return "";
+    }
+    static Geometry Query(const std::string& id) {
+        const std::string info = Capture("xwininfo -id " + id);
+        Geometry g;
+        std::smatch m;
+        if (std::regex_search(info, m, std::regex("Absolute upper-left X: +(-?[0-9]+)")))
+            g.x = std::stoi(m[1]);
+        if (std::regex_search(info, m, std::regex("Absolute upper-left Y: +(-?[0-9]+)")))
+            g.y = std::stoi(m[1]);
+        if (std::regex_search(info, m, std::regex("Width: +([0-9]+)"))) g.w = std::stoi(m[1]);
+        if (std::regex_search(info, m, std::regex("Height: +([0-9]+)"))) g.h = std::stoi(m[1]);
+        return g;
+    }
+    // The window's geometry once it has stayed the same for a moment (a window manager settles it).
+    // The window is looked up again each time: a GL renderer makes SDL create it anew. `id` gets the
+    // last one seen.
+    Geometry Settled(std::string* id = nullptr) {
+        Geometry last;
+        for (int i = 0; i < 60; ++i) {
+            const std::string now = WaitForWindow();
+            if (id) *id = now;
+            const Geometry g = now.empty() ? Geometry{} : Query(now);
+            if (g == last && i >= 4) return g;
+            last = g;
+            std::this_thread::sleep_for(50ms);
+        }
+        return last;
+    }
+    // Waits until the run's stderr holds `text` (the video layer's lines come as frames are shown).
+    static bool WaitForText(const ZelvaneRun& run, const std::string& text) {
+        for (int i = 0; i < 400; ++i) {
+            if (ReadTextFile(run.errPath).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(25ms);
+        }
+        return false;
+    }
+    void WriteFile(const std::string& name, const std::string& bytes) {
+        std::ofstream(data_ + "/" + name, std::ios::binary) << bytes;
+    }
+
+    std::string root_, data_, display_;
+    pid_t xvfb_ = -1, wm_ = -1;
+};
+
+const Geometry kDisplay{0, 0, 1280, 960};
+
+TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResized) {
+    ZelvaneRun run = Start({}, 150);
+    std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << "no window";
+    EXPECT_EQ(Settled(&id), (Geometry{160, 120, 960, 720})) << "3x, centred on the 1280x960 work area";
+    const std::string props = Capture("xprop -id " + id + " WM_CLASS _NET_WM_NAME _NET_WM_ICON");
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\""), std::string::npos) << props;
+    EXPECT_NE(props.find("\"Zelvane - QuorrinSystem Ver. 1.09 -\""), std::string::npos) << props;
+    EXPECT_NE(props.find("Icon (32 x 32)"), std::string::npos) << props;
+    EXPECT_TRUE(WaitForText(run, "video: picture 960x720 at 0,0 in 960x720\n")) << "no first frame";
+    std::system(("xdotool windowsize " + id + " 1000 500").c_str());
+    EXPECT_EQ(Settled(&id), (Geometry{160, 120, 1000, 500}));
+    Finish(&run);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("video: picture 960x720 at 0,0 in 960x720\n"), std::string::npos) << run.err;
+    // 4:3 kept: 666x500 centred, black bars left and right.
+    EXPECT_NE(run.err.find("video: picture 666x500 at 167,0 in 1000x500\n"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadTextFile(data_ + "/System.dat").size(), 40u);
+    EXPECT_NE(ReadTextFile(data_ + "/zelvane.cfg").find("scale = 0\n"), std::string::npos);
+}
+
+TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
+    const struct {
+        std::string cfg;
+        std::vector<std::string> args;
+        Geometry window;
+        const char* resized;  // the picture's debug line in a 1000x500 window
+    } cases[] = {
+        {"scale = 2\n", {}, {320, 240, 640, 480}, "video: picture 666x500 at 167,0 in 1000x500\n"},
+        {"scale = 2\nstretch = 1\n",
+         {"--scale", "1"},
+         {480, 360, 320, 240},
+         "video: picture 1000x500 at 0,0 in 1000x500\n"},
+        {"scale = 5\n",
+         {"--stretch", "--scale", "4"},
+         {0, 0, 1280, 960},
+         "video: picture 1000x500 at 0,0 in 1000x500\n"},
+        // A broken file: its problems on stderr, the defaults for the rest.
+        {"scale = lots\n\x01\x02\n",
+         {},
+         {160, 120, 960, 720},
+         "video: picture 666x500 at 167,0 in 1000x500\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile("zelvane.cfg", c.cfg);
+        ZelvaneRun run = Start(c.args, 150);
+        std::string id = WaitForWindow();
+        ASSERT_FALSE(id.empty()) << c.cfg;
+        EXPECT_EQ(Settled(&id), c.window) << c.cfg;
+        EXPECT_TRUE(WaitForText(run, "video: picture ")) << "no first frame";
+        std::system(("xdotool windowsize " + id + " 1000 500").c_str());
+        Settled(&id);
+        Finish(&run);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(c.resized), std::string::npos) << c.cfg << run.err;
+        EXPECT_EQ(ReadTextFile(data_ + "/zelvane.cfg"), c.cfg) << "the user's file is never rewritten";
+    }
+}
+
+TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
+    WriteFile("zelvane.cfg", "scale = lots\nwobble = 1\n");
+    ZelvaneRun run = Start({}, 30);
+    Finish(&run);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("zelvane.cfg:1: scale must be"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("zelvane.cfg:2: unknown key 'wobble'"), std::string::npos) << run.err;
+}
+
+TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
+    WriteFile("System.dat", Settings(true));
+    ZelvaneRun run = Start({}, 120);
+    std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(Settled(&id), kDisplay);
+    Finish(&run);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("in 320x240"), std::string::npos) << "never a zoomed corner: " << run.err;
+}
+
+TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
+    StartWindowManager();
+    WriteFile("System.dat", Settings(true));
+    ZelvaneRun run = Start({}, 120);
+    std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(Settled(&id), kDisplay);
+    Finish(&run);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
+}
+
+class WindowSwitch : public WindowRun, public ::testing::WithParamInterface<bool> {
+  protected:
+    // Runs the options' switch and returns the window's geometry once it reached `want` (or what it
+    // was when the run ended). The window may be made anew by the switch, so it is looked up again.
+    Geometry SwitchAndWatch(const Geometry& want) {
+        const std::string keys = root_ + "/switch.keys";
+        std::ofstream(keys) << SwitchKeys(want == kDisplay);
+        ZelvaneRun run = Start({"--keys", keys}, 470);
+        Geometry seen;
+        int same = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline && Running(run)) {
+            std::string id = WaitForWindow();
+            seen = id.empty() ? Geometry{} : Query(id);
+            same = seen == want ? same + 1 : 0;
+            if (same == 5) break;
+            std::this_thread::sleep_for(50ms);
+        }
+        Finish(&run);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        err_ = run.err;
+        return seen;
+    }
+    std::string err_;
+};
+
+TEST_P(WindowSwitch, ToFullScreenAndTheNextStartIsFine) {
+    if (GetParam()) StartWindowManager();
+    EXPECT_EQ(SwitchAndWatch(kDisplay), kDisplay) << err_;
+    const std::string settings = ReadTextFile(data_ + "/System.dat");
+    ASSERT_EQ(settings.size(), 40u);
+    EXPECT_EQ(settings[4 + 16], 1) << "full screen saved";
+    ZelvaneRun next = Start({}, 120);
+    std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(Settled(&id), kDisplay);
+    Finish(&next);
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+}
+
+TEST_F(WindowSwitch, BackToAWindowOfThreeTimesWithoutAWindowManager) {
+    WriteFile("System.dat", Settings(true));
+    const Geometry want{160, 120, 960, 720};
+    EXPECT_EQ(SwitchAndWatch(want), want) << err_;
+    EXPECT_EQ(ReadTextFile(data_ + "/System.dat")[4 + 16], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, WindowSwitch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Openbox" : "None";
+                         });
+
+}  // namespace
