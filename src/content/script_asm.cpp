@@ -408,6 +408,23 @@ std::string Quote(const char* s, size_t n) {
 
 }  // namespace
 
+std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
+    std::map<std::string, int32_t> names;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        std::vector<std::string> t;
+        std::string err;
+        int64_t n;
+        if (Tokenize(text.substr(pos, nl - pos), &t, &err) && t.size() == 3 && Lower(t[0]) == "routine" &&
+            ParseInt(t[1], &n) && n >= 0 && n < kRoutineCount && IsIdent(t[2]))
+            names.emplace(t[2], static_cast<int32_t>(n));
+        pos = nl + 1;
+    }
+    return names;
+}
+
 ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
     ScriptAsmResult res;
     auto image = std::make_unique<ScriptImage>();

@@ -49,6 +49,8 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
     Write(dir / "bad_palette.txt", "0 0 0 0\n1 0 0\n");
     // A picture whose colour 0 is not the game's black, exported as an artist's PNG would be.
     Write(dir / "parts.txt", "sheet \"S.bmp\"\npart 23 0 0 8 8\n");
+    Write(dir / "s.script", "routine 1 dart\n");
+    Write(dir / "m.map", "script \"s.script\"\n0 place nosuch x=1 y=2\n");
     Write(dir / "odd.txt", "size 2 1\npalette\n0 1 2 3\nend\nfill 0\n");
     const std::string d = dir.string() + "/";
     const std::string ui = std::string(ZELVANE_SOURCE_DIR) + "/content/interface/";
@@ -71,6 +73,8 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
         {"zbmp png " + d + "odd.png " + d + "out/c.bmp --palette " + ui + "palette.txt",
          d + "odd.png: pixel (0, 0) has colour index 0 #010203, but the game palette's colour 0 is #000000",
          "out/c.bmp"},
+        {"zmap asm " + d + "m.map " + d + "out/m.mpt",
+         d + "m.map:2: unknown routine 'nosuch': s.script declares no routine of that name", "out/m.mpt"},
         // A parts table that lacks a part the screens draw.
         {"zbmp parts " + d + "parts.txt " + d + "out/Title.gpt --interface",
          d + "parts.txt:1: part 0 is drawn by the game but not defined", "out/Title.gpt"},

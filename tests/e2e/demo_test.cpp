@@ -53,7 +53,14 @@ TEST(DemoContent, MapsAssembleWithoutWarnings) {
         std::string text = Text(Source(rel));
         std::vector<uint8_t> bytes;
         std::vector<MapAsmMessage> errors, warnings;
-        EXPECT_TRUE(AssembleMap(text, &bytes, &errors, &warnings));
+        // The maps place routines by the names of their stage's script, beside them.
+        const fs::path folder = Source(rel).parent_path();
+        const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* names, std::string*) {
+            *names = ScriptRoutineNames(Text(folder / file));
+            return !names->empty();
+        };
+        EXPECT_TRUE(AssembleMap(text, &bytes, &errors, &warnings, load));
+        EXPECT_EQ(bytes, ReadBytes(Game() / "Data" / (fs::path(rel).stem().string() + ".mpt")));
         EXPECT_TRUE(errors.empty() && warnings.empty())
             << (errors.empty() ? warnings : errors).front().line << ": "
             << (errors.empty() ? warnings : errors).front().text;
