@@ -238,6 +238,9 @@ struct Assembler {
         std::vector<uint8_t> bytes;
     };
     std::vector<RawPatch> patches;
+    // The last delayed speed change, for the warning about background steps that cancel it.
+    int delayedPos = 0, delayedLine = 0;
+    int64_t delayedFrames = 0;
     MapRoutineLoader loadRoutines;
     MapRoutineNames routines;
     std::string script;
@@ -309,6 +312,20 @@ struct Assembler {
             warnedOrder = true;
         }
         lastPosition = static_cast<int>(pos);
+        if (e.bytes[kEvType] == kMapSpeed) {
+            const int32_t value = EvI32(&e, kEvSpeedValue), delay = EvI32(&e, kEvSpeedDelay);
+            // A background step sets the delay to 0, so a change still counting down happens at once.
+            // Within D pixels of a delay of D frames it is still counting at a pixel a frame or more.
+            if (value >= kMapCodeBase && delayedFrames > 0 && pos >= delayedPos &&
+                pos - delayedPos <= delayedFrames)
+                Warn(line, "this background step cancels the delay of the speed change on line " +
+                               std::to_string(delayedLine) + ": that speed takes hold at once");
+            if (value < kMapCodeBase) {
+                delayedFrames = delay > 0 ? delay : 0;
+                delayedPos = static_cast<int>(pos);
+                delayedLine = line;
+            }
+        }
         image.events[events++] = e;
     }
 

@@ -164,6 +164,34 @@ TEST(MapLanguage, PlacesRoutinesByTheScriptsNames) {
     ASSERT_FALSE(errors.empty());
 }
 
+// A background step sets the speed delay to 0: one that comes while a delayed change may still be
+// counting down is warned about, one that comes later or first is not.
+TEST(MapLanguage, WarnsWhenABackgroundStepCancelsADelay) {
+    const struct {
+        const char* text;
+        int warnedLine;  // 0: no warning
+    } cases[] = {
+        {"0 speed value=100\n400 speed value=300 delay=30\n400 speed bgstep=3\n", 3},
+        {"400 speed value=300 delay=30\n430 speed bgstep=3\n", 2},
+        {"400 speed value=300 delay=30\n431 speed bgstep=3\n", 0},
+        {"400 speed bgstep=3\n400 speed value=300 delay=30\n", 0},
+        {"400 speed value=300 delay=30\n410 speed value=200\n410 speed bgstep=3\n", 0},
+        {"400 speed value=300\n400 speed bgstep=3\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        std::vector<MapAsmMessage> errors, warnings;
+        EXPECT_TRUE(AssembleMap(c.text, &bytes, &errors, &warnings)) << c.text;
+        if (c.warnedLine == 0) {
+            EXPECT_TRUE(warnings.empty()) << c.text << warnings[0].text;
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << c.text;
+            EXPECT_EQ(warnings[0].line, c.warnedLine) << c.text;
+            EXPECT_NE(warnings[0].text.find("cancels the delay"), std::string::npos) << warnings[0].text;
+        }
+    }
+}
+
 TEST(MapFile, ParseClampsAndRefuses) {
     static MapImage img;
     std::vector<uint8_t> bytes = Assemble("count 5000\n0 speed value=1\n");
