@@ -1056,6 +1056,14 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                                   std::to_string(b) + " has its upper bound below the lower");
             }
         }
+        // A jump continues after command `pos` of its routine: beyond the last one there is nothing.
+        if (op == kOpJump && routineExists(CmdI32(c, 8))) {
+            const int32_t r = CmdI32(c, 8), pos = CmdI32(c, 4), len = start[r + 1] - start[r];
+            if (pos < 0 || pos >= len)
+                out.push_back(where(idx) + "Jump pos " + std::to_string(pos) +
+                              " is past the end of routine " + std::to_string(r) + ", which has " +
+                              std::to_string(len) + " commands");
+        }
         if (op == kOpBranch && CmdI16(c, 6) == 4 && CmdU8(c, 4) > 1)
             out.push_back(where(idx) + "Branch flag bank " + std::to_string(CmdU8(c, 4)) +
                           " is neither 0 nor 1");
