@@ -1,17 +1,27 @@
 // zbmp: makes the game's pictures and parts tables from text, and turns them back into text.
 //   zbmp art SOURCE.txt OUT.bmp|OUT.hcs    pixel art -> 8-bit bitmap (".hcs": behind the signature)
-//   zbmp parts SOURCE.txt OUT.gpt          parts table text -> ".gpt"
+//   zbmp parts SOURCE.txt OUT.gpt [--interface]
+//                                          parts table text -> ".gpt"; --interface: every part the
+//                                          screens draw must be in it
 //   zbmp dump-art IN.bmp|IN.hcs [OUT.txt]  bitmap -> pixel art text
 //   zbmp dump-parts IN.gpt [OUT.txt]       ".gpt" -> parts table text (assembles to the same bytes)
+//   zbmp png SOURCE.png OUT.bmp|OUT.hcs --palette PALETTE [--quantise] [--wrap N]
+//                                          PNG art in the game palette -> 8-bit bitmap
+//   zbmp export IN.bmp|IN.hcs OUT.png      bitmap -> indexed PNG (`png` turns it back into the same file)
 // Errors are printed as "file:line: message"; the exit code is 1 on content errors, 2 on usage.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "content/bmp_writer.h"
+#include "content/interface_parts.h"
 #include "content/parts_table_format.h"
+#include "content/png_image.h"
 #include "tool_files.h"
 
 namespace {
@@ -33,18 +43,98 @@ bool WriteAll(const std::string& path, const std::string& data) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: zbmp art SOURCE.txt OUT.bmp|OUT.hcs\n"
-                 "       zbmp parts SOURCE.txt OUT.gpt\n"
+                 "       zbmp parts SOURCE.txt OUT.gpt [--interface]\n"
                  "       zbmp dump-art IN.bmp|IN.hcs [OUT.txt]\n"
-                 "       zbmp dump-parts IN.gpt [OUT.txt]\n");
+                 "       zbmp dump-parts IN.gpt [OUT.txt]\n"
+                 "       zbmp png SOURCE.png OUT.bmp|OUT.hcs --palette PALETTE [--quantise] [--wrap N]\n"
+                 "       zbmp export IN.bmp|IN.hcs OUT.png\n");
     return 2;
+}
+
+// The colour table of a palette source: "INDEX R G B" text, or a bitmap's own table.
+bool LoadPalette(const std::string& path, Rgb* palette) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+        std::fprintf(stderr, "%s:0: cannot read the file\n", path.c_str());
+        return false;
+    }
+    Picture8 pic;
+    std::string why;
+    if (ReadBmp8(bytes, &pic, &why)) {
+        std::copy(std::begin(pic.palette), std::end(pic.palette), palette);
+        return true;
+    }
+    std::vector<PixelArtError> errors;
+    if (ParsePaletteText(std::string(bytes.begin(), bytes.end()), palette, &errors, path)) return true;
+    for (const PixelArtError& e : errors)
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), e.line, e.message.c_str());
+    return false;
+}
+
+// zbmp png: a PNG source becomes the bitmap the game loads. With --wrap N the bitmap starts with a
+// copy of the picture's first N rows, the layout a looping background needs to wrap in the game.
+int PngToBitmap(int argc, char** argv) {
+    if (argc < 4) return Usage();
+    const std::string in = argv[2], out = argv[3];
+    std::string palettePath;
+    PngReadOptions options;
+    long wrap = 0;
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--palette" && i + 1 < argc) {
+            palettePath = argv[++i];
+        } else if (a == "--quantise") {
+            options.quantise = true;
+        } else if (a == "--wrap" && i + 1 < argc) {
+            char* end = nullptr;
+            wrap = std::strtol(argv[++i], &end, 10);
+            if (*end || wrap < 1 || wrap > 65536) return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    if (palettePath.empty()) return Usage();
+    Rgb palette[256] = {};
+    if (!LoadPalette(palettePath, palette)) return 1;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(in, &bytes)) {
+        std::fprintf(stderr, "%s: cannot read the file\n", in.c_str());
+        return 1;
+    }
+    Picture8 pic;
+    std::string why;
+    if (!DecodePng(bytes, palette, options, &pic, &why)) {
+        std::fprintf(stderr, "%s: %s\n", in.c_str(), why.c_str());
+        return 1;
+    }
+    if (wrap > pic.height || pic.height + wrap > 16384) {
+        std::fprintf(stderr, "%s: --wrap %ld does not fit the picture's %d rows\n", in.c_str(), wrap,
+                     pic.height);
+        return 1;
+    }
+    if (wrap) {
+        const size_t head = size_t(wrap) * size_t(pic.width);
+        std::vector<uint8_t> copy(pic.pixels.begin(), pic.pixels.begin() + long(head));
+        pic.pixels.insert(pic.pixels.begin(), copy.begin(), copy.end());
+        pic.height += int32_t(wrap);
+    }
+    std::vector<uint8_t> file = WriteBmp8(pic);
+    if (EndsWith(out, ".hcs")) file = WrapHcs(file);
+    if (!WriteAll(out, std::string(file.begin(), file.end()))) {
+        std::fprintf(stderr, "%s: cannot write the file\n", out.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
+    if (std::string(argv[1]) == "png") return PngToBitmap(argc, argv);
     const std::string cmd = argv[1], in = argv[2], out = argc > 3 ? argv[3] : "";
-    if (argc > 4) return Usage();
+    const bool interface = argc == 5 && cmd == "parts" && std::string(argv[4]) == "--interface";
+    if (argc > 4 && !interface) return Usage();
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(in, &bytes)) {
         std::fprintf(stderr, "%s:0: cannot read the file\n", in.c_str());
@@ -85,8 +175,21 @@ int main(int argc, char** argv) {
             delete table;
             return 1;
         }
+        // The letters and digits stand for their whole runs.
+        int missing = 0;
+        for (InterfacePart part : kInterfaceParts) {
+            const int run = part == kPartLetterA                                    ? 26
+                            : part == kPartDigitZero || part == kPartSmallDigitZero ? 10
+                                                                                    : 1;
+            for (int n = part; interface && n < part + run; ++n)
+                if (table->parts[n].width <= 0 || table->parts[n].height <= 0)
+                    std::fprintf(stderr, "%s:1: part %d is drawn by the game but not defined\n", in.c_str(),
+                                 n),
+                        ++missing;
+        }
         const std::vector<uint8_t> file = PartsTableBytes(*table);
         delete table;
+        if (missing) return 1;
         if (!WriteAll(out, std::string(file.begin(), file.end()))) {
             std::fprintf(stderr, "%s:0: cannot write the file\n", out.c_str());
             return 1;
@@ -101,6 +204,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         return WriteAll(out, DisassemblePixelArt(pic)) ? 0 : 1;
+    }
+    if (cmd == "export") {
+        Picture8 pic;
+        std::string why;
+        std::vector<uint8_t> png;
+        if (out.empty()) return Usage();
+        if (!ReadBmp8(bytes, &pic, &why) || !EncodePng(pic, &png, &why)) {
+            std::fprintf(stderr, "%s: %s\n", in.c_str(), why.c_str());
+            return 1;
+        }
+        return WriteAll(out, std::string(png.begin(), png.end())) ? 0 : 1;
     }
     if (cmd == "dump-parts") {
         PartsTableFile* table = new PartsTableFile();

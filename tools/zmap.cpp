@@ -1,20 +1,35 @@
 // zmap: assembles stage maps from the map text language into ".mpt" files and disassembles them
 // back. `zmap asm IN.txt OUT.mpt` prints `file:line: message` for every error and exits 1;
-// `zmap dis IN.mpt [OUT.txt]` writes text that assembles to the same bytes.
+// `zmap dis IN.mpt [OUT.txt] [--script FILE]` writes text that assembles to the same bytes, placing
+// routines by the names FILE declares.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "content/map_asm.h"
+#include "content/script_asm.h"
 #include "tool_files.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 int Usage() {
     std::cerr << "usage: zmap asm IN.txt OUT.mpt\n"
-                 "       zmap dis IN.mpt [OUT.txt]\n";
+                 "       zmap dis IN.mpt [OUT.txt] [--script FILE]\n";
     return 2;
+}
+
+bool LoadNames(const fs::path& path, MapRoutineNames* names, std::string* error) {
+    std::string text;
+    if (!ReadWholeFile(path.string(), &text)) {
+        *error = "cannot read the script";
+        return false;
+    }
+    *names = ScriptRoutineNames(text);
+    return true;
 }
 
 }  // namespace
@@ -31,7 +46,11 @@ int main(int argc, char** argv) {
         if (argc != 4) return Usage();
         std::vector<uint8_t> bytes;
         std::vector<MapAsmMessage> errors, warnings;
-        bool ok = AssembleMap(text, &bytes, &errors, &warnings);
+        // A script line is relative to the map source.
+        const fs::path dir = fs::path(in).parent_path();
+        const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* names,
+                                          std::string* error) { return LoadNames(dir / file, names, error); };
+        bool ok = AssembleMap(text, &bytes, &errors, &warnings, load);
         auto where = [&](int line) { return line > 0 ? in + ":" + std::to_string(line) : in; };
         for (const auto& w : warnings) std::cerr << where(w.line) << ": warning: " << w.text << "\n";
         for (const auto& e : errors) std::cerr << where(e.line) << ": " << e.text << "\n";
@@ -43,15 +62,40 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "dis") {
-        if (argc > 4) return Usage();
-        std::string out, error;
-        if (!DisassembleMap(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &out, &error)) {
+        std::string outPath, scriptPath;
+        for (int i = 3; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--script" && i + 1 < argc)
+                scriptPath = argv[++i];
+            else if (outPath.empty() && a.rfind("--", 0) != 0)
+                outPath = a;
+            else
+                return Usage();
+        }
+        MapRoutineNames names;
+        std::string script, error;
+        if (!scriptPath.empty()) {
+            if (!LoadNames(scriptPath, &names, &error)) {
+                std::cerr << scriptPath << ": " << error << "\n";
+                return 1;
+            }
+            // Named as the text's `script` line will find it: from the text's own folder.
+            const fs::path base = outPath.empty() ? fs::current_path() : fs::absolute(outPath).parent_path();
+            script = fs::absolute(scriptPath).lexically_relative(base).generic_string();
+            if (script.empty() || script.rfind("..", 0) == 0) {
+                std::cerr << scriptPath << ": not inside the text's folder; routines stay numbers\n";
+                names.clear();
+            }
+        }
+        std::string out;
+        if (!DisassembleMap(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &out, &error, script,
+                            names.empty() ? nullptr : &names)) {
             std::cerr << in << ": " << error << "\n";
             return 1;
         }
-        if (argc == 4) {
-            if (!WriteWholeFile(argv[3], out.data(), out.size())) {
-                std::cerr << argv[3] << ": cannot write\n";
+        if (!outPath.empty()) {
+            if (!WriteWholeFile(outPath, out.data(), out.size())) {
+                std::cerr << outPath << ": cannot write\n";
                 return 1;
             }
         } else {

@@ -3,18 +3,16 @@
 # `outputs`.
 set(demo_src ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# Sprite sheets (data/) and backgrounds (Data/), drawn by zgen in the interface palette.
-set(demo_pictures
-    ${game}/data/Jiki.bmp ${game}/data/Stage1.bmp ${game}/data/Stage2.bmp ${game}/data/Stage3.bmp
-    ${game}/data/EndStage.bmp ${game}/Data/Stage1Bg.bmp ${game}/Data/Stage2Bg.bmp
-    ${game}/Data/Stage3Bg.bmp ${game}/Data/EndStageBg.bmp)
-add_custom_command(
-  OUTPUT ${demo_pictures}
-  COMMAND zgen ${demo_src}/interface/palette.txt ${game}/data ${game}/Data
-  DEPENDS zgen ${demo_src}/interface/palette.txt
-  COMMENT "Drawing the demo game's sheets and backgrounds"
-  VERBATIM)
-list(APPEND outputs ${demo_pictures})
+# Sprite sheets (data/) and backgrounds (Data/). A background's PNG is its 2400-row loop; the
+# bitmap starts with a copy of the loop's first 240 rows so the game's background draw wraps.
+zelvane_picture(${game}/data/Jiki.bmp ${demo_src}/player/Jiki.png)
+foreach(stage Stage1:stage1 Stage2:stage2 Stage3:stage3 EndStage:endstage)
+  string(REPLACE ":" ";" parts ${stage})
+  list(GET parts 0 name)
+  list(GET parts 1 folder)
+  zelvane_picture(${game}/data/${name}.bmp ${demo_src}/${folder}/${name}.png)
+  zelvane_picture(${game}/Data/${name}Bg.bmp ${demo_src}/${folder}/${name}Bg.png --wrap 240)
+endforeach()
 
 # Scripts: NAME.script -> data/NAME.spt; maps: NAME.map -> Data/NAME.mpt.
 zelvane_convert(data spt zscript assemble

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/stage_trial.h"
 #include "app/timedemo.h"
 #include "base/file_helpers.h"
 #include "base/user_config.h"
@@ -21,7 +22,6 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "state/settings.h"
-#include "app/stage_trial.h"
 
 namespace {
 int32_t Fail(const char* name, int line, const std::string& message) {
@@ -237,6 +237,17 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
         int32_t rc = ParseJoyScript(out->joyFile.c_str(), text, &out->joy);
         if (rc != 0) return rc;
     }
+    // Output files whose folder is missing: refused now rather than lost after the run.
+    auto folderMissing = [](const std::string& file) {
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        return !folder.empty() && !std::filesystem::is_directory(folder, ec);
+    };
+    if (!out->traceFile.empty() && folderMissing(out->traceFile))
+        return Fail(self, 0, "--trace " + out->traceFile + ": the folder does not exist");
+    for (const ShotRequest& shot : out->shots)
+        if (folderMissing(shot.file))
+            return Fail(self, 0, "--shot " + shot.file + ": the folder does not exist");
     gKeyNext = 0;
     gJoyNext = 0;
     return 0;

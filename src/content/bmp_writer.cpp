@@ -106,8 +106,9 @@ bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelAr
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = line.substr(0, line.find('#'));  // an entry may carry a comment
         const std::vector<std::string> v = Words(line);
-        if (v.empty() || v[0][0] == '#') continue;
+        if (v.empty()) continue;
         long a, b, c, d;
         if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) || !ParseNumberInRange(v[1], 0, 255, &b) ||
             !ParseNumberInRange(v[2], 0, 255, &c) || !ParseNumberInRange(v[3], 0, 255, &d)) {

@@ -1,6 +1,6 @@
 // The interface parts by name: every piece the screens cut from the parts sheet ("Title.gpt"), named
-// once here. The interface source (content/interface/parts.txt) defines them by number; the tool that
-// builds the sheet refuses a source that lacks one the screens draw.
+// once here. The interface source (content/interface/Title.parts) gives their rectangles by number;
+// `zbmp parts --interface`, as the build runs it, refuses a table that lacks one the screens draw.
 #pragma once
 #include <cstdint>
 
@@ -72,12 +72,20 @@ enum InterfacePart : int32_t {
 
 // Every part above, for the sheet builder's check (the letters and digits stand for their runs).
 inline constexpr InterfacePart kInterfaceParts[] = {
-    kPartTitlePicture, kPartOverlay, kPartStart, kPartOptions, kPartQuit, kPartLives, kPartCredits,
-    kPartEffectVolume, kPartMusicVolume, kPartScreenMode, kPartBack, kPartWindowMode, kPartFullScreenMode,
-    kPartHideMenu, kPartToTitle, kPartSmallDigitZero, kPartLetterA, kPartOpenBracket, kPartCloseBracket,
-    kPartPeriod, kPartSpace, kPartDigitZero, kPartSlash, kPartColon, kPartGaugeFrame, kPartGaugeBar,
-    kPartContinueQuestion, kPartContinue, kPartGiveUp, kPartSaveQuestion, kPartKeyPrompt, kPartClearTitle,
-    kPartClearBonus, kPartClearGap, kPartClearTotal, kPartLifeIcon, kPartLogo, kPartAttackA, kPartAttackB,
-    kPartConfirmKey, kPartPauseKey, kPartDefaults, kPartExit, kPartKeyConfig, kPartScreenshotKey,
-    kPartReplays, kPartReplayHeader, kPartNoReplays,
+    kPartTitlePicture,   kPartOverlay,      kPartStart,
+    kPartOptions,        kPartQuit,         kPartLives,
+    kPartCredits,        kPartEffectVolume, kPartMusicVolume,
+    kPartScreenMode,     kPartBack,         kPartWindowMode,
+    kPartFullScreenMode, kPartHideMenu,     kPartToTitle,
+    kPartSmallDigitZero, kPartLetterA,      kPartOpenBracket,
+    kPartCloseBracket,   kPartPeriod,       kPartSpace,
+    kPartDigitZero,      kPartSlash,        kPartColon,
+    kPartGaugeFrame,     kPartGaugeBar,     kPartContinueQuestion,
+    kPartContinue,       kPartGiveUp,       kPartSaveQuestion,
+    kPartKeyPrompt,      kPartClearTitle,   kPartClearBonus,
+    kPartClearGap,       kPartClearTotal,   kPartLifeIcon,
+    kPartLogo,           kPartAttackA,      kPartAttackB,
+    kPartConfirmKey,     kPartPauseKey,     kPartDefaults,
+    kPartExit,           kPartKeyConfig,    kPartScreenshotKey,
+    kPartReplays,        kPartReplayHeader, kPartNoReplays,
 };

@@ -238,6 +238,12 @@ struct Assembler {
         std::vector<uint8_t> bytes;
     };
     std::vector<RawPatch> patches;
+    // The last delayed speed change, for the warning about background steps that cancel it.
+    int delayedPos = 0, delayedLine = 0;
+    int64_t delayedFrames = 0;
+    MapRoutineLoader loadRoutines;
+    MapRoutineNames routines;
+    std::string script;
 
     void Error(int line, std::string text) { errors->push_back({line, std::move(text)}); }
     void Warn(int line, std::string text) {
@@ -255,6 +261,16 @@ struct Assembler {
             std::memcpy(image.bitmapName, t[1].text.data(), t[1].text.size());
             if (!IsSafeRelativeName(image.bitmapName))
                 Warn(line, "bitmap name is not a plain relative path; the game will refuse it");
+        } else if (word == "script") {
+            if (t.size() != 2 || !t[1].quoted) return Error(line, "script wants one quoted file name");
+            if (!script.empty()) return Error(line, "a second script line");
+            if (t[1].text.empty() || t[1].text.find('\0') != std::string::npos ||
+                !IsSafeRelativeName(t[1].text.c_str()))
+                return Error(line, "script name must be a relative path without '..'");
+            if (!loadRoutines) return Error(line, "script names need the map tool, which reads the script");
+            std::string why;
+            if (!loadRoutines(t[1].text, &routines, &why)) return Error(line, t[1].text + ": " + why);
+            script = t[1].text;
         } else if (word == "count") {
             int64_t v;
             if (t.size() != 2 || !ParseInt(t[1].text, &v) || !FitsWidth(v, 4))
@@ -296,7 +312,35 @@ struct Assembler {
             warnedOrder = true;
         }
         lastPosition = static_cast<int>(pos);
+        if (e.bytes[kEvType] == kMapSpeed) {
+            const int32_t value = EvI32(&e, kEvSpeedValue), delay = EvI32(&e, kEvSpeedDelay);
+            // A background step sets the delay to 0, so a change still counting down happens at once.
+            // Within D pixels of a delay of D frames it is still counting at a pixel a frame or more.
+            if (value >= kMapCodeBase && delayedFrames > 0 && pos >= delayedPos &&
+                pos - delayedPos <= delayedFrames)
+                Warn(line, "this background step cancels the delay of the speed change on line " +
+                               std::to_string(delayedLine) + ": that speed takes hold at once");
+            if (value < kMapCodeBase) {
+                delayedFrames = delay > 0 ? delay : 0;
+                delayedPos = static_cast<int>(pos);
+                delayedLine = line;
+            }
+        }
         image.events[events++] = e;
+    }
+
+    bool RoutineByName(int line, const std::string& name, MapEvent* e) {
+        if (script.empty()) {
+            Error(line, "routine name '" + name + "' needs a script \"FILE\" line naming the stage's script");
+            return false;
+        }
+        const auto found = routines.find(name);
+        if (found == routines.end()) {
+            Error(line, "unknown routine '" + name + "': " + script + " declares no routine of that name");
+            return false;
+        }
+        Store(e, kEvPlaceRoutine, 4, found->second);
+        return true;
     }
 
     bool EventToken(int line, const Kind* kind, const std::string& tok, MapEvent* e) {
@@ -321,6 +365,13 @@ struct Assembler {
                 Store(e, kEvSoundNumber, 2, 0);
                 return true;
             }
+            static const char* const kFieldWords[] = {
+                "routine", "x", "y", "xshift", "deathvalue", "death", "if", "unless", "cond", "raw", "type"};
+            const bool field = std::find_if(std::begin(kFieldWords), std::end(kFieldWords),
+                                            [&](const char* w) { return key == w; }) != std::end(kFieldWords);
+            if (kind && kind->type == kMapPlace && !field && !key.empty() &&
+                !std::isdigit(static_cast<unsigned char>(key[0])))
+                return RoutineByName(line, key, e);
             return bad("'" + key + "' wants a value (" + key + "=...)");
         }
         if (key == "raw") {
@@ -335,6 +386,9 @@ struct Assembler {
             std::memcpy(e->bytes + off, bytes.data(), bytes.size());
             return true;
         }
+        if (kind && kind->type == kMapPlace && key == "routine" && !val.empty() &&
+            !std::isdigit(static_cast<unsigned char>(val[0])) && val[0] != '-' && val[0] != '+')
+            return RoutineByName(line, val, e);
         if (key == "type") {
             if (!ParseInt(val, &v) || v < 0 || v > 255) return bad("type wants 0..255");
             e->bytes[kEvType] = static_cast<uint8_t>(v);
@@ -512,8 +566,9 @@ std::string QuoteName(const char* name, size_t n) {
 }  // namespace
 
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
-                 std::vector<MapAsmMessage>* warnings) {
+                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines) {
     Assembler a;
+    a.loadRoutines = loadRoutines;
     a.errors = errors;
     a.warnings = warnings;
     size_t before = errors->size();
@@ -554,7 +609,12 @@ bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<M
     return true;
 }
 
-bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::string* error) {
+bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::string* error,
+                    const std::string& script, const MapRoutineNames* names) {
+    std::map<int32_t, std::string> nameOf;
+    if (names)
+        for (const auto& [name, number] : *names) nameOf.emplace(number, name);
+    if (!script.empty() && !IsSafeRelativeName(script.c_str())) nameOf.clear();
     if (size != static_cast<size_t>(kMapFileSize)) {
         *error =
             "not a map file: " + std::to_string(size) + " bytes instead of " + std::to_string(kMapFileSize);
@@ -571,6 +631,7 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
     std::string s = "# stage map\n";
     size_t nameLen = strnlen(img.bitmapName, kMapNameSize);
     s += "bitmap " + QuoteName(img.bitmapName, nameLen) + "\n";
+    if (!nameOf.empty()) s += "script " + QuoteName(script.c_str(), script.size()) + "\n";
     int shown = std::clamp(img.eventCount, 0, kMapEventMax);
     for (int i = kMapEventMax; i > shown; --i)
         if (!IsZero(img.events[i - 1].bytes, kMapEventSize)) {
@@ -597,12 +658,22 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
             line += " raw=" + std::to_string(b) + ":" + Hex(e->bytes + b, run - b);
             b = run;
         }
+        // The name stands for the same number, so the bytes found above still hold.
+        const std::string numbered = "place routine=" + std::to_string(EvI32(e, kEvPlaceRoutine)) + " ";
+        const size_t at = line.find(numbered);
+        if (e->bytes[kEvType] == kMapPlace && at != std::string::npos &&
+            nameOf.count(EvI32(e, kEvPlaceRoutine)))
+            line.replace(at, numbered.size(), "place " + nameOf[EvI32(e, kEvPlaceRoutine)] + " ");
         s += line + "\n";
     }
     // Whatever else differs (the unused word, bytes after the bitmap name) as image-level overrides.
     std::vector<uint8_t> bytes;
     std::vector<MapAsmMessage> errs;
-    if (!AssembleMap(s, &bytes, &errs, nullptr)) {
+    const MapRoutineLoader same = [&](const std::string&, MapRoutineNames* loaded, std::string*) {
+        if (names) *loaded = *names;
+        return true;
+    };
+    if (!AssembleMap(s, &bytes, &errs, nullptr, same)) {
         *error = "internal: disassembly does not assemble: " + (errs.empty() ? std::string() : errs[0].text);
         return false;
     }

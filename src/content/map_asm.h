@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,9 +19,18 @@ struct MapAsmMessage {
 // Assembles `text` into the bytes of a map file (magic and image, 57,864 bytes). Returns true when
 // there were no errors; `errors` gets every error found, `warnings` things the game would trip over
 // (events out of position order, conditions on nothing).
+//
+// A `script "FILE"` line names the stage's script; `loadRoutines` (given by the map tool) reads the
+// routine names it declares, so that `place NAME` and `place routine=NAME` can use them. Without it a
+// `script` line is an error.
+using MapRoutineNames = std::map<std::string, int32_t>;
+using MapRoutineLoader =
+    std::function<bool(const std::string& file, MapRoutineNames* names, std::string* error)>;
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
-                 std::vector<MapAsmMessage>* warnings);
+                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines = nullptr);
 
 // Turns the bytes of a complete map file into text. Returns false with `error` set when the data is
 // not a map file of the exact size.
-bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::string* error);
+// With `script` and its routine names, the text names that script and places routines by name.
+bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::string* error,
+                    const std::string& script = "", const MapRoutineNames* names = nullptr);

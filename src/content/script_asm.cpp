@@ -408,6 +408,23 @@ std::string Quote(const char* s, size_t n) {
 
 }  // namespace
 
+std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
+    std::map<std::string, int32_t> names;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        std::vector<std::string> t;
+        std::string err;
+        int64_t n;
+        if (Tokenize(text.substr(pos, nl - pos), &t, &err) && t.size() == 3 && Lower(t[0]) == "routine" &&
+            ParseInt(t[1], &n) && n >= 0 && n < kRoutineCount && IsIdent(t[2]))
+            names.emplace(t[2], static_cast<int32_t>(n));
+        pos = nl + 1;
+    }
+    return names;
+}
+
 ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
     ScriptAsmResult res;
     auto image = std::make_unique<ScriptImage>();
@@ -1038,6 +1055,14 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                     out.push_back(where(idx) + label + " random range " + std::to_string(a) + ".." +
                                   std::to_string(b) + " has its upper bound below the lower");
             }
+        }
+        // A jump continues after command `pos` of its routine: beyond the last one there is nothing.
+        if (op == kOpJump && routineExists(CmdI32(c, 8))) {
+            const int32_t r = CmdI32(c, 8), pos = CmdI32(c, 4), len = start[r + 1] - start[r];
+            if (pos < 0 || pos >= len)
+                out.push_back(where(idx) + "Jump pos " + std::to_string(pos) +
+                              " is past the end of routine " + std::to_string(r) + ", which has " +
+                              std::to_string(len) + " commands");
         }
         if (op == kOpBranch && CmdI16(c, 6) == 4 && CmdU8(c, 4) > 1)
             out.push_back(where(idx) + "Branch flag bank " + std::to_string(CmdU8(c, 4)) +

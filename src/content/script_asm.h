@@ -5,6 +5,7 @@
 // of full length with the right magic.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct ScriptAsmResult {
 };
 
 // Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.
+// The routine names a script declares (`routine N NAME`), for the maps that place them by name.
+// Lines in error are skipped: the script's own build reports them.
+std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text);
+
 ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName);
 
 // Text of a script file (magic + image). False, with a message, for a file that is not one.

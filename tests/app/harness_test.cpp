@@ -70,6 +70,10 @@ TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
         {"zelvane", "--scale", "9"},
         {"zelvane", "--scale", "2x"},
         {"zelvane", "--scale", "-3"},
+        // Output files in folders that do not exist would be lost after the whole run.
+        {"zelvane", "--trace", "/no/such/dir/t.json"},
+        {"zelvane", "--shot", "5:/no/such/dir/a.bmp"},
+        {"zelvane", "--shot", "5:a.bmp", "--shot", "6:no_such_dir/b.bmp"},
     };
     for (const auto& args : bad) {
         HarnessOptionsRec h;

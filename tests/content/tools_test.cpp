@@ -35,6 +35,11 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
     const fs::path dir = fs::temp_directory_path() / ("zelvane_tools_test_" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -42,10 +47,18 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
     Write(dir / "bad.score", "tempo 120\ntrack t\n  C4 Q4\nend\n");
     Write(dir / "bad.synth", "voice\n  wave sine\n  freq -3\nend\n");
     Write(dir / "bad_palette.txt", "0 0 0 0\n1 0 0\n");
-    Write(dir / "font.txt", "glyph A\nX\nX\nX\nX\nX\nX\nX\n");
-    Write(dir / "parts.txt", "sheet S.bmp\npart 23 glyph A white\n");
+    // A picture whose colour 0 is not the game's black, exported as an artist's PNG would be.
+    Write(dir / "parts.txt", "sheet \"S.bmp\"\npart 23 0 0 8 8\n");
+    Write(dir / "s.script", "routine 1 dart\n");
+    Write(dir / "m.map", "script \"s.script\"\n0 place nosuch x=1 y=2\n");
+    Write(dir / "odd.txt", "size 2 1\npalette\n0 1 2 3\nend\nfill 0\n");
     const std::string d = dir.string() + "/";
     const std::string ui = std::string(ZELVANE_SOURCE_DIR) + "/content/interface/";
+    ASSERT_EQ(Tool("zbmp art " + d + "odd.txt " + d + "odd.bmp").status, 0);
+    ASSERT_EQ(Tool("zbmp export " + d + "odd.bmp " + d + "odd.png").status, 0);
+    Write(dir / "fits.txt", "size 2 1\npalette " + ui + "palette.txt\nfill 5\n");
+    ASSERT_EQ(Tool("zbmp art " + d + "fits.txt " + d + "fits.bmp").status, 0);
+    ASSERT_EQ(Tool("zbmp export " + d + "fits.bmp " + d + "fits.png").status, 0);
     const struct {
         std::string command;
         std::string message;
@@ -53,15 +66,22 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
     } cases[] = {
         {"zmidi " + d + "bad.score -o " + d + "out/a.mid", d + "bad.score:3: unknown note 'Q4'", "out/a.mid"},
         {"zwav " + d + "bad.synth -o " + d + "out/a.wav", d + "bad.synth:3: freq", "out/a.wav"},
-        {"zart --palette " + d + "bad_palette.txt --font " + d + "font.txt --parts " + d +
-             "parts.txt --out " + d + "out",
-         d + "bad_palette.txt:2: expected INDEX RED GREEN BLUE", "out/Title.gpt"},
+        {"zbmp png " + d + "odd.png " + d + "out/a.bmp --palette " + d + "bad_palette.txt",
+         d + "bad_palette.txt:2: expected: INDEX R G B", "out/a.bmp"},
         {"zmidi " + d + "missing.score -o " + d + "out/b.mid", d + "missing.score:1: cannot open",
          "out/b.mid"},
-        // A parts source that lacks a part the screens draw.
-        {"zart --palette " + ui + "palette.txt --font " + ui + "font.txt --parts " + d + "parts.txt --out " +
-             d + "out",
+        {"zbmp png " + d + "odd.png " + d + "out/c.bmp --palette " + ui + "palette.txt",
+         d + "odd.png: pixel (0, 0) has colour index 0 #010203, but the game palette's colour 0 is #000000",
+         "out/c.bmp"},
+        {"zmap asm " + d + "m.map " + d + "out/m.mpt",
+         d + "m.map:2: unknown routine 'nosuch': s.script declares no routine of that name", "out/m.mpt"},
+        // A parts table that lacks a part the screens draw.
+        {"zbmp parts " + d + "parts.txt " + d + "out/Title.gpt --interface",
          d + "parts.txt:1: part 0 is drawn by the game but not defined", "out/Title.gpt"},
+        {"zbmp png " + d + "odd.txt " + d + "out/d.bmp --palette " + ui + "palette.txt",
+         d + "odd.txt: not a PNG file", "out/d.bmp"},
+        {"zbmp png " + d + "fits.png " + d + "out/e.bmp --palette " + ui + "palette.txt --wrap 2",
+         d + "fits.png: --wrap 2 does not fit the picture's 1 rows", "out/e.bmp"},
     };
     for (const auto& c : cases) {
         ToolRun r = Tool(c.command);
@@ -69,7 +89,11 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / c.output)) << c.output;
     }
-    EXPECT_EQ(Tool("zmidi").status, 2);  // usage
+    EXPECT_EQ(Tool("zmidi").status, 2);                                          // usage
+    EXPECT_EQ(Tool("zbmp png " + d + "fits.png " + d + "out/f.bmp").status, 2);  // no palette
+    ASSERT_EQ(Tool("zbmp png " + d + "fits.png " + d + "out/f.bmp --palette " + ui + "palette.txt").status,
+              0);
+    EXPECT_EQ(Read(dir / "fits.bmp"), Read(dir / "out/f.bmp"));  // the export round trip
 
     Write(dir / "good.score", "track t program=1\n  C4:4 E G C5\nend\n");
     Write(dir / "good.synth", "voice\n  freq 880\n  length 20\nend\n");

@@ -160,7 +160,11 @@ TEST_F(SoundTest, BadLoadsAndPlaysAreReportedAndPlayNothing) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(LoadSound(File(c.file).c_str(), c.slot, c.kind), 0) << c.file;
         std::string report = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(report, std::string("directsound: ") + c.report + ": WAVファイルの読み込みにシッパイ\n");
+        // The file first, then the system's report.
+        const std::string why(c.report + std::string(c.report).find('(') + 1,
+                              std::string(c.report).find(')') - std::string(c.report).find('(') - 1);
+        EXPECT_EQ(report, File(c.file) + ": the sound did not load (" + why + ")\ndirectsound: " + c.report +
+                              ": WAVファイルの読み込みにシッパイ\n");
         EXPECT_FALSE(AudioSlotLoaded(c.slot));
     }
 

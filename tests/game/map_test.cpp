@@ -8,6 +8,7 @@
 
 #include "content/bmp_writer.h"
 #include "content/map_asm.h"
+#include "content/script_asm.h"
 #include "objects/task_priorities.h"
 #include "platform/platform.h"
 #include "spawn_fixture.h"
@@ -104,6 +105,90 @@ TEST(MapLanguage, ErrorsNameTheirLines) {
         ASSERT_FALSE(errors.empty()) << c.text;
         EXPECT_EQ(errors[0].line, c.line) << c.text;
         EXPECT_NE(errors[0].text.find(c.words), std::string::npos) << errors[0].text;
+    }
+}
+
+// Maps place routines by the names of the stage's script, and the disassembler writes them back.
+TEST(MapLanguage, PlacesRoutinesByTheScriptsNames) {
+    const MapRoutineNames names = ScriptRoutineNames(
+        "routine 1 dart\nframe 0 dart 0 0 8 8\nroutine 2 swoop  # a comment\nroutine 999 toobig\nroutine "
+        "3\n");
+    EXPECT_EQ(names, (MapRoutineNames{{"dart", 1}, {"swoop", 2}}));
+    std::string asked;
+    const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* out, std::string* why) {
+        asked = file;
+        if (file == "missing.script") return *why = "cannot read the script", false;
+        *out = names;
+        return true;
+    };
+    const std::string text =
+        "bitmap \"Bg.bmp\"\nscript \"s/Stage.script\"\n10 place dart x=1 y=2\n20 place routine=swoop x=3 "
+        "y=4\n30 place routine=7 x=5 y=6\n";
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errors;
+    ASSERT_TRUE(AssembleMap(text, &bytes, &errors, nullptr, load)) << errors[0].text;
+    EXPECT_EQ(asked, "s/Stage.script");
+    EXPECT_EQ(bytes, Assemble("bitmap \"Bg.bmp\"\n10 place routine=1 x=1 y=2\n20 place routine=2 x=3 y=4\n"
+                              "30 place routine=7 x=5 y=6\n"));
+    std::string dis, err;
+    ASSERT_TRUE(DisassembleMap(bytes.data(), bytes.size(), &dis, &err, "s/Stage.script", &names)) << err;
+    EXPECT_NE(dis.find("script \"s/Stage.script\"\n"), std::string::npos) << dis;
+    EXPECT_NE(dis.find("10 place dart x=1"), std::string::npos) << dis;
+    EXPECT_NE(dis.find("30 place routine=7 x=5"), std::string::npos) << dis;  // no name: the number
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(AssembleMap(dis, &again, &errors, nullptr, load)) << dis;
+    EXPECT_EQ(again, bytes);
+
+    struct Case {
+        const char* text;
+        int line;
+        const char* words;
+    } cases[] = {
+        {"script \"a.script\"\n\n0 place darts x=1\n", 3, "unknown routine 'darts': a.script declares"},
+        {"0 place dart x=1\n", 1, "needs a script \"FILE\" line"},
+        {"script \"../a.script\"\n", 1, "relative path without '..'"},
+        {"script \"/a.script\"\n", 1, "relative path without '..'"},
+        {"script \"missing.script\"\n", 1, "missing.script: cannot read the script"},
+        {"script \"a.script\"\nscript \"a.script\"\n", 2, "a second script line"},
+        {"script \"a.script\"\n0 place routine=dart x\n", 2, "'x' wants a value"},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        EXPECT_FALSE(AssembleMap(c.text, &bytes, &errors, nullptr, load)) << c.text;
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_EQ(errors[0].line, c.line) << c.text;
+        EXPECT_NE(errors[0].text.find(c.words), std::string::npos) << errors[0].text;
+    }
+    errors.clear();
+    EXPECT_FALSE(AssembleMap("script \"a.script\"\n", &bytes, &errors, nullptr));  // no tool to read it
+    ASSERT_FALSE(errors.empty());
+}
+
+// A background step sets the speed delay to 0: one that comes while a delayed change may still be
+// counting down is warned about, one that comes later or first is not.
+TEST(MapLanguage, WarnsWhenABackgroundStepCancelsADelay) {
+    const struct {
+        const char* text;
+        int warnedLine;  // 0: no warning
+    } cases[] = {
+        {"0 speed value=100\n400 speed value=300 delay=30\n400 speed bgstep=3\n", 3},
+        {"400 speed value=300 delay=30\n430 speed bgstep=3\n", 2},
+        {"400 speed value=300 delay=30\n431 speed bgstep=3\n", 0},
+        {"400 speed bgstep=3\n400 speed value=300 delay=30\n", 0},
+        {"400 speed value=300 delay=30\n410 speed value=200\n410 speed bgstep=3\n", 0},
+        {"400 speed value=300\n400 speed bgstep=3\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        std::vector<MapAsmMessage> errors, warnings;
+        EXPECT_TRUE(AssembleMap(c.text, &bytes, &errors, &warnings)) << c.text;
+        if (c.warnedLine == 0) {
+            EXPECT_TRUE(warnings.empty()) << c.text << warnings[0].text;
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << c.text;
+            EXPECT_EQ(warnings[0].line, c.warnedLine) << c.text;
+            EXPECT_NE(warnings[0].text.find("cancels the delay"), std::string::npos) << warnings[0].text;
+        }
     }
 }
 

@@ -137,6 +137,29 @@ TEST(ScriptAsm, LinterFindsRunTimeTraps) {
     EXPECT_EQ(out.size(), 6u);
 }
 
+// A Jump continues after command `pos` of its routine: a pos at or beyond the routine's length, or
+// below 0, lands on nothing; the last real command (pos = length - 1) and any inside are fine.
+TEST(ScriptAsm, LinterFindsJumpsPastTheRoutinesEnd) {
+    const struct {
+        int pos;
+        bool reported;
+    } cases[] = {{0, false}, {2, false}, {3, true}, {40, true}, {-1, true}};
+    for (const auto& c : cases) {
+        const std::string text =
+            "sheet \"s.bmp\"\nroutine 1\n Vitals\n Vitals\n Jump routine=1 pos=" + std::to_string(c.pos) +
+            "\n";
+        ScriptAsmResult r = AssembleScript(text, "j.txt");
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        auto img = std::make_unique<ScriptImage>();
+        std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
+        std::vector<std::string> out = LintScript(*img, "j.txt", &r.commandLine);
+        const std::string want = "j.txt:5: Jump pos " + std::to_string(c.pos) +
+                                 " is past the end of routine 1, which has 3 commands";
+        EXPECT_EQ(std::find(out.begin(), out.end(), want) != out.end(), c.reported) << c.pos;
+        EXPECT_EQ(out.size(), c.reported ? 1u : 0u) << c.pos << (out.empty() ? "" : out[0]);
+    }
+}
+
 class ScriptFileTest : public ScriptTest {};
 
 TEST_F(ScriptFileTest, LoadChecksMagicAndAcceptsShortFiles) {

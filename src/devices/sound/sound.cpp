@@ -36,6 +36,9 @@ int32_t LoadSound(const char* path, int32_t slot, int32_t kind) {
     if (!Sound.created) return 0;
     int32_t result = AudioLoad(slot, path, kind);
     if (result == kAudioOk) return 1;
+    // The report below names no file; an author needs to know which one.
+    std::fprintf(stderr, "%s: the sound did not load (%s)\n", path ? path : "(no name)",
+                 AudioResultName(result));
     if (result == kAudioErrSoundfont || result == kAudioErrDevice)
         SoundTrace(159, result, "バンドのダウンロードにシッパイ");
     else
