@@ -16,6 +16,7 @@
 #include "draw_bench_ratios.h"
 #include "gfx/blend_tables.h"
 #include "gfx/draw.h"
+#include "gfx/sprite_runs.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ struct Scene {
                 sheet.pixels[y * kSprite + x] =
                     dx * dx + dy * dy < 225 ? static_cast<uint8_t>(1 + (x ^ y)) : 97;
             }
+        KeepSheetRuns(&sheet);  // as the game keeps its loaded sheets
         for (int i = 0; i < 1000; ++i)
             positions.push_back({static_cast<int>(rng() % (kW + kSprite)) - kSprite / 2,
                                  static_cast<int>(rng() % (kH + kSprite)) - kSprite / 2});
