@@ -15,7 +15,7 @@ struct Sheet {
 };
 
 struct Run {
-    uint16_t x, len;  // columns from the rectangle's left
+    uint16_t row, x, len;  // from the rectangle's top-left; one list for all rows, in row order
 };
 
 struct Entry {
@@ -68,7 +68,8 @@ int32_t Build(const ImageRec* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
             while (i < w && s[i] != key) ++i;
             if (i == start) break;
             if (runs == kRunPoolSize) return -1;
-            RunPool[runs++] = Run{static_cast<uint16_t>(start), static_cast<uint16_t>(i - start)};
+            RunPool[runs++] =
+                Run{static_cast<uint16_t>(j), static_cast<uint16_t>(start), static_cast<uint16_t>(i - start)};
         }
     }
     RowPool[firstRow + h] = runs;
@@ -79,29 +80,41 @@ int32_t Build(const ImageRec* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
 
 // The row indexes of the rectangle's runs, built on first use; null when they do not fit.
 const uint32_t* FindRuns(const ImageRec* src, int32_t sx, int32_t sy, int32_t w, int32_t h, uint8_t key) {
+    // Sprites of one kind come in batches: the last rectangle found is tried first.
+    static const Entry* last = nullptr;
+    if (last && last->generation == Generation && last->sheet == src && last->sx == sx && last->sy == sy &&
+        last->w == w && last->h == h && last->key == key)
+        return RowPool + last->rows;
     const uint32_t hash = Hash(src, sx, sy, w, h, key);
     for (uint32_t p = 0; p < kProbes; ++p) {
         Entry& e = Entries[(hash + p) & (kEntries - 1)];
-        if (e.generation != Generation) {
+        if (e.generation != Generation)
             e = Entry{src, sx, sy, w, h, Generation, Build(src, sx, sy, w, h, key), key};
-            return e.rows < 0 ? nullptr : RowPool + e.rows;
-        }
-        if (e.sheet == src && e.sx == sx && e.sy == sy && e.w == w && e.h == h && e.key == key)
-            return e.rows < 0 ? nullptr : RowPool + e.rows;
+        else if (!(e.sheet == src && e.sx == sx && e.sy == sy && e.w == w && e.h == h && e.key == key))
+            continue;
+        if (e.rows < 0) return nullptr;
+        last = &e;
+        return RowPool + e.rows;
     }
     return nullptr;
 }
 
 // Overlapping word moves: short runs cost two or three stores, never a byte loop.
 inline void CopyRun(uint8_t* d, const uint8_t* s, uint32_t n) {
-    if (n >= 8) {
-        uint64_t v;
-        for (uint32_t i = 0; i + 8 < n; i += 8) {
-            std::memcpy(&v, s + i, 8);
-            std::memcpy(d + i, &v, 8);
+    if (n >= 16) {
+        uint8_t v[16];
+        for (uint32_t i = 0; i + 16 < n; i += 16) {
+            std::memcpy(v, s + i, 16);
+            std::memcpy(d + i, v, 16);
         }
-        std::memcpy(&v, s + n - 8, 8);
-        std::memcpy(d + n - 8, &v, 8);
+        std::memcpy(v, s + n - 16, 16);
+        std::memcpy(d + n - 16, v, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
     } else if (n >= 4) {
         uint32_t a, b;
         std::memcpy(&a, s, 4);
@@ -131,31 +144,24 @@ inline void FillRun(uint8_t* d, uint64_t fills, uint32_t n) {
     }
 }
 
-template <bool kFill>
-void DrawRows(uint8_t* d, int64_t dp, const uint8_t* s, int64_t sp, const uint32_t* rows, int64_t th,
-              int64_t c0, int64_t c1, bool whole, uint64_t fills) {
-    for (int64_t j = 0; j < th; ++j, d += dp, s += sp) {
-        const Run* r = RunPool + rows[j];
-        const Run* end = RunPool + rows[j + 1];
-        if (whole) {
-            for (; r < end; ++r) {
-                if (kFill)
-                    FillRun(d + r->x, fills, r->len);
-                else
-                    CopyRun(d + r->x, s + r->x, r->len);
-            }
-            continue;
-        }
-        for (; r < end; ++r) {
-            const int64_t lo = r->x > c0 ? r->x : c0;
-            const int64_t hi = r->x + r->len < c1 ? r->x + r->len : c1;
+// Runs first..end of the rows r0.. drawn at d (the trimmed rectangle's top-left); columns c0..c1 of
+// the rectangle are visible, all of them when kWhole.
+template <bool kFill, bool kWhole>
+void DrawRuns(uint8_t* d, int64_t dp, const uint8_t* s, int64_t sp, const Run* r, const Run* end, int64_t r0,
+              int64_t c0, int64_t c1, uint64_t fills) {
+    for (; r < end; ++r) {
+        const int64_t row = r->row - r0;
+        int64_t lo = r->x, hi = r->x + r->len;
+        if (!kWhole) {
+            lo = lo > c0 ? lo : c0;
+            hi = hi < c1 ? hi : c1;
             if (lo >= hi) continue;
-            const uint32_t n = static_cast<uint32_t>(hi - lo);
-            if (kFill)
-                FillRun(d + (lo - c0), fills, n);
-            else
-                CopyRun(d + (lo - c0), s + lo, n);
         }
+        uint8_t* o = d + row * dp + (lo - c0);
+        if (kFill)
+            FillRun(o, fills, static_cast<uint32_t>(hi - lo));
+        else
+            CopyRun(o, s + row * sp + lo, static_cast<uint32_t>(hi - lo));
     }
 }
 
@@ -188,7 +194,7 @@ bool DrawCopyRuns(const ImageRec* dst, const ImageRec* src, int32_t sx, int32_t 
                   uint8_t key, int32_t fill, int64_t x, int64_t y, int64_t tw, int64_t th, int64_t tsx,
                   int64_t tsy) {
     if (!src || src->pixels == dst->pixels || !Kept(src)) return false;
-    if (sx < 0 || sy < 0 || w <= 0 || h <= 0 || w > 65535) return false;
+    if (sx < 0 || sy < 0 || w <= 0 || h <= 0 || w > 65535 || h > 65535) return false;
     if (static_cast<int64_t>(sx) + w > src->pitch || static_cast<int64_t>(sy) + h > src->height) return false;
     const int64_t c0 = tsx - sx, r0 = tsy - sy;
     if (c0 < 0 || r0 < 0 || c0 + tw > w || r0 + th > h) return false;
@@ -197,11 +203,19 @@ bool DrawCopyRuns(const ImageRec* dst, const ImageRec* src, int32_t sx, int32_t 
     const int64_t dp = dst->pitch, sp = src->pitch;
     uint8_t* d = dst->pixels + y * dp + x;
     const uint8_t* s = src->pixels + tsy * sp + sx;
-    const bool whole = c0 == 0 && tw == w;
-    if (fill != -1)
-        DrawRows<true>(d, dp, s, sp, rows + r0, th, c0, c0 + tw, whole,
-                       0x0101010101010101ull * static_cast<uint8_t>(fill));
-    else
-        DrawRows<false>(d, dp, s, sp, rows + r0, th, c0, c0 + tw, whole, 0);
+    const Run* first = RunPool + rows[r0];
+    const Run* end = RunPool + rows[r0 + th];
+    const int64_t c1 = c0 + tw;
+    const uint64_t fills = 0x0101010101010101ull * static_cast<uint8_t>(fill);
+    if (c0 == 0 && tw == w) {
+        if (fill != -1)
+            DrawRuns<true, true>(d, dp, s, sp, first, end, r0, c0, c1, fills);
+        else
+            DrawRuns<false, true>(d, dp, s, sp, first, end, r0, c0, c1, fills);
+    } else if (fill != -1) {
+        DrawRuns<true, false>(d, dp, s, sp, first, end, r0, c0, c1, fills);
+    } else {
+        DrawRuns<false, false>(d, dp, s, sp, first, end, r0, c0, c1, fills);
+    }
     return true;
 }
