@@ -82,8 +82,8 @@ int32_t Build(const ImageRec* src, int32_t sx, int32_t sy, int32_t w, int32_t h,
 const uint32_t* FindRuns(const ImageRec* src, int32_t sx, int32_t sy, int32_t w, int32_t h, uint8_t key) {
     // Sprites of one kind come in batches: the last rectangle found is tried first.
     static const Entry* last = nullptr;
-    if (last && last->generation == Generation && last->sheet == src && last->sx == sx && last->sy == sy &&
-        last->w == w && last->h == h && last->key == key)
+    if (last && last->generation == Generation && last->rows >= 0 && last->sheet == src && last->sx == sx &&
+        last->sy == sy && last->w == w && last->h == h && last->key == key)
         return RowPool + last->rows;
     const uint32_t hash = Hash(src, sx, sy, w, h, key);
     for (uint32_t p = 0; p < kProbes; ++p) {
