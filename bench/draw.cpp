@@ -1,8 +1,10 @@
-// Drawing speed against SDL2's own blitters and SDL2_gfx on the same pictures: the full-screen copy
-// against memcpy, keyed sprites against SDL_BlitSurface (plain and run-length encoded, the same
-// picture checked first), blended sprites against SDL's alpha blit,
-// scale 2 against SDL_BlitScaled, 45 degree rotation against rotozoomSurface. Ratios are printed at
-// the end ("ours / peer").
+// Drawing speed against SDL2's own blitters and SDL2_gfx on the same pictures, each peer in its
+// fastest form for the same work: the full-screen copy against memcpy; keyed sprites (ours from run
+// lists) against SDL's 8-bit keyed blit, plain and run-length encoded; blended sprites against SDL's
+// per-pixel-alpha blit, plain and run-length encoded; scale 2 against SDL_SoftStretch into a keyed
+// 8-bit surface plus its blit; 45 degree rotation against rotozoomSurface plus a keyed blit. Before
+// timing, both sides draw the same scene and the pictures are compared. Ratios are printed at the
+// end ("ours / peer"); run with --benchmark_repetitions to compare medians.
 #include <SDL.h>
 #ifdef ZELVANE_HAVE_SDL2_GFX
 #include <SDL2_rotozoom.h>
@@ -16,20 +18,25 @@
 #include "draw_bench_ratios.h"
 #include "gfx/blend_tables.h"
 #include "gfx/draw.h"
+#include "gfx/sprite_runs.h"
 
 namespace {
 
 constexpr int kW = 320, kH = 240, kSprite = 32;
+// Blend slot whose entries are the source index (100 % source): a blended draw through it is the
+// keyed copy that SDL's rotation peer makes.
+constexpr int kOpaqueTable = 10;
 
 struct Scene {
     ImageRec frame{}, screen{}, sheet{};
-    SDL_Surface* frameSurface = nullptr;   // 8-bit, shares nothing with ours
-    SDL_Surface* screenSurface = nullptr;  // full-screen source
-    SDL_Surface* spriteSurface = nullptr;  // 8-bit sprite with colour key 97
-    SDL_Surface* spriteRle = nullptr;      // the same with SDL's run-length acceleration
-    SDL_Surface* frame32 = nullptr;        // for SDL's alpha blend
-    SDL_Surface* sprite32 = nullptr;
-    SDL_Surface* sprite32Key = nullptr;
+    SDL_Surface* frameSurface = nullptr;    // 8-bit, shares nothing with ours
+    SDL_Surface* screenSurface = nullptr;   // full-screen source
+    SDL_Surface* spriteSurface = nullptr;   // 8-bit sprite with colour key 97
+    SDL_Surface* spriteRle = nullptr;       // the same with SDL's run-length acceleration
+    SDL_Surface* frame32 = nullptr;         // for SDL's alpha blend
+    SDL_Surface* spriteAlpha = nullptr;     // 32-bit, alpha 128 in every pixel but the key's (0)
+    SDL_Surface* spriteAlphaRle = nullptr;  // the same with SDL's run-length acceleration
+    SDL_Surface* stretched = nullptr;       // 8-bit, twice the sprite, keyed
     std::vector<std::pair<int, int>> positions;
 
     Scene() {
@@ -45,6 +52,7 @@ struct Scene {
                 sheet.pixels[y * kSprite + x] =
                     dx * dx + dy * dy < 225 ? static_cast<uint8_t>(1 + (x ^ y)) : 97;
             }
+        KeepSheetRuns(&sheet);  // as the game keeps its loaded sheets
         for (int i = 0; i < 1000; ++i)
             positions.push_back({static_cast<int>(rng() % (kW + kSprite)) - kSprite / 2,
                                  static_cast<int>(rng() % (kH + kSprite)) - kSprite / 2});
@@ -53,7 +61,7 @@ struct Scene {
         spriteSurface = SDL_CreateRGBSurfaceWithFormat(0, kSprite, kSprite, 8, SDL_PIXELFORMAT_INDEX8);
         SDL_Color colours[256];
         for (int i = 0; i < 256; ++i)
-            colours[i] = SDL_Color{uint8_t(i), uint8_t(255 - i), uint8_t(i * 3), 255};
+            colours[i] = SDL_Color{uint8_t(i), uint8_t(i), uint8_t(i), 255};  // grey: index = level
         for (SDL_Surface* s : {frameSurface, screenSurface, spriteSurface})
             SDL_SetPaletteColors(s->format->palette, colours, 0, 256);
         for (int y = 0; y < kH; ++y)
@@ -67,15 +75,26 @@ struct Scene {
         SDL_SetColorKey(spriteRle, SDL_TRUE, 97);
         SDL_SetSurfaceRLE(spriteRle, 1);
         frame32 = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-        sprite32 = SDL_ConvertSurfaceFormat(spriteSurface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_SetSurfaceBlendMode(sprite32, SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceAlphaMod(sprite32, 128);
-        sprite32Key = SDL_ConvertSurfaceFormat(spriteSurface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_SetColorKey(sprite32Key, SDL_TRUE,
-                        SDL_MapRGB(sprite32Key->format, 97, 255 - 97, (97 * 3) & 0xFF));
+        // The 50 % blend as SDL does it fastest: the alpha in the pixels, no surface modulation.
+        spriteAlpha = SDL_CreateRGBSurfaceWithFormat(0, kSprite, kSprite, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < kSprite; ++y)
+            for (int x = 0; x < kSprite; ++x) {
+                const uint32_t v = sheet.pixels[y * kSprite + x];
+                const uint32_t argb = v == 97 ? 0u : (128u << 24 | v << 16 | v << 8 | v);
+                std::memcpy(static_cast<uint8_t*>(spriteAlpha->pixels) + y * spriteAlpha->pitch + 4 * x,
+                            &argb, 4);
+            }
+        SDL_SetSurfaceBlendMode(spriteAlpha, SDL_BLENDMODE_BLEND);
+        spriteAlphaRle = SDL_ConvertSurface(spriteAlpha, spriteAlpha->format, 0);
+        SDL_SetSurfaceBlendMode(spriteAlphaRle, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceRLE(spriteAlphaRle, 1);
+        stretched = SDL_CreateRGBSurfaceWithFormat(0, 2 * kSprite, 2 * kSprite, 8, SDL_PIXELFORMAT_INDEX8);
+        SDL_SetPaletteColors(stretched->format->palette, colours, 0, 256);
+        SDL_SetColorKey(stretched, SDL_TRUE, 97);
         for (int t = 0; t < kBlendSlots; ++t)
             for (int s = 0; s < 256; ++s)
-                for (int d = 0; d < 256; ++d) BlendTables[t][s * 256 + d] = static_cast<uint8_t>((s + d) / 2);
+                for (int d = 0; d < 256; ++d)
+                    BlendTables[t][s * 256 + d] = static_cast<uint8_t>(t == kOpaqueTable ? s : (s + d) / 2);
         BuildTrigTables();
     }
     static ImageRec Make(int w, int h) {
@@ -178,12 +197,44 @@ void BlendedSprites_Ours(benchmark::State& st) {
             DrawImage(ds);
         }
 }
-void BlendedSprites_SDL_BlitSurface32Alpha(benchmark::State& st) {
+void BlendSdl(benchmark::State& st, SDL_Surface* sprite) {
     for (auto _ : st)
         for (const auto& [x, y] : S().positions) {
             SDL_Rect r{x, y, kSprite, kSprite};
-            if (SDL_BlitSurface(S().sprite32, nullptr, S().frame32, &r) < 0) st.SkipWithError(SDL_GetError());
+            if (SDL_BlitSurface(sprite, nullptr, S().frame32, &r) < 0) st.SkipWithError(SDL_GetError());
         }
+}
+// SDL's per-pixel-alpha blit, 32-bit to 32-bit: SDL blends no 8-bit destination.
+void BlendedSprites_SDL_PixelAlpha(benchmark::State& st) {
+    BlendSdl(st, S().spriteAlpha);
+}
+void BlendedSprites_SDL_PixelAlphaRLE(benchmark::State& st) {
+    BlendSdl(st, S().spriteAlphaRle);
+}
+
+// Our table mixes the grey levels half and half ((s + d) / 2), SDL mixes the colours with alpha
+// 128: after all 1000 sprites over a black frame, every pixel's level must agree within 2 (one
+// rounding step per layer, halved by each later layer) and SDL's colours must stay grey.
+bool BlendedPicturesAgree(SDL_Surface* sprite) {
+    Scene& sc = S();
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    SDL_FillRect(sc.frame32, nullptr, SDL_MapRGB(sc.frame32->format, 0, 0, 0));
+    DrawDesc ds = sc.Sprite(DRAW_BLEND);
+    for (const auto& [x, y] : sc.positions) {
+        ds.x = x, ds.y = y;
+        DrawImage(ds);
+        SDL_Rect r{x, y, kSprite, kSprite};
+        SDL_BlitSurface(sprite, nullptr, sc.frame32, &r);
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint32_t p;
+            std::memcpy(&p, static_cast<const uint8_t*>(sc.frame32->pixels) + y * sc.frame32->pitch + 4 * x,
+                        4);
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            if (r != g || g != b || std::abs(r - sc.frame.pixels[y * kW + x]) > 2) return false;
+        }
+    return true;
 }
 
 void Scale2Sprites_Ours(benchmark::State& st) {
@@ -195,20 +246,51 @@ void Scale2Sprites_Ours(benchmark::State& st) {
             DrawImage(ds);
         }
 }
-// SDL scales no 8-bit surfaces ("Blit combination not supported"), so its peer is the 32-bit keyed
-// scaled blit.
-void Scale2Sprites_SDL_BlitScaled32Key(benchmark::State& st) {
+// SDL scales no keyed 8-bit surface in one blit ("Blit combination not supported"), so its peer
+// stretches the 8-bit sprite (SDL_SoftStretch, nearest) into a keyed 8-bit surface made once, then
+// blits that keyed. Run-length encoding would have to be redone after every stretch.
+void StretchAndBlit(int i) {
+    SDL_SoftStretch(S().spriteSurface, nullptr, S().stretched, nullptr);
+    SDL_Rect r{S().positions[i].first - 16, S().positions[i].second - 16, 2 * kSprite, 2 * kSprite};
+    SDL_BlitSurface(S().stretched, nullptr, S().frameSurface, &r);
+}
+void Scale2Sprites_SDL_SoftStretch8Key(benchmark::State& st) {
     for (auto _ : st)
-        for (int i = 0; i < 250; ++i) {
-            SDL_Rect r{S().positions[i].first - 16, S().positions[i].second - 16, 2 * kSprite, 2 * kSprite};
-            if (SDL_BlitScaled(S().sprite32Key, nullptr, S().frame32, &r) < 0)
-                st.SkipWithError(SDL_GetError());
-        }
+        for (int i = 0; i < 250; ++i) StretchAndBlit(i);
 }
 
+bool SameFrames() {
+    const Scene& sc = S();
+    for (int y = 0; y < kH; ++y)
+        if (std::memcmp(sc.frame.pixels + y * kW,
+                        static_cast<const uint8_t*>(sc.frameSurface->pixels) + y * sc.frameSurface->pitch,
+                        kW) != 0)
+            return false;
+    return true;
+}
+
+bool ScaledPicturesAgree() {
+    Scene& sc = S();
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    SDL_FillRect(sc.frameSurface, nullptr, 0);
+    DrawDesc ds = sc.Sprite(DRAW_SCALE);
+    ds.scaleX = ds.scaleY = 2.0;
+    for (int i = 0; i < 250; ++i) {
+        ds.x = sc.positions[i].first - 16, ds.y = sc.positions[i].second - 16;
+        // Cut on the left or top by an odd count, ours starts from the source pixel the drawing rules
+        // round to, half a pixel away from the one a cut of the whole picture shows.
+        if ((ds.x < 0 && ds.x % 2) || (ds.y < 0 && ds.y % 2)) continue;
+        DrawImage(ds);
+        StretchAndBlit(i);
+    }
+    return SameFrames();
+}
+
+// Ours always blends; through the table of source indexes it draws what a keyed copy draws.
 void Rotate45Sprites_Ours(benchmark::State& st) {
     DrawDesc ds = S().Sprite(DRAW_ROTATE);
     ds.angle = 45;
+    ds.blend = kOpaqueTable;
     for (auto _ : st)
         for (int i = 0; i < 250; ++i) {
             ds.x = S().positions[i].first, ds.y = S().positions[i].second;
@@ -216,18 +298,38 @@ void Rotate45Sprites_Ours(benchmark::State& st) {
         }
 }
 #ifdef ZELVANE_HAVE_SDL2_GFX
-// rotozoomSurface makes a new surface per call; it is then blitted keyed, as a game would have to.
-void Rotate45Sprites_SDL2_gfx_rotozoom(benchmark::State& st) {
-    for (auto _ : st)
-        for (int i = 0; i < 250; ++i) {
-            SDL_Surface* r = rotozoomSurface(S().spriteSurface, 45.0, 1.0, SMOOTHING_OFF);
-            SDL_SetColorKey(r, SDL_TRUE, 97);
-            SDL_Rect at{S().positions[i].first, S().positions[i].second, r->w, r->h};
-            if (SDL_BlitSurface(r, nullptr, S().frameSurface, &at) < 0) st.SkipWithError(SDL_GetError());
-            SDL_FreeSurface(r);
-        }
+// rotozoomSurface makes a new 8-bit surface per call (nearest sampling); it is then blitted keyed,
+// centred on the sprite's place as ours is.
+void RotateAndBlit(int i, double angle) {
+    SDL_Surface* r = rotozoomSurface(S().spriteSurface, angle, 1.0, SMOOTHING_OFF);
+    SDL_SetColorKey(r, SDL_TRUE, 97);
+    SDL_Rect at{S().positions[i].first - (r->w - kSprite) / 2, S().positions[i].second - (r->h - kSprite) / 2,
+                r->w, r->h};
+    SDL_BlitSurface(r, nullptr, S().frameSurface, &at);
+    SDL_FreeSurface(r);
 }
-BENCHMARK(Rotate45Sprites_SDL2_gfx_rotozoom);
+void Rotate45Sprites_SDL2_gfx_rotozoom8Key(benchmark::State& st) {
+    for (auto _ : st)
+        for (int i = 0; i < 250; ++i) RotateAndBlit(i, 45.0);
+}
+BENCHMARK(Rotate45Sprites_SDL2_gfx_rotozoom8Key);
+
+// The two rotations sample alike at 45 degrees (not at every angle: rotozoomSurface turns right
+// angles its own way), so the pictures must be equal there.
+bool RotatedPicturesAgree() {
+    Scene& sc = S();
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    SDL_FillRect(sc.frameSurface, nullptr, 0);
+    DrawDesc ds = sc.Sprite(DRAW_ROTATE);
+    ds.angle = 45;
+    ds.blend = kOpaqueTable;
+    for (int i = 0; i < 250; ++i) {
+        ds.x = sc.positions[i].first, ds.y = sc.positions[i].second;
+        DrawImage(ds);
+        RotateAndBlit(i, 45.0);
+    }
+    return SameFrames();
+}
 #endif
 
 BENCHMARK(CopyFullScreen_Ours);
@@ -236,23 +338,41 @@ BENCHMARK(KeyedSprites_Ours);
 BENCHMARK(KeyedSprites_SDL_BlitSurface);
 BENCHMARK(KeyedSprites_SDL_BlitSurfaceRLE);
 BENCHMARK(BlendedSprites_Ours);
-BENCHMARK(BlendedSprites_SDL_BlitSurface32Alpha);
+BENCHMARK(BlendedSprites_SDL_PixelAlpha);
+BENCHMARK(BlendedSprites_SDL_PixelAlphaRLE);
 BENCHMARK(Scale2Sprites_Ours);
-BENCHMARK(Scale2Sprites_SDL_BlitScaled32Key);
+BENCHMARK(Scale2Sprites_SDL_SoftStretch8Key);
 BENCHMARK(Rotate45Sprites_Ours);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!KeyedPicturesAgree()) {
-        std::fprintf(stderr, "bench_draw: keyed sprites differ from SDL's run-length blit\n");
+    const struct {
+        bool agree;
+        const char* what;
+    } checks[] = {
+        {KeyedPicturesAgree(), "keyed sprites differ from SDL's run-length blit"},
+        {BlendedPicturesAgree(S().spriteAlpha), "blended sprites differ from SDL's per-pixel-alpha blit"},
+        {BlendedPicturesAgree(S().spriteAlphaRle), "blended sprites differ from SDL's run-length alpha blit"},
+        {ScaledPicturesAgree(), "scaled sprites differ from SDL's stretch and keyed blit"},
+    };
+    for (const auto& c : checks)
+        if (!c.agree) {
+            std::fprintf(stderr, "bench_draw: %s\n", c.what);
+            return 1;
+        }
+#ifdef ZELVANE_HAVE_SDL2_GFX
+    if (!RotatedPicturesAgree()) {
+        std::fprintf(stderr, "bench_draw: rotated sprites differ from rotozoomSurface and keyed blit\n");
         return 1;
     }
+#endif
     return benchratio::Run(argc, argv,
                            {{"CopyFullScreen_Ours", "CopyFullScreen_Memcpy"},
                             {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurface"},
                             {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurfaceRLE"},
-                            {"BlendedSprites_Ours", "BlendedSprites_SDL_BlitSurface32Alpha"},
-                            {"Scale2Sprites_Ours", "Scale2Sprites_SDL_BlitScaled32Key"},
-                            {"Rotate45Sprites_Ours", "Rotate45Sprites_SDL2_gfx_rotozoom"}});
+                            {"BlendedSprites_Ours", "BlendedSprites_SDL_PixelAlpha"},
+                            {"BlendedSprites_Ours", "BlendedSprites_SDL_PixelAlphaRLE"},
+                            {"Scale2Sprites_Ours", "Scale2Sprites_SDL_SoftStretch8Key"},
+                            {"Rotate45Sprites_Ours", "Rotate45Sprites_SDL2_gfx_rotozoom8Key"}});
 }

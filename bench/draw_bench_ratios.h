@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
         : pairs_(std::move(pairs)) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the median of the repetitions stands for the benchmark.
+        for (const Run& r : runs) {
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Iteration && !medians_.count(name))
+                times_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times_[name] = r.GetAdjustedRealTime(), medians_.insert(name);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -32,6 +39,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   private:
     std::vector<std::pair<std::string, std::string>> pairs_;
     std::map<std::string, double> times_;
+    std::set<std::string> medians_;
 };
 
 inline int Run(int argc, char** argv, std::vector<std::pair<std::string, std::string>> pairs) {

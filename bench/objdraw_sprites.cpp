@@ -10,6 +10,7 @@
 #include "base/trig.h"
 #include "game/object_draw.h"
 #include "gfx/display.h"
+#include "gfx/sprite_runs.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "script/script_file.h"
@@ -38,6 +39,7 @@ void Setup() {
     BuildTrigTables();
     FrameImage = MakeImage(320, 240);
     Sheet = MakeImage(64, 64);
+    KeepSheetRuns(&Sheet);  // as the stage set-up keeps its loaded sheet
     FieldRect = {40, 0, 280, 240};
     GameStatus.StageProgress.shadowScale = 2000;
     for (int f = 0; f < 4; ++f) StageScript.frames[f] = {f * 16, 0, 16, 16, {}};

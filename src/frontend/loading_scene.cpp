@@ -13,6 +13,7 @@
 #include "frontend/title.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
+#include "gfx/sprite_runs.h"
 #include "gfx/text.h"
 #include "state/input_state.h"
 #include "state/replay.h"
@@ -46,6 +47,7 @@ int32_t LoadingScene(WindowHandle window) {
         CurrentScene = ShutdownScene;
         return 0;
     }
+    KeepSheetRuns(&PartsImage);
     MakeGdiPalette(FrameImage.info, &GdiPaletteHandle);
     // Only out of memory leaves no palette; the tables then keep what they held.
     if (GdiPaletteHandle) BuildBlendTables(window, GdiPaletteHandle, DisplayPalette, Al);

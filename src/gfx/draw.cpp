@@ -12,6 +12,7 @@
 
 #include "base/trig.h"
 #include "gfx/blend_tables.h"
+#include "gfx/sprite_runs.h"
 
 namespace {
 
@@ -130,6 +131,9 @@ void DrawCopy(const DrawDesc& ds) {
         return;
     }
     const uint8_t key = static_cast<uint8_t>(ds.key);
+    if (ds.key >= 0 && ds.key <= 255 &&
+        DrawCopyRuns(ds.dst, ds.src, ds.sx, ds.sy, ds.w, ds.h, key, ds.fill, x, y, w, h, sx, sy))
+        return;
     if (ds.key < 0 || ds.key > 255) {
         // No source byte can equal such a key: every pixel is drawn.
         for (int64_t j = 0; j < h; ++j, d += dp, s += sp) {

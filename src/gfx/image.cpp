@@ -10,6 +10,7 @@
 
 #include "base/file_helpers.h"
 #include "content/byte_order.h"
+#include "gfx/sprite_runs.h"
 #include "platform/message_box.h"
 
 GdiPalette* GdiPaletteHandle = nullptr;
@@ -121,6 +122,7 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
 }
 
 void FreeImage(ImageRec* image) {
+    ForgetSheetRuns(image);
     if (image->pixels) std::free(image->pixels);
     image->pixels = nullptr;
     if (image->info) std::free(image->info);

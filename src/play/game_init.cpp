@@ -17,6 +17,7 @@
 #include "game/stage_map.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
+#include "gfx/sprite_runs.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
 #include "objects/task_list.h"
@@ -66,7 +67,9 @@ int32_t LoadSheet(WindowHandle window, const ScriptImage& script, ImageRec* imag
         ShowMessageBox(window, "data/ のファイルが開けない。", "LoadBMP");
         return 0;
     }
-    return LoadBMP(window, path, image);
+    if (!LoadBMP(window, path, image)) return 0;
+    KeepSheetRuns(image);  // sheets are only read until the next FreeImage
+    return 1;
 }
 
 void RebuildTaskLists() {
