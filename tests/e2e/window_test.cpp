@@ -176,9 +176,11 @@ class WindowRun : public ::testing::Test {
         args.insert(args.begin(), {"-C", data_, "--ticks", std::to_string(ticks)});
         return StartZelvane(args, root_, "window");
     }
-    // The game's window, once it is mapped; empty when none appeared.
+    // The game's window, once it is mapped; empty when none appeared. A sanitizer build on a busy
+    // machine can take many seconds to start, so the wait is by the clock, not by tries.
     std::string WaitForWindow() {
-        for (int i = 0; i < 400; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
             const std::string ids = Capture("xdotool search --onlyvisible --class '^zelvane$' 2>/dev/null");
             if (!ids.empty()) return ids.substr(0, ids.find('\n'));
             std::this_thread::sleep_for(25ms);
@@ -231,7 +233,7 @@ class WindowRun : public ::testing::Test {
 const Geometry kDisplay{0, 0, 1280, 960};
 
 TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResized) {
-    ZelvaneRun run = Start({}, 150);
+    ZelvaneRun run = Start({}, 300);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty()) << "no window";
     EXPECT_EQ(Settled(&id), (Geometry{160, 120, 960, 720})) << "3x, centred on the 1280x960 work area";
@@ -275,7 +277,7 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
     };
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
-        ZelvaneRun run = Start(c.args, 150);
+        ZelvaneRun run = Start(c.args, 300);
         std::string id = WaitForWindow();
         ASSERT_FALSE(id.empty()) << c.cfg;
         EXPECT_EQ(Settled(&id), c.window) << c.cfg;
@@ -300,7 +302,7 @@ TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
 
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 120);
+    ZelvaneRun run = Start({}, 250);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(&id), kDisplay);
@@ -313,7 +315,7 @@ TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
     StartWindowManager();
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 120);
+    ZelvaneRun run = Start({}, 250);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(&id), kDisplay);
@@ -354,7 +356,7 @@ TEST_P(WindowSwitch, ToFullScreenAndTheNextStartIsFine) {
     const std::string settings = ReadTextFile(data_ + "/System.dat");
     ASSERT_EQ(settings.size(), 40u);
     EXPECT_EQ(settings[4 + 16], 1) << "full screen saved";
-    ZelvaneRun next = Start({}, 120);
+    ZelvaneRun next = Start({}, 250);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(&id), kDisplay);
