@@ -1064,6 +1064,30 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                               " is past the end of routine " + std::to_string(r) + ", which has " +
                               std::to_string(len) + " commands");
         }
+        // Aim modes outside the ones the game steers by leave the object flying straight; the mode
+        // is also stored in a signed byte, so large values come back as other modes.
+        auto aimMode = [&](const char* label, int32_t mode) {
+            if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 4 && mode != 5 && mode != 11)
+                out.push_back(where(idx) + label + " aim mode " + std::to_string(mode) +
+                              " is none of 0, 1, 2, 3, 4, 5, 11");
+        };
+        if (op == kOpMove && CmdI32(c, 24) >= 800000000 && CmdI32(c, 24) < 900000000)
+            aimMode("Move dir", CmdI32(c, 24) % 10000);
+        if (op == kOpLaunch && CmdI32(c, 20) >= 400000000 && CmdI32(c, 20) < 500000000)
+            aimMode("Launch dir", CmdI32(c, 20) % 10000);
+        if (op == kOpLaunch && CmdI32(c, 28) >= 800000000 && CmdI32(c, 28) < 900000000)
+            aimMode("Launch timer", CmdI32(c, 28) % 10000);
+        // Counts the game reads as "none": a negative Launch fires nothing, a negative InsertRepeat
+        // inserts nothing, a negative Jump never jumps, and past 32767 the Jump's 16-bit loop
+        // counter wraps before reaching it.
+        if (op == kOpLaunch && CmdI32(c, 12) < 0)
+            out.push_back(where(idx) + "Launch count " + std::to_string(CmdI32(c, 12)) +
+                          " is negative; nothing is launched");
+        if (op == kOpInsertRepeat && CmdI32(c, 12) <= 0)
+            out.push_back(where(idx) + "InsertRepeat count " + std::to_string(CmdI32(c, 12)) +
+                          " is not positive; nothing is inserted");
+        if (op == kOpJump && (CmdI32(c, 12) < 0 || CmdI32(c, 12) > 32767))
+            out.push_back(where(idx) + "Jump count " + std::to_string(CmdI32(c, 12)) + " outside 0..32767");
         if (op == kOpBranch && CmdI16(c, 6) == 4 && CmdU8(c, 4) > 1)
             out.push_back(where(idx) + "Branch flag bank " + std::to_string(CmdU8(c, 4)) +
                           " is neither 0 nor 1");

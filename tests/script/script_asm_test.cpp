@@ -160,6 +160,44 @@ TEST(ScriptAsm, LinterFindsJumpsPastTheRoutinesEnd) {
     }
 }
 
+// Aim modes the game does not steer by and counts it reads as "none" are reported; an empty
+// message means the command is fine.
+TEST(ScriptAsm, LinterFindsAimModesAndCountsOutOfRange) {
+    const struct {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"Move dir=aim(11,2)", ""},
+        {"Move dir=aim(7,2)", "a.txt:4: Move dir aim mode 7 is none of 0, 1, 2, 3, 4, 5, 11"},
+        {"Move dir=aim(257,2)", "a.txt:4: Move dir aim mode 257 is none of 0, 1, 2, 3, 4, 5, 11"},
+        {"Launch routine=1 dir=aim(5,3)", ""},
+        {"Launch routine=1 dir=aim(6,3)", "a.txt:4: Launch dir aim mode 6 is none of 0, 1, 2, 3, 4, 5, 11"},
+        {"Launch routine=1 timer=aimafter(30,1)", ""},
+        {"Launch routine=1 timer=aimafter(30,12)",
+         "a.txt:4: Launch timer aim mode 12 is none of 0, 1, 2, 3, 4, 5, 11"},
+        {"Launch routine=1 count=0", ""},
+        {"Launch routine=1 count=-2", "a.txt:4: Launch count -2 is negative; nothing is launched"},
+        {"InsertRepeat routine=1 count=3", ""},
+        {"InsertRepeat routine=1 count=0",
+         "a.txt:4: InsertRepeat count 0 is not positive; nothing is inserted"},
+        {"Jump routine=1 count=32767", ""},
+        {"Jump routine=1 count=32768", "a.txt:4: Jump count 32768 outside 0..32767"},
+        {"Jump routine=1 count=-1", "a.txt:4: Jump count -1 outside 0..32767"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("sheet \"s.bmp\"\nroutine 1\n Vitals\n ") + c.command + "\n";
+        ScriptAsmResult r = AssembleScript(text, "a.txt");
+        ASSERT_TRUE(r.errors.empty()) << c.command << ": " << r.errors.front();
+        auto img = std::make_unique<ScriptImage>();
+        std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
+        std::vector<std::string> out = LintScript(*img, "a.txt", &r.commandLine);
+        if (c.message[0] == '\0')
+            EXPECT_TRUE(out.empty()) << c.command << ": " << out.front();
+        else
+            EXPECT_EQ(out, std::vector<std::string>{c.message}) << c.command;
+    }
+}
+
 class ScriptFileTest : public ScriptTest {};
 
 TEST_F(ScriptFileTest, LoadChecksMagicAndAcceptsShortFiles) {
