@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,14 @@ int Usage() {
     return 2;
 }
 
-bool LoadNames(const fs::path& path, MapRoutineNames* names, std::string* error) {
+bool LoadNames(const fs::path& path, MapRoutineNames* names, std::set<int32_t>* empty, std::string* error) {
     std::string text;
     if (!ReadWholeFile(path.string(), &text)) {
         *error = "cannot read the script";
         return false;
     }
     *names = ScriptRoutineNames(text);
+    *empty = ScriptEmptyRoutines(text);
     return true;
 }
 
@@ -49,7 +51,9 @@ int main(int argc, char** argv) {
         // A script line is relative to the map source.
         const fs::path dir = fs::path(in).parent_path();
         const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* names,
-                                          std::string* error) { return LoadNames(dir / file, names, error); };
+                                          std::set<int32_t>* empty, std::string* error) {
+            return LoadNames(dir / file, names, empty, error);
+        };
         bool ok = AssembleMap(text, &bytes, &errors, &warnings, load);
         auto where = [&](int line) { return line > 0 ? in + ":" + std::to_string(line) : in; };
         for (const auto& w : warnings) std::cerr << where(w.line) << ": warning: " << w.text << "\n";
@@ -73,9 +77,10 @@ int main(int argc, char** argv) {
                 return Usage();
         }
         MapRoutineNames names;
+        std::set<int32_t> empty;
         std::string script, error;
         if (!scriptPath.empty()) {
-            if (!LoadNames(scriptPath, &names, &error)) {
+            if (!LoadNames(scriptPath, &names, &empty, &error)) {
                 std::cerr << scriptPath << ": " << error << "\n";
                 return 1;
             }

@@ -243,6 +243,7 @@ struct Assembler {
     int64_t delayedFrames = 0;
     MapRoutineLoader loadRoutines;
     MapRoutineNames routines;
+    std::set<int32_t> emptyRoutines;
     std::string script;
 
     void Error(int line, std::string text) { errors->push_back({line, std::move(text)}); }
@@ -269,7 +270,8 @@ struct Assembler {
                 return Error(line, "script name must be a relative path without '..'");
             if (!loadRoutines) return Error(line, "script names need the map tool, which reads the script");
             std::string why;
-            if (!loadRoutines(t[1].text, &routines, &why)) return Error(line, t[1].text + ": " + why);
+            if (!loadRoutines(t[1].text, &routines, &emptyRoutines, &why))
+                return Error(line, t[1].text + ": " + why);
             script = t[1].text;
         } else if (word == "count") {
             int64_t v;
@@ -326,6 +328,10 @@ struct Assembler {
                 delayedLine = line;
             }
         }
+        // An enemy running no command is never drawn and never ends.
+        if (e.bytes[kEvType] == kMapPlace && emptyRoutines.count(EvI32(&e, kEvPlaceRoutine)))
+            return Error(line, "routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) + " of " + script +
+                                   " has no commands");
         image.events[events++] = e;
     }
 
@@ -669,7 +675,8 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
     // Whatever else differs (the unused word, bytes after the bitmap name) as image-level overrides.
     std::vector<uint8_t> bytes;
     std::vector<MapAsmMessage> errs;
-    const MapRoutineLoader same = [&](const std::string&, MapRoutineNames* loaded, std::string*) {
+    const MapRoutineLoader same = [&](const std::string&, MapRoutineNames* loaded, std::set<int32_t>*,
+                                      std::string*) {
         if (names) *loaded = *names;
         return true;
     };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ struct MapAsmMessage {
 // routine names it declares, so that `place NAME` and `place routine=NAME` can use them. Without it a
 // `script` line is an error.
 using MapRoutineNames = std::map<std::string, int32_t>;
-using MapRoutineLoader =
-    std::function<bool(const std::string& file, MapRoutineNames* names, std::string* error)>;
+// `empty` gets the routines holding no command: placing one is an error.
+using MapRoutineLoader = std::function<bool(const std::string& file, MapRoutineNames* names,
+                                            std::set<int32_t>* empty, std::string* error)>;
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
                  std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines = nullptr);
 

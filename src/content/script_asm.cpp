@@ -425,6 +425,17 @@ std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
     return names;
 }
 
+std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
+    std::set<int32_t> empty;
+    const ScriptAsmResult r = AssembleScript(text, "");
+    if (!r.errors.empty() || r.file.size() != static_cast<size_t>(kScriptFileSize)) return empty;
+    auto img = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
+    for (int32_t k = 1; k < kRoutineCount; ++k)
+        if (RoutineStart(img.get(), k + 1) <= RoutineStart(img.get(), k)) empty.insert(k);
+    return empty;
+}
+
 ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
     ScriptAsmResult res;
     auto image = std::make_unique<ScriptImage>();

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct ScriptAsmResult {
 // The routine names a script declares (`routine N NAME`), for the maps that place them by name.
 // Lines in error are skipped: the script's own build reports them.
 std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text);
+
+// The routines 1..255 of a script that hold no command (none when the script does not assemble:
+// its own build reports that).
+std::set<int32_t> ScriptEmptyRoutines(const std::string& text);
 
 ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName);
 

@@ -56,8 +56,10 @@ TEST(DemoContent, MapsAssembleWithoutWarnings) {
         std::vector<MapAsmMessage> errors, warnings;
         // The maps place routines by the names of their stage's script, beside them.
         const fs::path folder = Source(rel).parent_path();
-        const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* names, std::string*) {
+        const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* names,
+                                          std::set<int32_t>* empty, std::string*) {
             *names = ScriptRoutineNames(Text(folder / file));
+            *empty = ScriptEmptyRoutines(Text(folder / file));
             return !names->empty();
         };
         EXPECT_TRUE(AssembleMap(text, &bytes, &errors, &warnings, load));

@@ -115,7 +115,8 @@ TEST(MapLanguage, PlacesRoutinesByTheScriptsNames) {
         "3\n");
     EXPECT_EQ(names, (MapRoutineNames{{"dart", 1}, {"swoop", 2}}));
     std::string asked;
-    const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* out, std::string* why) {
+    const MapRoutineLoader load = [&](const std::string& file, MapRoutineNames* out, std::set<int32_t>*,
+                                      std::string* why) {
         asked = file;
         if (file == "missing.script") return *why = "cannot read the script", false;
         *out = names;
@@ -162,6 +163,41 @@ TEST(MapLanguage, PlacesRoutinesByTheScriptsNames) {
     errors.clear();
     EXPECT_FALSE(AssembleMap("script \"a.script\"\n", &bytes, &errors, nullptr));  // no tool to read it
     ASSERT_FALSE(errors.empty());
+}
+
+// A map placing a routine of its script that holds no command is an error on that line, whether it
+// places it by name or by number; routines with commands and numbers the script lacks are not.
+TEST(MapLanguage, RejectsPlacingEmptyRoutines) {
+    const std::string script =
+        "sheet \"s.bmp\"\nroutine 1 dart\n Vitals\nroutine 2 ghost\nroutine 3\n Vitals\n";
+    EXPECT_EQ(ScriptEmptyRoutines(script).count(2), 1u);
+    EXPECT_EQ(ScriptEmptyRoutines(script).count(1), 0u);
+    const MapRoutineLoader load = [&](const std::string&, MapRoutineNames* names, std::set<int32_t>* empty,
+                                      std::string*) {
+        *names = ScriptRoutineNames(script);
+        *empty = ScriptEmptyRoutines(script);
+        return true;
+    };
+    const struct {
+        const char* place;
+        bool rejected;
+    } cases[] = {
+        {"10 place dart x=1 y=2", false},
+        {"10 place routine=3 x=1 y=2", false},
+        {"10 place ghost x=1 y=2", true},
+        {"10 place routine=2 x=1 y=2", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        std::vector<MapAsmMessage> errors;
+        const std::string text = std::string("bitmap \"Bg.bmp\"\nscript \"s.script\"\n") + c.place + "\n";
+        EXPECT_EQ(AssembleMap(text, &bytes, &errors, nullptr, load), !c.rejected) << c.place;
+        if (c.rejected) {
+            ASSERT_EQ(errors.size(), 1u) << c.place;
+            EXPECT_EQ(errors[0].line, 3);
+            EXPECT_EQ(errors[0].text, "routine 2 of s.script has no commands");
+        }
+    }
 }
 
 // A background step sets the speed delay to 0: one that comes while a delayed change may still be
