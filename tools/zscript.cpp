@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,6 +15,41 @@
 #include "tool_files.h"
 
 namespace {
+
+// Width and height from a PNG's IHDR or a BMP's info header; false for anything else.
+bool SheetSize(const std::vector<uint8_t>& b, int64_t* width, int64_t* height) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    auto be = [&](size_t o) { return int64_t{b[o]} << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]; };
+    auto le = [&](size_t o) {
+        return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(b[o]) | b[o + 1] << 8 |
+                                                         b[o + 2] << 16 |
+                                                         static_cast<uint32_t>(b[o + 3]) << 24));
+    };
+    if (b.size() >= 24 && std::memcmp(b.data(), kPng, 8) == 0 && std::memcmp(b.data() + 12, "IHDR", 4) == 0) {
+        *width = be(16), *height = be(20);
+        return true;
+    }
+    if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+        *width = le(18), *height = le(22);
+        if (*height < 0) *height = -*height;  // top-down
+        return true;
+    }
+    return false;
+}
+
+// The sheet a script names, looked for beside the script: the name itself, or its PNG source.
+bool FindSheet(const std::string& script, const char* name, size_t cap, int64_t* width, int64_t* height) {
+    const std::string sheet(name, strnlen(name, cap));
+    if (sheet.empty()) return false;
+    const std::filesystem::path dir = std::filesystem::path(script).parent_path();
+    std::filesystem::path png = dir / sheet;
+    png.replace_extension(".png");
+    for (const std::filesystem::path& p : {dir / sheet, png}) {
+        std::vector<uint8_t> bytes;
+        if (ReadWholeFile(p.string(), &bytes) && SheetSize(bytes, width, height)) return true;
+    }
+    return false;
+}
 
 int Usage() {
     std::fprintf(stderr,
@@ -63,7 +99,7 @@ int main(int argc, char** argv) {
     if (cmd == "lint" && argc == 3) {
         auto image = std::make_unique<ScriptImage>();
         std::vector<std::string> problems;
-        std::vector<int> lines;
+        std::vector<int> lines, frames;
         bool binary = EndsWith(in, ".spt");
         if (binary) {
             int32_t magic = 0;
@@ -86,8 +122,14 @@ int main(int argc, char** argv) {
             }
             std::memcpy(static_cast<void*>(image.get()), r.file.data() + 4, sizeof(ScriptImage));
             lines = r.commandLine;
+            frames = r.frameLine;
         }
         for (const std::string& p : LintScript(*image, in, binary ? nullptr : &lines)) problems.push_back(p);
+        int64_t width = 0, height = 0;
+        if (FindSheet(in, image->sheetName, sizeof image->sheetName, &width, &height))
+            for (const std::string& p :
+                 LintFramesInSheet(*image, in, binary ? nullptr : &frames, width, height))
+                problems.push_back(p);
         for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
         return problems.empty() ? 0 : 1;
     }

@@ -328,7 +328,7 @@ struct Assembler {
                 delayedLine = line;
             }
         }
-        // An enemy running no command is never drawn and never ends.
+        // An enemy running no command does nothing; nobody places one on purpose.
         if (e.bytes[kEvType] == kMapPlace && emptyRoutines.count(EvI32(&e, kEvPlaceRoutine)))
             return Error(line, "routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) + " of " + script +
                                    " has no commands");

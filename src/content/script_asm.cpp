@@ -441,6 +441,7 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
     auto image = std::make_unique<ScriptImage>();
     std::memset(static_cast<void*>(image.get()), 0, sizeof(ScriptImage));
     res.commandLine.assign(kCommandCount, 0);
+    res.frameLine.assign(kFrameCount, 0);
 
     std::vector<Line> lines;
     auto fail = [&](int line, const std::string& msg) {
@@ -558,6 +559,7 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
             image->frames[n].srcY = static_cast<int32_t>(v[1]);
             image->frames[n].width = static_cast<int32_t>(v[2]);
             image->frames[n].height = static_cast<int32_t>(v[3]);
+            res.frameLine[n] = l.number;
         } else if (kw == "routine") {
             if (t.size() < 2 || t.size() > 3 || !ParseInt(t[1], &n)) {
                 fail(l.number, "routine takes a number and an optional name");
@@ -1102,6 +1104,23 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
         if (op == kOpBranch && CmdI16(c, 6) == 4 && CmdU8(c, 4) > 1)
             out.push_back(where(idx) + "Branch flag bank " + std::to_string(CmdU8(c, 4)) +
                           " is neither 0 nor 1");
+    }
+    return out;
+}
+
+std::vector<std::string> LintFramesInSheet(const ScriptImage& img, const std::string& fileName,
+                                           const std::vector<int>* frameLine, int64_t width, int64_t height) {
+    std::vector<std::string> out;
+    for (int n = 0; n < kFrameCount; ++n) {
+        const SpriteFrame& f = img.frames[n];
+        if (f.width <= 0 || f.height <= 0) continue;
+        const int64_t x = f.srcX, y = f.srcY;
+        if (x >= 0 && y >= 0 && x + f.width <= width && y + f.height <= height) continue;
+        const bool known = frameLine && n < static_cast<int>(frameLine->size()) && (*frameLine)[n] > 0;
+        out.push_back((known ? fileName + ":" + std::to_string((*frameLine)[n]) : fileName) + ": frame " +
+                      std::to_string(n) + " (" + std::to_string(x) + "," + std::to_string(y) + " " +
+                      std::to_string(f.width) + "x" + std::to_string(f.height) + ") reaches outside the " +
+                      std::to_string(width) + "x" + std::to_string(height) + " sheet");
     }
     return out;
 }

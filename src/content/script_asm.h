@@ -16,6 +16,7 @@ struct ScriptAsmResult {
     std::vector<uint8_t> file;        // magic + image, kScriptFileSize bytes on success
     std::vector<std::string> errors;  // "file:line: message"
     std::vector<int> commandLine;     // source line of each command index (0 = none)
+    std::vector<int> frameLine;       // source line of each frame number (0 = none)
 };
 
 // Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.
@@ -36,6 +37,11 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
 // are known, else "file: command N".
 std::vector<std::string> LintScript(const ScriptImage& image, const std::string& fileName,
                                     const std::vector<int>* commandLine);
+
+// Frames whose rectangle reaches outside a sheet of `width` x `height` pixels: the game draws
+// nothing of them while the object still collides and fires. Locations as for LintScript.
+std::vector<std::string> LintFramesInSheet(const ScriptImage& image, const std::string& fileName,
+                                           const std::vector<int>* frameLine, int64_t width, int64_t height);
 
 // The text of one operand value as the disassembler writes it (helpers where they fit).
 struct FieldDesc;

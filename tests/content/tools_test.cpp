@@ -104,4 +104,44 @@ TEST(ContentTools, ReportBadInputByLineAndWriteNothing) {
     fs::remove_all(dir);
 }
 
+// `zscript lint` checks frames against the sheet the script names when it finds the sheet beside
+// the script, as a bitmap or as its PNG source; `zmap asm` reads the script for its empty routines.
+TEST(ContentTools, LintFramesAgainstTheSheetAndPlacementsOfEmptyRoutines) {
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_lint_test_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "png");
+    const std::string d = dir.string() + "/";
+    const std::string ui = std::string(ZELVANE_SOURCE_DIR) + "/content/interface/";
+    Write(dir / "sheet.txt", "size 16 8\npalette " + ui + "palette.txt\nfill 5\n");
+    ASSERT_EQ(Tool("zbmp art " + d + "sheet.txt " + d + "S.bmp").status, 0);
+    ASSERT_EQ(Tool("zbmp export " + d + "S.bmp " + d + "png/S.png").status, 0);
+    const struct {
+        std::string folder;
+        std::string frame;
+        std::string message;  // after the script's path; empty: the lint passes
+    } cases[] = {
+        {"", "frame 0 8 0 8 8", ""},
+        {"", "frame 0 9 0 8 8", ":2: frame 0 (9,0 8x8) reaches outside the 16x8 sheet"},
+        {"png/", "frame 0 0 0 16 8", ""},
+        {"png/", "frame 0 0 -1 4 4", ":2: frame 0 (0,-1 4x4) reaches outside the 16x8 sheet"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = d + c.folder + "s.script";
+        Write(script, "sheet \"S.bmp\"\n" + c.frame + "\nroutine 1\n Look sprite=0\n");
+        ToolRun r = Tool("zscript lint " + script);
+        EXPECT_EQ(r.status, c.message.empty() ? 0 : 1) << c.frame << r.err;
+        EXPECT_EQ(r.err, c.message.empty() ? "" : script + c.message + "\n") << c.frame;
+    }
+
+    Write(dir / "e.script", "sheet \"S.bmp\"\nroutine 1 dart\n Vitals\nroutine 2 ghost\n");
+    Write(dir / "good.map", "script \"e.script\"\n0 place dart x=1 y=2\n");
+    Write(dir / "bad.map", "script \"e.script\"\n0 place ghost x=1 y=2\n");
+    EXPECT_EQ(Tool("zmap asm " + d + "good.map " + d + "good.mpt").status, 0);
+    ToolRun r = Tool("zmap asm " + d + "bad.map " + d + "bad.mpt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(d + "bad.map:2: routine 2 of e.script has no commands"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "bad.mpt"));
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -191,10 +191,34 @@ TEST(ScriptAsm, LinterFindsAimModesAndCountsOutOfRange) {
         auto img = std::make_unique<ScriptImage>();
         std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
         std::vector<std::string> out = LintScript(*img, "a.txt", &r.commandLine);
-        if (c.message[0] == '\0')
-            EXPECT_TRUE(out.empty()) << c.command << ": " << out.front();
-        else
+        if (c.message[0] == '\0') {
+            EXPECT_TRUE(out.empty()) << c.command << ": " << (out.empty() ? "" : out.front());
+        } else {
             EXPECT_EQ(out, std::vector<std::string>{c.message}) << c.command;
+        }
+    }
+}
+
+// Frames must lie inside the sheet; sizes near the int32 limit must not wrap back inside it.
+TEST(ScriptAsm, LinterFindsFramesOutsideTheSheet) {
+    const struct {
+        const char* frame;
+        bool reported;
+    } cases[] = {
+        {"frame 3 24 8 8 8", false},        {"frame 3 25 8 8 8", true}, {"frame 3 0 9 8 8", true},
+        {"frame 3 2147483647 0 8 8", true}, {"frame 3 -8 0 8 8", true}, {"frame 3 0 0 0 0", false},
+        {"frame 3 0 0 2147483647 8", true},
+    };
+    for (const auto& c : cases) {
+        ScriptAsmResult r = AssembleScript(std::string("sheet \"s.bmp\"\n") + c.frame + "\n", "f.txt");
+        ASSERT_TRUE(r.errors.empty()) << c.frame;
+        auto img = std::make_unique<ScriptImage>();
+        std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
+        const std::vector<std::string> out = LintFramesInSheet(*img, "f.txt", &r.frameLine, 32, 16);
+        ASSERT_EQ(out.size(), c.reported ? 1u : 0u) << c.frame;
+        if (c.reported) {
+            EXPECT_EQ(out[0].rfind("f.txt:2: frame 3 (", 0), 0u) << out[0];
+        }
     }
 }
 
