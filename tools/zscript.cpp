@@ -37,6 +37,23 @@ bool SheetSize(const std::vector<uint8_t>& b, int64_t* width, int64_t* height) {
     return false;
 }
 
+// A sound is there when a folder holds the file or the source the build makes it from.
+bool SoundFound(const std::vector<std::filesystem::path>& dirs, const std::string& name) {
+    const std::filesystem::path file(name);
+    const std::string ext = file.extension().string();
+    const char* source = ext == ".wav" ? ".synth" : ext == ".mid" ? ".score" : nullptr;
+    std::error_code ec;
+    for (const std::filesystem::path& d : dirs) {
+        if (std::filesystem::is_regular_file(d / file, ec)) return true;
+        if (source) {
+            std::filesystem::path src = d / file;
+            src.replace_extension(source);
+            if (std::filesystem::is_regular_file(src, ec)) return true;
+        }
+    }
+    return false;
+}
+
 // The sheet a script names, looked for beside the script: the name itself, or its PNG source.
 bool FindSheet(const std::string& script, const char* name, size_t cap, int64_t* width, int64_t* height) {
     const std::string sheet(name, strnlen(name, cap));
@@ -55,7 +72,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: zscript assemble IN.txt OUT.spt\n"
                  "       zscript disassemble IN.spt [OUT.txt]\n"
-                 "       zscript lint IN.txt|IN.spt\n");
+                 "       zscript lint IN.txt|IN.spt [--sounds DIR]...\n");
     return 2;
 }
 
@@ -96,10 +113,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (cmd == "lint" && argc == 3) {
+    if (cmd == "lint" && argc >= 3 && argc % 2 == 1) {
+        std::vector<std::filesystem::path> soundDirs;
+        for (int k = 3; k < argc; k += 2) {
+            if (std::strcmp(argv[k], "--sounds") != 0) return Usage();
+            soundDirs.emplace_back(argv[k + 1]);
+        }
         auto image = std::make_unique<ScriptImage>();
         std::vector<std::string> problems;
-        std::vector<int> lines, frames;
+        std::vector<int> lines, frames, sounds;
         bool binary = EndsWith(in, ".spt");
         if (binary) {
             int32_t magic = 0;
@@ -123,6 +145,7 @@ int main(int argc, char** argv) {
             std::memcpy(static_cast<void*>(image.get()), r.file.data() + 4, sizeof(ScriptImage));
             lines = r.commandLine;
             frames = r.frameLine;
+            sounds = r.soundLine;
         }
         for (const std::string& p : LintScript(*image, in, binary ? nullptr : &lines)) problems.push_back(p);
         int64_t width = 0, height = 0;
@@ -130,6 +153,15 @@ int main(int argc, char** argv) {
             for (const std::string& p :
                  LintFramesInSheet(*image, in, binary ? nullptr : &frames, width, height))
                 problems.push_back(p);
+        if (!soundDirs.empty())
+            for (int n = 1; n < kSoundNameCount && n < image->soundCount; ++n) {
+                const std::string name(image->sounds[n].name,
+                                       strnlen(image->sounds[n].name, sizeof image->sounds[n].name));
+                if (name.empty() || SoundFound(soundDirs, name)) continue;
+                const int line = binary ? 0 : sounds[n];
+                problems.push_back(in + ":" + std::to_string(line) + ": sound " + std::to_string(n) + " \"" +
+                                   name + "\" is in none of the sound folders, nor is its source");
+            }
         for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
         return problems.empty() ? 0 : 1;
     }

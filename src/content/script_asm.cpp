@@ -442,6 +442,7 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
     std::memset(static_cast<void*>(image.get()), 0, sizeof(ScriptImage));
     res.commandLine.assign(kCommandCount, 0);
     res.frameLine.assign(kFrameCount, 0);
+    res.soundLine.assign(kSoundNameCount, 0);
 
     std::vector<Line> lines;
     auto fail = [&](int line, const std::string& msg) {
@@ -535,6 +536,7 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
             std::memset(image->sounds[n].name, 0, sizeof image->sounds[n].name);
             std::memcpy(image->sounds[n].name, name.data(), name.size());
             if (n > maxSound) maxSound = static_cast<int32_t>(n);
+            res.soundLine[n] = l.number;
         } else if (kw == "soundcount") {
             if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
                 fail(l.number, "soundcount takes a number");

@@ -17,6 +17,7 @@ struct ScriptAsmResult {
     std::vector<std::string> errors;  // "file:line: message"
     std::vector<int> commandLine;     // source line of each command index (0 = none)
     std::vector<int> frameLine;       // source line of each frame number (0 = none)
+    std::vector<int> soundLine;       // source line of each sound number (0 = none)
 };
 
 // Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.

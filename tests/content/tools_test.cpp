@@ -133,6 +133,30 @@ TEST(ContentTools, LintFramesAgainstTheSheetAndPlacementsOfEmptyRoutines) {
         EXPECT_EQ(r.err, c.message.empty() ? "" : script + c.message + "\n") << c.frame;
     }
 
+    // Sounds: the file itself or its source in one of the --sounds folders.
+    fs::create_directories(dir / "sfx");
+    fs::create_directories(dir / "music");
+    Write(dir / "sfx/Boom.synth", "voice\n  freq 880\nend\n");
+    Write(dir / "music/Song.mid", "");
+    const struct {
+        std::string sound;
+        bool found;
+    } sounds[] = {
+        {"Boom.wav", true}, {"Song.mid", true}, {"Boom.mid", false}, {"Song.wav", false}, {"Gone.wav", false},
+    };
+    for (const auto& c : sounds) {
+        const std::string script = d + "snd.script";
+        Write(script, "sheet \"S.bmp\"\nsound 1 \"" + c.sound + "\"\n");
+        ToolRun run = Tool("zscript lint " + script + " --sounds " + d + "sfx --sounds " + d + "music");
+        EXPECT_EQ(run.status, c.found ? 0 : 1) << c.sound << run.err;
+        EXPECT_EQ(run.err, c.found ? ""
+                                   : script + ":2: sound 1 \"" + c.sound +
+                                         "\" is in none of the sound folders, nor is its source\n");
+        // Without folders to look in, the check is not made.
+        EXPECT_EQ(Tool("zscript lint " + script).status, 0) << c.sound;
+    }
+    EXPECT_EQ(Tool("zscript lint " + d + "snd.script --sound " + d + "sfx").status, 2);  // usage
+
     Write(dir / "e.script", "sheet \"S.bmp\"\nroutine 1 dart\n Vitals\nroutine 2 ghost\n");
     Write(dir / "good.map", "script \"e.script\"\n0 place dart x=1 y=2\n");
     Write(dir / "bad.map", "script \"e.script\"\n0 place ghost x=1 y=2\n");
