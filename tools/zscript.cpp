@@ -2,8 +2,8 @@
 // "disassemble IN.spt [OUT.txt]" writes the text form (to stdout without OUT), "lint IN" reports
 // what the game would only trip over at run time, for a text or a binary file, with the frames
 // checked against the sheet when it lies beside the script and the sounds against the folders
-// given by "--sounds DIR". Every problem is
-// printed as "file:line: message"; the exit status is non-zero when there was any.
+// given by "--sounds DIR". Every problem is printed as "file:line: message"; the exit status is
+// non-zero when there was any.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
