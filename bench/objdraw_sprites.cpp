@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "base/random.h"
 #include "base/trig.h"
+#include "bench_images.h"
 #include "game/object_draw.h"
 #include "gfx/display.h"
 #include "gfx/sprite_runs.h"
@@ -20,20 +21,6 @@
 namespace {
 
 ImageRec Sheet;
-
-ImageRec MakeImage(int32_t w, int32_t h) {
-    ImageRec img{};
-    img.pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(w) * h));
-    for (int i = 0; i < w * h; ++i) img.pixels[i] = static_cast<uint8_t>(i % 5 == 0 ? 97 : i * 7);
-    img.info = static_cast<uint8_t*>(std::calloc(1, kImageInfoSize));
-    const int32_t fields[3] = {40, w, h};
-    std::memcpy(img.info, fields, sizeof fields);
-    img.info[12] = 1;
-    img.info[14] = 8;
-    img.pitch = w;
-    img.height = h;
-    return img;
-}
 
 void Setup() {
     BuildTrigTables();
