@@ -141,21 +141,32 @@ class WindowRun : public ::testing::Test {
     }
     void StartWindowManager() {
         if (!Installed("openbox")) GTEST_SKIP() << "openbox missing";
-        wm_ = fork();
-        if (wm_ == 0) {
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        // It names its check window on the root early in its start; a window mapped before it manages
-        // windows can wait for ever for its map, so give it a moment more.
-        for (int i = 0; i < 100; ++i) {
-            if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) {
-                std::this_thread::sleep_for(500ms);
-                return;
+        // A loaded machine (a sanitizer suite beside it) can keep openbox from its first window for
+        // many seconds, and now and then it gives up on a slow server: wait by the clock, try again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_ = fork();
+            if (wm_ == 0) {
+                freopen("/dev/null", "w", stdout);
+                freopen("/dev/null", "w", stderr);
+                execlp("openbox", "openbox", static_cast<char*>(nullptr));
+                _exit(127);
             }
-            std::this_thread::sleep_for(50ms);
+            // It names its check window on the root early in its start; a window mapped before it
+            // manages windows can wait for ever for its map, so give it a moment more.
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (Capture("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) {
+                    std::this_thread::sleep_for(500ms);
+                    return;
+                }
+                if (waitpid(wm_, nullptr, WNOHANG) != 0) break;
+                std::this_thread::sleep_for(50ms);
+            }
+            if (waitpid(wm_, nullptr, WNOHANG) == 0) {
+                kill(wm_, SIGTERM);
+                waitpid(wm_, nullptr, 0);
+            }
+            wm_ = -1;
         }
         FAIL() << "openbox did not start";
     }
