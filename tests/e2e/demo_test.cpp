@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <regex>
-#include <sstream>
 
 #include "content/bmp_writer.h"
 #include "content/map_asm.h"
@@ -63,14 +62,6 @@ TEST(DemoContent, MapsAssembleWithoutWarnings) {
             return !names->empty();
         };
         EXPECT_TRUE(AssembleMap(text, &bytes, &errors, &warnings, load));
-        // The demo's stages cancel their speed delays with background steps; kept as they play.
-        std::erase_if(warnings, [&](const MapAsmMessage& w) {
-            std::string line;
-            std::istringstream lines(text);
-            for (int i = 0; i < w.line; ++i) std::getline(lines, line);
-            return w.text.find("background step cancels the delay") != std::string::npos &&
-                   line.find(" speed bgstep=") != std::string::npos;
-        });
         EXPECT_EQ(bytes, ReadBytes(Game() / "Data" / (fs::path(rel).stem().string() + ".mpt")));
         EXPECT_TRUE(errors.empty() && warnings.empty())
             << (errors.empty() ? warnings : errors).front().line << ": "
