@@ -515,6 +515,7 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
     FrameTable table;
     std::string tableName;
     int tableLine = 0;
+    bool tableRead = false;  // a table that failed is reported once, not at every frame from it
 
     for (const Line& l : lines) {
         const std::vector<std::string>& t = l.tokens;
@@ -567,13 +568,11 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
                 continue;
             }
             std::vector<std::string> why;
-            if (!loadFrames || !loadFrames(Unquote(t[1]), &table, &why)) {
-                if (why.empty()) fail(l.number, "cannot read the frame table " + t[1]);
-                res.errors.insert(res.errors.end(), why.begin(), why.end());
-                continue;
-            }
             tableName = Unquote(t[1]);
             tableLine = l.number;
+            tableRead = loadFrames && loadFrames(tableName, &table, &why);
+            if (!tableRead && why.empty()) fail(l.number, "cannot read the frame table " + t[1]);
+            res.errors.insert(res.errors.end(), why.begin(), why.end());
         } else if (kw == "frame" && (t.size() == 3 || t.size() == 4)) {
             // A frame by its sprite's name in the frame table.
             if (!ParseInt(t[1], &n) || n < 0 || n >= kFrameCount) {
@@ -587,6 +586,7 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
                                    "' from a frame table, but no frames line comes before it");
                 continue;
             }
+            if (!tableRead) continue;
             if (found == table.index.end()) {
                 fail(l.number, "'" + t.back() + "' is not in the frame table \"" + tableName + "\"");
                 continue;
@@ -753,9 +753,9 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
 
     // The table knows its sheet: a script without a sheet line takes it, one naming another is wrong.
     const size_t sheetLen = strnlen(image->sheetName, kSheetNameMax);
-    if (tableLine && sheetLen == 0 && table.sheet.size() <= static_cast<size_t>(kSheetNameMax))
+    if (tableRead && sheetLen == 0 && table.sheet.size() <= static_cast<size_t>(kSheetNameMax))
         std::memcpy(image->sheetName, table.sheet.data(), table.sheet.size());
-    else if (tableLine && std::string(image->sheetName, sheetLen) != table.sheet)
+    else if (tableRead && std::string(image->sheetName, sheetLen) != table.sheet)
         fail(tableLine, "the frame table \"" + tableName + "\" is for the sheet \"" + table.sheet +
                             "\", but the script draws from \"" + std::string(image->sheetName, sheetLen) +
                             "\"");

@@ -61,7 +61,7 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
                           const SpriteFileReader& read) {
     SheetPackResult res;
     int64_t sheetW = 0, sheetH = 0;
-    int sizeLine = 0;
+    int sizeLine = 0;  // the size line, even one in error
     std::vector<Piece> pieces;
     std::map<std::string, int> seen;  // sprite name -> its line
     ListLines lines(text, listName, &res.errors);
@@ -71,14 +71,15 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
             if (sizeLine) {
                 lines.Fail(number,
                            "the size is given twice (first at line " + std::to_string(sizeLine) + ")");
-            } else if (w.size() != 3 || !ListNumber(w[1], 1, kMaxSide, &sheetW) ||
-                       !ListNumber(w[2], 1, kMaxSide, &sheetH)) {
+                continue;
+            }
+            sizeLine = number;
+            if (w.size() != 3 || !ListNumber(w[1], 1, kMaxSide, &sheetW) ||
+                !ListNumber(w[2], 1, kMaxSide, &sheetH)) {
                 lines.Fail(number, "size takes a width and a height, 1..16384 each");
             } else if (sheetW * sheetH > kMaxPngPixels) {
                 lines.Fail(number, "a sheet of " + w[1] + " x " + w[2] + " pixels is too large (at most " +
                                        std::to_string(kMaxPngPixels) + ")");
-            } else {
-                sizeLine = number;
             }
             continue;
         }
