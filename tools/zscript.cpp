@@ -4,8 +4,7 @@
 // checked against the sheet (its frame table's size, or the sheet itself when it lies beside the
 // script) and the sounds against the folders given by "--sounds DIR". A script's `frames` table is
 // read from the folder given by "--frames DIR", or from the script's own folder without it. Every
-// problem is printed as "file:line: message"; the exit status is
-// non-zero when there was any.
+// problem is printed as "file:line: message"; the exit status is non-zero when there was any.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
