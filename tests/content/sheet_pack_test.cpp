@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,12 @@ struct Files {
         };
     }
 };
+
+std::string Hex(const Rgb& c) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%02x%02x%02x", c.red, c.green, c.blue);
+    return s;
+}
 
 SheetPackResult Pack(const std::string& list, const Files& files) {
     return PackSheet(list, "t.sheet", kPalette.c, files.Reader());
@@ -164,9 +171,19 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
     std::vector<uint8_t> cut = SpritePng(8, 8, 2);
     cut.resize(cut.size() / 2);
     files.bytes["cut.png"] = cut;
+    {
+        // Saved by an editor that changed colour 5 of the table.
+        Picture8 off;
+        off.width = off.height = 2;
+        off.pixels = {5, 5, 5, 5};
+        std::memcpy(off.palette, kPalette.c, sizeof off.palette);
+        off.palette[5] = {1, 2, 3};
+        std::string why;
+        EXPECT_TRUE(EncodePng(off, &files.bytes["off.png"], &why)) << why;
+    }
     const struct {
         const char* list;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"sprite a \"a.png\"\n", "t.sheet:1: the list gives no sheet size (size W H)"},
         {"size 16 16\nsize 16 16\nsprite a \"a.png\"\n",
@@ -204,6 +221,9 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
         {"size 16 16\nsprite n \"none.png\"\n", "sprites/none.png: cannot read the file"},
         {"size 16 16\nsprite j \"junk.png\"\n", "sprites/junk.png: not a PNG file"},
         {"size 16 16\nsprite c \"cut.png\"\n", "sprites/cut.png: the file ends early"},
+        {"size 16 16\nsprite o \"off.png\"\n",
+         "sprites/off.png: pixel (0, 0) has colour index 5 #010203, but the game palette's colour 5 is #" +
+             Hex(kPalette.c[5]) + ": the image's colour table is not the game palette"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
