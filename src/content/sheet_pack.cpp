@@ -87,11 +87,16 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
             lines.Fail(number, "unknown statement '" + w[0] + "' (size or sprite)");
             continue;
         }
+        // Then an optional frame count and an optional "quantise", in that order.
         int64_t frames = 1;
-        if ((w.size() != 3 && w.size() != 4) || w[2].size() < 3 || w[2].front() != '"' ||
-            (w.size() == 4 && !ListNumber(w[3], 1, kMaxSide, &frames))) {
+        PngReadOptions options;
+        options.quantise = w.size() > 3 && w.back() == "quantise";
+        const size_t words = w.size() - (options.quantise ? 1 : 0);
+        if ((words != 3 && words != 4) || w[2].size() < 3 || w[2].front() != '"' ||
+            (words == 4 && !ListNumber(w[3], 1, kMaxSide, &frames))) {
             lines.Fail(number,
-                       "sprite takes a name, a quoted PNG file and an optional frame count (1..16384)");
+                       "sprite takes a name, a quoted PNG file, an optional frame count (1..16384) "
+                       "and an optional quantise");
             continue;
         }
         const std::string name = w[1], file = w[2].substr(1, w[2].size() - 2);
@@ -119,7 +124,7 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
         }
         Piece p{name, number, int(frames), {}};
         std::string why;
-        if (!DecodePng(bytes, palette, PngReadOptions{}, &p.picture, &why)) {
+        if (!DecodePng(bytes, palette, options, &p.picture, &why)) {
             res.errors.push_back(shown + ": " + why);
             continue;
         }

@@ -1,7 +1,9 @@
 // The sheet packer: a list of sprite PNGs laid into one sheet bitmap, with the frame table that
 // names their rectangles. The list text:
 //   size W H                  the sheet, 1..16384 each way
-//   sprite NAME "FILE.png" [N] a sprite, or a strip of N frames side by side (NAME.0 .. NAME.N-1)
+//   sprite NAME "FILE.png" [N] [quantise]
+//                             a sprite, or a strip of N frames side by side (NAME.0 .. NAME.N-1);
+//                             quantise: colours the palette lacks take the nearest one
 // '#' starts a comment. FILE is relative to the list's folder and may not climb out of it.
 // The packing depends on the sprites' sizes and the list order alone, so the same sources always
 // give the same bytes.

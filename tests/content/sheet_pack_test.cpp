@@ -4,6 +4,7 @@
 #include "content/sheet_pack.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,33 @@ std::vector<uint8_t> SpritePng(int w, int h, int seed) {
     std::string why;
     EXPECT_TRUE(EncodePng(p, &png, &why)) << why;
     return png;
+}
+
+// A 2x1 RGB PNG, as an editor saves a picture in true colour.
+std::vector<uint8_t> RgbPng(const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "fixture not written";
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t n) {
+            auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_bytep row = const_cast<png_bytep>(rgb.data());
+    png_write_rows(png, &row, 1);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 // Sprite files in memory, named as the lists name them; errors show them as "sprites/NAME".
@@ -162,6 +190,10 @@ TEST(SheetPack, TheSameSourcesGiveTheSameBytes) {
     }
 }
 
+const std::string kSpriteUsage =
+    "t.sheet:2: sprite takes a name, a quoted PNG file, an optional frame count (1..16384) and an optional "
+    "quantise";
+
 TEST(SheetPack, ListFaultsAreNamedByLine) {
     Files files;
     files.bytes["a.png"] = SpritePng(8, 8, 1);
@@ -205,10 +237,8 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
         {"size 16 16\nsprite a \"/tmp/a.png\"\n",
          "t.sheet:2: \"/tmp/a.png\" must be a relative path inside the list's folder (no '..', not "
          "absolute)"},
-        {"size 16 16\nsprite a a.png\n",
-         "t.sheet:2: sprite takes a name, a quoted PNG file and an optional frame count (1..16384)"},
-        {"size 16 16\nsprite a \"a.png\" 0\n",
-         "t.sheet:2: sprite takes a name, a quoted PNG file and an optional frame count (1..16384)"},
+        {"size 16 16\nsprite a a.png\n", kSpriteUsage},
+        {"size 16 16\nsprite a \"a.png\" 0\n", kSpriteUsage},
         {"size 16 16\nsprite a \"a.png\n", "t.sheet:2: unclosed quote"},
         {"size 16 16\nsheet \"a.png\"\n", "t.sheet:2: unknown statement 'sheet' (size or sprite)"},
         {"size 16 16\nsprite s \"strip.png\" 3\n",
@@ -232,6 +262,25 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
         EXPECT_EQ(r.errors[0], c.error);
         EXPECT_TRUE(r.sheet.pixels.empty());
     }
+}
+
+// A true-colour sprite takes the palette's colours; one the palette lacks is named, unless the list
+// lets that sprite take the nearest colour.
+TEST(SheetPack, TrueColourSpritesAndQuantising) {
+    Files files;
+    const Rgb& white = kPalette.c[216];
+    files.bytes["rgb.png"] = RgbPng({white.red, white.green, white.blue, 250, 128, 1});
+    SheetPackResult r = Pack("size 4 4\nsprite s \"rgb.png\"\n", files);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "sprites/rgb.png: pixel (1, 0) has colour #fa8001, which the game palette lacks");
+    r = Pack("size 4 4\nsprite s \"rgb.png\" quantise\n", files);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_EQ(r.sheet.pixels[0], 216);
+    const Rgb& near = kPalette.c[r.sheet.pixels[1]];
+    EXPECT_TRUE(near.red == 255 && near.green == 153 && near.blue == 0) << int(r.sheet.pixels[1]);
+    r = Pack("size 4 4\nsprite s \"rgb.png\" 2 quantise\n", files);
+    ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+    EXPECT_EQ(r.table.frames.size(), 2u);
 }
 
 // A frame table as the packer writes it, and the script that takes its frames by name.
