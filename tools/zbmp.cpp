@@ -152,6 +152,10 @@ int PackToSheet(int argc, char** argv) {
     SheetPackResult r = PackSheet(text, list, palette, read);
     for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!r.errors.empty()) return 1;
+    if ((r.sheet.width % 4) != 0)
+        std::fprintf(stderr,
+                     "%s:0: warning: width %d is not a multiple of 4; other programs read the rows padded\n",
+                     list.c_str(), r.sheet.width);
     r.table.sheet = std::filesystem::path(out).filename().string();
     std::vector<uint8_t> file = WriteBmp8(r.sheet);
     if (EndsWith(out, ".hcs")) file = WrapHcs(file);
