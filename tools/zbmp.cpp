@@ -8,6 +8,8 @@
 //   zbmp png SOURCE.png OUT.bmp|OUT.hcs --palette PALETTE [--quantise] [--wrap N]
 //                                          PNG art in the game palette -> 8-bit bitmap
 //   zbmp export IN.bmp|IN.hcs OUT.png      bitmap -> indexed PNG (`png` turns it back into the same file)
+//   zbmp pack LIST OUT.bmp OUT.frames --palette PALETTE
+//                                          sprite PNGs of a list -> one packed sheet and its frame table
 // Errors are printed as "file:line: message"; the exit code is 1 on content errors, 2 on usage.
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "content/interface_parts.h"
 #include "content/parts_table_format.h"
 #include "content/png_image.h"
+#include "content/sheet_pack.h"
 #include "tool_files.h"
 
 namespace {
@@ -47,7 +50,8 @@ int Usage() {
                  "       zbmp dump-art IN.bmp|IN.hcs [OUT.txt]\n"
                  "       zbmp dump-parts IN.gpt [OUT.txt]\n"
                  "       zbmp png SOURCE.png OUT.bmp|OUT.hcs --palette PALETTE [--quantise] [--wrap N]\n"
-                 "       zbmp export IN.bmp|IN.hcs OUT.png\n");
+                 "       zbmp export IN.bmp|IN.hcs OUT.png\n"
+                 "       zbmp pack LIST OUT.bmp|OUT.hcs OUT.frames --palette PALETTE\n");
     return 2;
 }
 
@@ -127,11 +131,52 @@ int PngToBitmap(int argc, char** argv) {
     return 0;
 }
 
+// zbmp pack: the sprites a list names, packed into one sheet, and the frame table the scripts take
+// their rectangles from. Nothing is written unless the whole list is good.
+int PackToSheet(int argc, char** argv) {
+    if (argc != 7 || std::string(argv[5]) != "--palette") return Usage();
+    const std::string list = argv[2], out = argv[3], tableOut = argv[4];
+    Rgb palette[256] = {};
+    if (!LoadPalette(argv[6], palette)) return 1;
+    std::string text;
+    if (!ReadWholeFile(list, &text)) {
+        std::fprintf(stderr, "%s:0: cannot read the file\n", list.c_str());
+        return 1;
+    }
+    const std::filesystem::path dir = std::filesystem::path(list).parent_path();
+    const SpriteFileReader read = [&](const std::string& file, std::vector<uint8_t>* bytes,
+                                      std::string* shown) {
+        *shown = (dir / file).string();
+        return ReadWholeFile(*shown, bytes);
+    };
+    SheetPackResult r = PackSheet(text, list, palette, read);
+    for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    if (!r.errors.empty()) return 1;
+    if ((r.sheet.width % 4) != 0)
+        std::fprintf(stderr,
+                     "%s:0: warning: width %d is not a multiple of 4; other programs read the rows padded\n",
+                     list.c_str(), r.sheet.width);
+    r.table.sheet = std::filesystem::path(out).filename().string();
+    std::vector<uint8_t> file = WriteBmp8(r.sheet);
+    if (EndsWith(out, ".hcs")) file = WrapHcs(file);
+    const std::string table = FrameTableText(r.table, std::filesystem::path(list).filename().string());
+    if (!WriteAll(out, std::string(file.begin(), file.end()))) {
+        std::fprintf(stderr, "%s: cannot write the file\n", out.c_str());
+        return 1;
+    }
+    if (!WriteAll(tableOut, table)) {
+        std::fprintf(stderr, "%s: cannot write the file\n", tableOut.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     if (std::string(argv[1]) == "png") return PngToBitmap(argc, argv);
+    if (std::string(argv[1]) == "pack") return PackToSheet(argc, argv);
     const std::string cmd = argv[1], in = argv[2], out = argc > 3 ? argv[3] : "";
     const bool interface = argc == 5 && cmd == "parts" && std::string(argv[4]) == "--interface";
     if (argc > 4 && !interface) return Usage();

@@ -1,9 +1,10 @@
 // zscript: the script tool. "assemble IN.txt OUT.spt" builds a script file from its text form,
 // "disassemble IN.spt [OUT.txt]" writes the text form (to stdout without OUT), "lint IN" reports
 // what the game would only trip over at run time, for a text or a binary file, with the frames
-// checked against the sheet when it lies beside the script and the sounds against the folders
-// given by "--sounds DIR". Every problem is printed as "file:line: message"; the exit status is
-// non-zero when there was any.
+// checked against the sheet (its frame table's size, or the sheet itself when it lies beside the
+// script) and the sounds against the folders given by "--sounds DIR". A script's `frames` table is
+// read from the folder given by "--frames DIR", or from the script's own folder without it. Every
+// problem is printed as "file:line: message"; the exit status is non-zero when there was any.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -72,10 +73,25 @@ bool FindSheet(const std::string& script, const char* name, size_t cap, int64_t*
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: zscript assemble IN.txt OUT.spt\n"
+                 "usage: zscript assemble IN.txt OUT.spt [--frames DIR]\n"
                  "       zscript disassemble IN.spt [OUT.txt]\n"
-                 "       zscript lint IN.txt|IN.spt [--sounds DIR]...\n");
+                 "       zscript lint IN.txt|IN.spt [--sounds DIR]... [--frames DIR]\n");
     return 2;
+}
+
+// Reads the tables of `frames` lines from `dir`; `last` keeps the one read, for its sheet's size.
+FrameTableLoader TablesIn(const std::filesystem::path& dir, FrameTable* last) {
+    return [dir, last](const std::string& name, FrameTable* table, std::vector<std::string>* errors) {
+        const std::string path = (dir / name).string();
+        std::string text;
+        if (!ReadWholeFile(path, &text)) {
+            errors->push_back(path + ": cannot read the frame table");
+            return false;
+        }
+        if (!ParseFrameTable(text, path, table, errors)) return false;
+        *last = *table;
+        return true;
+    };
 }
 
 }  // namespace
@@ -88,8 +104,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s:0: cannot read file\n", in.c_str());
         return 1;
     }
-    if (cmd == "assemble" && argc == 4) {
-        ScriptAsmResult r = AssembleScript(data, in);
+    // Options after the file names: --frames DIR (assemble, lint) and --sounds DIR (lint, repeatable).
+    std::filesystem::path framesDir = std::filesystem::path(in).parent_path();
+    std::vector<std::filesystem::path> soundDirs;
+    const int names = cmd == "assemble" ? 4 : cmd == "disassemble" ? argc : 3;
+    if (argc < names) return Usage();
+    for (int k = names; k < argc; k += 2) {
+        if (k + 1 >= argc) return Usage();
+        if (std::strcmp(argv[k], "--frames") == 0)
+            framesDir = argv[k + 1];
+        else if (std::strcmp(argv[k], "--sounds") == 0 && cmd == "lint")
+            soundDirs.emplace_back(argv[k + 1]);
+        else
+            return Usage();
+    }
+    FrameTable table;
+    const FrameTableLoader loadFrames = TablesIn(framesDir, &table);
+    if (cmd == "assemble") {
+        ScriptAsmResult r = AssembleScript(data, in, loadFrames);
         for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
         if (!r.errors.empty()) return 1;
         if (!WriteWholeFile(argv[3], r.file.data(), r.file.size())) {
@@ -115,12 +147,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (cmd == "lint" && argc >= 3 && argc % 2 == 1) {
-        std::vector<std::filesystem::path> soundDirs;
-        for (int k = 3; k < argc; k += 2) {
-            if (std::strcmp(argv[k], "--sounds") != 0) return Usage();
-            soundDirs.emplace_back(argv[k + 1]);
-        }
+    if (cmd == "lint") {
         auto image = std::make_unique<ScriptImage>();
         std::vector<std::string> problems;
         std::vector<int> lines, frames, sounds;
@@ -139,7 +166,7 @@ int main(int argc, char** argv) {
                 problems.push_back(in + ":0: file is " + std::to_string(data.size()) + " bytes, not " +
                                    std::to_string(kScriptFileSize));
         } else {
-            ScriptAsmResult r = AssembleScript(data, in);
+            ScriptAsmResult r = AssembleScript(data, in, loadFrames);
             if (!r.errors.empty()) {
                 for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
                 return 1;
@@ -150,8 +177,8 @@ int main(int argc, char** argv) {
             sounds = r.soundLine;
         }
         for (const std::string& p : LintScript(*image, in, binary ? nullptr : &lines)) problems.push_back(p);
-        int64_t width = 0, height = 0;
-        if (FindSheet(in, image->sheetName, sizeof image->sheetName, &width, &height))
+        int64_t width = table.width, height = table.height;
+        if (width > 0 || FindSheet(in, image->sheetName, sizeof image->sheetName, &width, &height))
             for (const std::string& p :
                  LintFramesInSheet(*image, in, binary ? nullptr : &frames, width, height))
                 problems.push_back(p);

@@ -3,14 +3,15 @@
 # `outputs`.
 set(demo_src ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# Sprite sheets (data/) and backgrounds (Data/). A background's PNG is its 2400-row loop; the
-# bitmap starts with a copy of the loop's first 240 rows so the game's background draw wraps.
-zelvane_picture(${game}/data/Jiki.bmp ${demo_src}/player/Jiki.png)
+# Sprite sheets (data/), packed from each folder's sprites/ by its NAME.sheet list, and backgrounds
+# (Data/). A background's PNG is its 2400-row loop; the bitmap starts with a copy of the loop's first
+# 240 rows so the game's background draw wraps.
+zelvane_sheet(${game}/data/Jiki.bmp ${demo_src}/player/Jiki.sheet)
 foreach(stage Stage1:stage1 Stage2:stage2 Stage3:stage3 EndStage:endstage)
   string(REPLACE ":" ";" parts ${stage})
   list(GET parts 0 name)
   list(GET parts 1 folder)
-  zelvane_picture(${game}/data/${name}.bmp ${demo_src}/${folder}/${name}.png)
+  zelvane_sheet(${game}/data/${name}.bmp ${demo_src}/${folder}/${name}.sheet)
   zelvane_picture(${game}/Data/${name}Bg.bmp ${demo_src}/${folder}/${name}Bg.png --wrap 240)
 endforeach()
 

@@ -425,9 +425,13 @@ std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
     return names;
 }
 
+static ScriptAsmResult Assemble(const std::string& text, const std::string& fileName,
+                                const FrameTableLoader& loadFrames, bool skipFrameTables);
+
 std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
     std::set<int32_t> empty;
-    const ScriptAsmResult r = AssembleScript(text, "");
+    // Which routines hold commands does not depend on the frames, so their tables are not needed.
+    const ScriptAsmResult r = Assemble(text, "", {}, true);
     if (!r.errors.empty() || r.file.size() != static_cast<size_t>(kScriptFileSize)) return empty;
     auto img = std::make_unique<ScriptImage>();
     std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
@@ -436,7 +440,13 @@ std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
     return empty;
 }
 
-ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
+ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName,
+                               const FrameTableLoader& loadFrames) {
+    return Assemble(text, fileName, loadFrames, false);
+}
+
+static ScriptAsmResult Assemble(const std::string& text, const std::string& fileName,
+                                const FrameTableLoader& loadFrames, bool skipFrameTables) {
     ScriptAsmResult res;
     auto image = std::make_unique<ScriptImage>();
     std::memset(static_cast<void*>(image.get()), 0, sizeof(ScriptImage));
@@ -502,6 +512,10 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
         std::vector<uint8_t> bytes;
     };
     std::vector<Patch> patches;
+    FrameTable table;
+    std::string tableName;
+    int tableLine = 0;
+    bool tableRead = false;  // a table that failed is reported once, not at every frame from it
 
     for (const Line& l : lines) {
         const std::vector<std::string>& t = l.tokens;
@@ -543,6 +557,46 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
                 continue;
             }
             soundCount = n;
+        } else if (kw == "frames") {
+            if (t.size() != 2 || !IsQuoted(t[1]) || !IsInsideFolder(Unquote(t[1]))) {
+                fail(l.number, "frames takes one quoted file name, a relative path without '..'");
+                continue;
+            }
+            if (skipFrameTables) continue;
+            if (tableLine) {
+                fail(l.number, "a second frames line: a script draws from one sheet");
+                continue;
+            }
+            std::vector<std::string> why;
+            tableName = Unquote(t[1]);
+            tableLine = l.number;
+            tableRead = loadFrames && loadFrames(tableName, &table, &why);
+            if (!tableRead && why.empty()) fail(l.number, "cannot read the frame table " + t[1]);
+            res.errors.insert(res.errors.end(), why.begin(), why.end());
+        } else if (kw == "frame" && (t.size() == 3 || t.size() == 4)) {
+            // A frame by its sprite's name in the frame table.
+            if (!ParseInt(t[1], &n) || n < 0 || n >= kFrameCount) {
+                fail(l.number, "frame number outside 0..999");
+                continue;
+            }
+            if (skipFrameTables) continue;
+            const auto found = table.index.find(t.back());
+            if (!tableLine) {
+                fail(l.number, "frame " + std::to_string(n) + " takes '" + t.back() +
+                                   "' from a frame table, but no frames line comes before it");
+                continue;
+            }
+            if (!tableRead) continue;
+            if (found == table.index.end()) {
+                fail(l.number, "'" + t.back() + "' is not in the frame table \"" + tableName + "\"");
+                continue;
+            }
+            const FrameRect& r = table.frames[found->second].second;
+            image->frames[n].srcX = r.x;
+            image->frames[n].srcY = r.y;
+            image->frames[n].width = r.width;
+            image->frames[n].height = r.height;
+            res.frameLine[n] = l.number;
         } else if (kw == "frame") {
             size_t first = t.size() == 7 ? 3 : 2;
             int64_t v[4];
@@ -696,6 +750,15 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
     }
     if (soundCount < 0) soundCount = maxSound + 1;
     image->soundCount = static_cast<int32_t>(soundCount);
+
+    // The table knows its sheet: a script without a sheet line takes it, one naming another is wrong.
+    const size_t sheetLen = strnlen(image->sheetName, kSheetNameMax);
+    if (tableRead && sheetLen == 0 && table.sheet.size() <= static_cast<size_t>(kSheetNameMax))
+        std::memcpy(image->sheetName, table.sheet.data(), table.sheet.size());
+    else if (tableRead && std::string(image->sheetName, sheetLen) != table.sheet)
+        fail(tableLine, "the frame table \"" + tableName + "\" is for the sheet \"" + table.sheet +
+                            "\", but the script draws from \"" + std::string(image->sheetName, sheetLen) +
+                            "\"");
 
     uint8_t* bytes = reinterpret_cast<uint8_t*>(image.get());
     for (const Patch& p : patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());

@@ -5,11 +5,13 @@
 // of full length with the right magic.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "content/frame_table.h"
 #include "content/script_image.h"
 
 struct ScriptAsmResult {
@@ -29,7 +31,14 @@ std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text);
 // its own build reports that).
 std::set<int32_t> ScriptEmptyRoutines(const std::string& text);
 
-ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName);
+// Finds the frame table a `frames "NAME"` line names. False when there is none or it is broken, with
+// `errors` saying why ("file:line: message"; none: the table could not be read).
+using FrameTableLoader =
+    std::function<bool(const std::string& name, FrameTable* table, std::vector<std::string>* errors)>;
+
+// Without `loadFrames`, a `frames` line is an error.
+ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName,
+                               const FrameTableLoader& loadFrames = {});
 
 // Text of a script file (magic + image). False, with a message, for a file that is not one.
 bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std::string* error);

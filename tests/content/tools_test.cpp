@@ -168,4 +168,59 @@ TEST(ContentTools, LintFramesAgainstTheSheetAndPlacementsOfEmptyRoutines) {
     fs::remove_all(dir);
 }
 
+// The packed-sheet path as the build runs it: `zbmp pack` writes the sheet and its frame table (or,
+// for a bad list, nothing), `zscript` reads the table from the --frames folder (beside the script
+// without it), the lint checks frames against the table's sheet, and a map still sees which
+// routines of such a script are empty.
+TEST(ContentTools, PackedSheetsThroughPackAssembleLintAndMap) {
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_pack_test_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "src/sprites");
+    fs::create_directories(dir / "frames");
+    fs::create_directories(dir / "out");
+    const std::string d = dir.string() + "/";
+    const std::string palette = std::string(ZELVANE_SOURCE_DIR) + "/content/interface/palette.txt";
+    Write(dir / "dot.txt", "size 8 4\npalette " + palette + "\nfill 5\n");
+    ASSERT_EQ(Tool("zbmp art " + d + "dot.txt " + d + "dot.bmp").status, 0);
+    ASSERT_EQ(Tool("zbmp export " + d + "dot.bmp " + d + "src/sprites/dot.png").status, 0);
+    Write(dir / "src/S.sheet", "size 16 8\nsprite dot \"sprites/dot.png\" 2\n");
+    const std::string pack =
+        "zbmp pack " + d + "src/S.sheet " + d + "out/S.bmp " + d + "frames/S.frames --palette " + palette;
+    ASSERT_EQ(Tool(pack).status, 0) << Tool(pack).err;
+    EXPECT_EQ(Read(dir / "frames/S.frames"),
+              "# The frames of S.bmp, packed from S.sheet by zbmp pack.\nsheet \"S.bmp\" 16 8\n"
+              "dot.0 0 0 4 4\ndot.1 4 0 4 4\n");
+    EXPECT_EQ(Tool(pack + " --quantise").status, 2);  // usage
+
+    const std::string script = d + "src/s.script";
+    Write(dir / "src/s.script",
+          "sheet \"S.bmp\"\nframes \"S.frames\"\nframe 0 dot.1\nframe 1 12 4 8 8\n"
+          "routine 1\n Look sprite=0\n Look sprite=1\nroutine 2\n");
+    const std::string frames = " --frames " + d + "frames";
+    EXPECT_EQ(Tool("zscript assemble " + script + " " + d + "out/s.spt" + frames).status, 0);
+    ToolRun r = Tool("zscript assemble " + script + " " + d + "out/t.spt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, d + "src/S.frames: cannot read the frame table\n");
+    EXPECT_FALSE(fs::exists(dir / "out/t.spt"));
+    // The sheet's size comes from its table: nothing lies beside the script.
+    r = Tool("zscript lint " + script + frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, script + ":4: frame 1 (12,4 8x8) reaches outside the 16x8 sheet\n");
+
+    Write(dir / "src/m.map", "script \"s.script\"\n0 place routine=2 x=1 y=2\n");
+    r = Tool("zmap asm " + d + "src/m.map " + d + "out/m.mpt");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("m.map:2: routine 2 of s.script has no commands"), std::string::npos) << r.err;
+
+    // A bad list writes neither file.
+    Write(dir / "src/bad.sheet", "size 4 4\nsprite dot \"sprites/dot.png\"\n");
+    r = Tool("zbmp pack " + d + "src/bad.sheet " + d + "out/B.bmp " + d + "frames/B.frames --palette " +
+             palette);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, d + "src/bad.sheet:2: sprite 'dot' (8x4) is larger than the 4x4 sheet\n");
+    EXPECT_FALSE(fs::exists(dir / "out/B.bmp"));
+    EXPECT_FALSE(fs::exists(dir / "frames/B.frames"));
+    fs::remove_all(dir);
+}
+
 }  // namespace

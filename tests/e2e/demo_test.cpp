@@ -37,12 +37,21 @@ TEST(DemoContent, ScriptsAssembleAndLintClean) {
     for (const char* rel : {"player/Jiki.script", "stage1/Stage1Emy.script", "stage2/Stage2Emy.script",
                             "stage3/Stage3Emy.script", "endstage/EndStage.script"}) {
         SCOPED_TRACE(rel);
-        ScriptAsmResult r = AssembleScript(Text(Source(rel)), rel);
+        // The frames come from the tables the build packed with the sheets.
+        FrameTable table;
+        const FrameTableLoader load = [&](const std::string& name, FrameTable* t,
+                                          std::vector<std::string>* e) {
+            const fs::path path = fs::path(ZELVANE_BUILD_DIR) / "content/frames" / name;
+            return ParseFrameTable(Text(path), path.string(), t, e) && (table = *t, true);
+        };
+        ScriptAsmResult r = AssembleScript(Text(Source(rel)), rel, load);
         ASSERT_TRUE(r.errors.empty()) << r.errors.front();
         ScriptImage image;
         std::memcpy(&image, r.file.data() + 4, sizeof image);
         std::vector<std::string> lint = LintScript(image, rel, &r.commandLine);
         EXPECT_TRUE(lint.empty()) << lint.front();
+        lint = LintFramesInSheet(image, rel, &r.frameLine, table.width, table.height);
+        EXPECT_TRUE(table.width > 0 && lint.empty()) << (lint.empty() ? "no table" : lint.front());
     }
 }
 

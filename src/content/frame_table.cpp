@@ -1,0 +1,136 @@
+// The frame table text: a heading line for the sheet, then one rectangle per line.
+#include "content/frame_table.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr int64_t kMaxSide = 16384;  // the bitmap tools' limit
+
+bool SplitLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        const char ch = line[i];
+        if (ch == ' ' || ch == '\t' || ch == '\r') {
+            ++i;
+        } else if (ch == '#') {
+            break;
+        } else if (ch == '"') {
+            const size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) return *error = "unclosed quote", false;
+            words->push_back(line.substr(i, close + 1 - i));
+            i = close + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '#' && line[end] != '"')
+                ++end;
+            words->push_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return true;
+}
+
+// NAME or NAME.N: a sprite, or frame N of a strip.
+bool IsFrameName(const std::string& s) {
+    const size_t dot = s.find('.');
+    if (dot == std::string::npos) return IsSpriteName(s);
+    int n;
+    return IsSpriteName(s.substr(0, dot)) && ListNumber(s.substr(dot + 1), 0, kMaxSide, &n) &&
+           (s.size() == dot + 2 || s[dot + 1] != '0');
+}
+
+}  // namespace
+
+bool IsInsideFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part.empty() || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsSpriteName(const std::string& s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    for (char ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
+    return true;
+}
+
+bool ListLines::Next(int* number, std::vector<std::string>* words) {
+    while (pos_ < text_.size()) {
+        size_t nl = text_.find('\n', pos_);
+        if (nl == std::string::npos) nl = text_.size();
+        *number = ++count_;
+        words->clear();
+        std::string error;
+        const bool ok = SplitLine(text_.substr(pos_, nl - pos_), words, &error);
+        pos_ = nl + 1;
+        if (!ok) Fail(*number, error);
+        if (ok && !words->empty()) return true;
+    }
+    return false;
+}
+
+bool ParseFrameTable(const std::string& text, const std::string& fileName, FrameTable* out,
+                     std::vector<std::string>* errors) {
+    *out = FrameTable{};
+    const size_t before = errors->size();
+    bool haveSheet = false;
+    ListLines lines(text, fileName, errors);
+    std::vector<std::string> w;
+    for (int number; lines.Next(&number, &w);) {
+        if (w[0] == "sheet") {
+            if (haveSheet) {
+                lines.Fail(number, "the sheet is named twice");
+                continue;
+            }
+            if (w.size() != 4 || w[1].size() < 3 || w[1].front() != '"' ||
+                !ListNumber(w[2], 1, kMaxSide, &out->width) || !ListNumber(w[3], 1, kMaxSide, &out->height)) {
+                lines.Fail(number, "sheet takes a quoted file name, a width and a height (1..16384)");
+                continue;
+            }
+            out->sheet = w[1].substr(1, w[1].size() - 2);
+            haveSheet = true;
+            continue;
+        }
+        if (!haveSheet) {
+            lines.Fail(number, "the table must start with its sheet line");
+            return false;
+        }
+        FrameRect r;
+        if (w.size() != 5 || !IsFrameName(w[0]) || !ListNumber(w[1], 0, kMaxSide, &r.x) ||
+            !ListNumber(w[2], 0, kMaxSide, &r.y) || !ListNumber(w[3], 1, kMaxSide, &r.width) ||
+            !ListNumber(w[4], 1, kMaxSide, &r.height)) {
+            lines.Fail(number, "a frame is a name and x y width height");
+            continue;
+        }
+        if (r.x + r.width > out->width || r.y + r.height > out->height) {
+            lines.Fail(number, "frame '" + w[0] + "' reaches outside the " + std::to_string(out->width) +
+                                   "x" + std::to_string(out->height) + " sheet");
+            continue;
+        }
+        if (!out->index.emplace(w[0], out->frames.size()).second) {
+            lines.Fail(number, "frame '" + w[0] + "' is named twice");
+            continue;
+        }
+        out->frames.emplace_back(w[0], r);
+    }
+    if (!haveSheet && errors->size() == before) lines.Fail(lines.Count(), "the table names no sheet");
+    return errors->size() == before;
+}
+
+std::string FrameTableText(const FrameTable& t, const std::string& source) {
+    std::string out = "# The frames of " + t.sheet + ", packed from " + source + " by zbmp pack.\n";
+    out += "sheet \"" + t.sheet + "\" " + std::to_string(t.width) + " " + std::to_string(t.height) + "\n";
+    for (const auto& [name, r] : t.frames)
+        out += name + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
+               " " + std::to_string(r.height) + "\n";
+    return out;
+}
