@@ -243,7 +243,7 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
     EXPECT_EQ(m[1], "4404");
-    EXPECT_EQ(m[2], "score 142630, hash 419bc2222c8ce819")
+    EXPECT_EQ(m[2], "score 142630, hash 9d3c052e9140c020")
         << "score 142630 is stage 1 cleared without a death, with its bonus";
 
     game_content::GameRunResult v =

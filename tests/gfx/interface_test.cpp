@@ -171,6 +171,46 @@ TEST_F(Loaded, PartsFitWhereTheScreensPutThem) {
         EXPECT_LE(Part(n).width, 320) << n;
 }
 
+TEST_F(Loaded, TextDrawnAtFixedPlacesSitsOnCalmArt) {
+    // The version line (top rows), the maker notice (bottom rows) and the key prompt (bottom-right
+    // corner, half on the right panel in a game) are light text drawn over the title picture; bright
+    // art under them would swallow it.
+    const PartRec& title = Part(kPartTitlePicture);
+    auto brightest = [&](int x0, int y0, int x1, int y1) {
+        int most = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* c = ImageColour(sheet, sheet.pixels[(title.y + y) * sheet.pitch + title.x + x]);
+                most = std::max(most, (299 * c[2] + 587 * c[1] + 114 * c[0]) / 1000);
+            }
+        return most;
+    };
+    EXPECT_LE(brightest(0, 0, 320, 10), 100) << "under the version line";
+    EXPECT_LE(brightest(0, 228, 320, 240), 100) << "under the maker notice";
+    const PartRec& prompt = Part(kPartKeyPrompt);
+    EXPECT_LE(brightest(280, 240 - prompt.height, 320, 240), 100) << "under the key prompt on the panel";
+}
+
+TEST_F(Loaded, TitlePictureShowsTheKeyPromptBelowTheMenus) {
+    // The hint must lie below the title menu's last item and inside the field, which a game covers
+    // with its stage, so that it shows on the title only.
+    const PartRec& title = Part(kPartTitlePicture);
+    const PartRec& prompt = Part(kPartKeyPrompt);
+    auto at = [&](int x, int y) {
+        for (int py = 0; py < prompt.height; ++py)
+            for (int px = 0; px < prompt.width; ++px) {
+                const uint8_t v = sheet.pixels[(prompt.y + py) * sheet.pitch + prompt.x + px];
+                if (v != 97 && v != sheet.pixels[(title.y + y + py) * sheet.pitch + title.x + x + px])
+                    return false;
+            }
+        return true;
+    };
+    bool found = false;
+    for (int y = 160 + Part(kPartQuit).height; y + prompt.height <= 240 && !found; ++y)
+        for (int x = 40; x + prompt.width <= 280 && !found; ++x) found = at(x, y);
+    EXPECT_TRUE(found);
+}
+
 TEST_F(Loaded, GlyphsLineUpInText) {
     // Digits are drawn one row above letters; their parts start one row higher to match.
     const int letter = Part(kPartLetterA).height;
