@@ -153,8 +153,11 @@ TEST(SheetPack, LaysEverySpriteOnceInsideTheSheetWithItsOwnPixels) {
                           src.pixels[size_t(y * at.width + x)]);
             }
     }
-    for (size_t i = 0; i < owner.size(); ++i)
-        if (owner[i] < 0) EXPECT_EQ(r.sheet.pixels[i], kTransparentIndex);
+    for (size_t i = 0; i < owner.size(); ++i) {
+        if (owner[i] < 0) {
+            EXPECT_EQ(r.sheet.pixels[i], kTransparentIndex);
+        }
+    }
 }
 
 // The same sources give the same bytes: the library twice, and the build's own tool run on the

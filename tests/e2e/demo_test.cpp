@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <regex>
-#include <sstream>
 
 #include "content/bmp_writer.h"
 #include "content/map_asm.h"
@@ -39,12 +38,21 @@ TEST(DemoContent, ScriptsAssembleAndLintClean) {
     for (const char* rel : {"player/Jiki.script", "stage1/Stage1Emy.script", "stage2/Stage2Emy.script",
                             "stage3/Stage3Emy.script", "endstage/EndStage.script"}) {
         SCOPED_TRACE(rel);
-        ScriptAsmResult r = AssembleScript(Text(Source(rel)), rel);
+        // The frames come from the tables the build packed with the sheets.
+        FrameTable table;
+        const FrameTableLoader load = [&](const std::string& name, FrameTable* t,
+                                          std::vector<std::string>* e) {
+            const fs::path path = fs::path(ZELVANE_BUILD_DIR) / "content/frames" / name;
+            return ParseFrameTable(Text(path), path.string(), t, e) && (table = *t, true);
+        };
+        ScriptAsmResult r = AssembleScript(Text(Source(rel)), rel, load);
         ASSERT_TRUE(r.errors.empty()) << r.errors.front();
         ScriptImage image;
         std::memcpy(&image, r.file.data() + 4, sizeof image);
         std::vector<std::string> lint = LintScript(image, rel, &r.commandLine);
         EXPECT_TRUE(lint.empty()) << lint.front();
+        lint = LintFramesInSheet(image, rel, &r.frameLine, table.width, table.height);
+        EXPECT_TRUE(table.width > 0 && lint.empty()) << (lint.empty() ? "no table" : lint.front());
     }
 }
 
@@ -64,14 +72,6 @@ TEST(DemoContent, MapsAssembleWithoutWarnings) {
             return !names->empty();
         };
         EXPECT_TRUE(AssembleMap(text, &bytes, &errors, &warnings, load));
-        // The demo's stages cancel their speed delays with background steps; kept as they play.
-        std::erase_if(warnings, [&](const MapAsmMessage& w) {
-            std::string line;
-            std::istringstream lines(text);
-            for (int i = 0; i < w.line; ++i) std::getline(lines, line);
-            return w.text.find("background step cancels the delay") != std::string::npos &&
-                   line.find(" speed bgstep=") != std::string::npos;
-        });
         EXPECT_EQ(bytes, ReadBytes(Game() / "Data" / (fs::path(rel).stem().string() + ".mpt")));
         EXPECT_TRUE(errors.empty() && warnings.empty())
             << (errors.empty() ? warnings : errors).front().line << ": "
@@ -244,7 +244,7 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
     EXPECT_EQ(m[1], "4425");
-    EXPECT_EQ(m[2], "score 319390, hash c949075bca64217d")
+    EXPECT_EQ(m[2], "score 319390, hash 169ef3fd225f39ad")
         << "score 319390 is stage 1 cleared without a death (219,390 from shooting), with its bonus";
 
     game_content::GameRunResult v =
