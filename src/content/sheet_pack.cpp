@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int64_t kMaxSide = 16384;
+// Transparent columns and rows between frames: a scaled draw clipped at the field's edge can round
+// one pixel past its frame, which must find nothing there rather than a neighbour's pixels.
+constexpr int64_t kGap = 1;
 
 struct Piece {
     std::string name;
@@ -164,7 +167,9 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
     for (size_t k : order) {
         Piece& p = pieces[k];
         int64_t x, y;
-        if (!Place(&sky, sheetW, sheetH, p.picture.width, p.picture.height, &x, &y))
+        // Each piece takes its gap to the right and below; past the sheet's edge it costs nothing.
+        const int64_t w = p.picture.width + (p.frames - 1) * kGap;
+        if (!Place(&sky, sheetW + kGap, sheetH + kGap, w + kGap, p.picture.height + kGap, &x, &y))
             misfits.emplace_back(p.line, "sprite '" + p.name + "' (" + sizeOf(p.picture) +
                                              ") does not fit: the " + sheetSize + " is full");
         else
@@ -185,14 +190,15 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
     res.table.height = sheet.height;
     for (const Piece& p : pieces) {
         const Picture8& s = p.picture;
-        for (int32_t row = 0; row < s.height; ++row)
-            std::copy_n(s.pixels.begin() + long(row) * s.width, s.width,
-                        sheet.pixels.begin() + long(p.y + row) * sheet.width + p.x);
         const int32_t fw = s.width / p.frames;
         for (int f = 0; f < p.frames; ++f) {
+            const int32_t x = p.x + f * (fw + int32_t(kGap));
+            for (int32_t row = 0; row < s.height; ++row)
+                std::copy_n(s.pixels.begin() + long(row) * s.width + long(f) * fw, fw,
+                            sheet.pixels.begin() + long(p.y + row) * sheet.width + x);
             const std::string name = p.frames == 1 ? p.name : p.name + "." + std::to_string(f);
             res.table.index.emplace(name, res.table.frames.size());
-            res.table.frames.emplace_back(name, FrameRect{p.x + f * fw, p.y, fw, s.height});
+            res.table.frames.emplace_back(name, FrameRect{x, p.y, fw, s.height});
         }
     }
     return res;

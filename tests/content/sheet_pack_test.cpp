@@ -121,36 +121,41 @@ TEST(SheetPack, LaysEverySpriteOnceInsideTheSheetWithItsOwnPixels) {
     std::vector<std::string> names;
     for (const auto& [name, rect] : r.table.frames) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "boom.0", "boom.1", "boom.2"}));
-    // The strip's frames stand side by side in order, each a third of it.
+    // The strip's frames stand side by side in order, each a third of it, a transparent column apart.
     const FrameRect& b0 = r.table.frames[3].second;
     for (int f = 0; f < 3; ++f) {
         const FrameRect& bf = r.table.frames[size_t(3 + f)].second;
-        EXPECT_EQ(bf.x, b0.x + 4 * f);
+        EXPECT_EQ(bf.x, b0.x + 5 * f);
         EXPECT_EQ(bf.y, b0.y);
         EXPECT_EQ(bf.width, 4);
         EXPECT_EQ(bf.height, 4);
     }
-    // Each sprite's pixels where the table says, no two overlapping, transparent elsewhere.
+    // Each frame's pixels where the table says, none touching another (a scaled draw may round one
+    // pixel past its frame), transparent elsewhere.
     std::vector<int> owner(64 * 48, -1);
-    const std::pair<const char*, FrameRect> sprites[] = {{"a.png", r.table.frames[0].second},
-                                                         {"b.png", r.table.frames[1].second},
-                                                         {"c.png", r.table.frames[2].second},
-                                                         {"boom.png", {b0.x, b0.y, 12, 4}}};
-    for (int k = 0; k < 4; ++k) {
+    struct Expected {
+        const char* file;
+        int frame;  // its column in the file, in frame widths
+    };
+    const Expected sprites[] = {{"a.png", 0}, {"b.png", 0}, {"c.png", 0},
+                                {"boom.png", 0}, {"boom.png", 1}, {"boom.png", 2}};
+    for (int k = 0; k < 6; ++k) {
         Picture8 src;
         std::string why;
-        ASSERT_TRUE(DecodePng(files.bytes.at(sprites[k].first), kPalette.c, {}, &src, &why)) << why;
-        const FrameRect& at = sprites[k].second;
-        ASSERT_EQ(src.width, at.width);
+        ASSERT_TRUE(DecodePng(files.bytes.at(sprites[k].file), kPalette.c, {}, &src, &why)) << why;
+        const FrameRect& at = r.table.frames[size_t(k)].second;
         ASSERT_EQ(src.height, at.height);
         ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.width <= 64 && at.y + at.height <= 48);
         for (int y = 0; y < at.height; ++y)
             for (int x = 0; x < at.width; ++x) {
-                int& o = owner[size_t((at.y + y) * 64 + at.x + x)];
-                EXPECT_EQ(o, -1) << sprites[k].first << " overlaps another sprite";
-                o = k;
+                for (int ny = std::max(0, at.y + y - 1); ny <= std::min(47, at.y + y + 1); ++ny)
+                    for (int nx = std::max(0, at.x + x - 1); nx <= std::min(63, at.x + x + 1); ++nx) {
+                        const int o = owner[size_t(ny * 64 + nx)];
+                        EXPECT_TRUE(o < 0 || o == k) << sprites[k].file << " touches another frame";
+                    }
+                owner[size_t((at.y + y) * 64 + at.x + x)] = k;
                 EXPECT_EQ(r.sheet.pixels[size_t((at.y + y) * 64 + at.x + x)],
-                          src.pixels[size_t(y * at.width + x)]);
+                          src.pixels[size_t(y * src.width + sprites[k].frame * at.width + x)]);
             }
     }
     for (size_t i = 0; i < owner.size(); ++i) {
@@ -248,8 +253,8 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
          "t.sheet:2: \"strip.png\" is 10 pixels wide, which does not split into 3 frames"},
         {"size 32 32\nsprite w \"wide.png\"\n",
          "t.sheet:2: sprite 'w' (40x8) is larger than the 32x32 sheet"},
-        {"size 16 8\nsprite a \"a.png\"\nsprite b \"a.png\"\nsprite c \"a.png\"\n",
-         "t.sheet:4: sprite 'c' (8x8) does not fit: the 16x8 sheet is full"},
+        {"size 17 8\nsprite a \"a.png\"\nsprite b \"a.png\"\nsprite c \"a.png\"\n",
+         "t.sheet:4: sprite 'c' (8x8) does not fit: the 17x8 sheet is full"},
         // PNG faults come as the PNG reader reports them, under the file's name.
         {"size 16 16\nsprite n \"none.png\"\n", "sprites/none.png: cannot read the file"},
         {"size 16 16\nsprite j \"junk.png\"\n", "sprites/junk.png: not a PNG file"},

@@ -189,7 +189,7 @@ TEST(ContentTools, PackedSheetsThroughPackAssembleLintAndMap) {
     ASSERT_EQ(Tool(pack).status, 0) << Tool(pack).err;
     EXPECT_EQ(Read(dir / "frames/S.frames"),
               "# The frames of S.bmp, packed from S.sheet by zbmp pack.\nsheet \"S.bmp\" 16 8\n"
-              "dot.0 0 0 4 4\ndot.1 4 0 4 4\n");
+              "dot.0 0 0 4 4\ndot.1 5 0 4 4\n");
     EXPECT_EQ(Tool(pack + " --quantise").status, 2);  // usage
 
     const std::string script = d + "src/s.script";
