@@ -12,10 +12,9 @@
 
 #include "content/byte_order.h"
 #include "content/script_format.h"
+#include "content/script_operands.h"
 
 namespace {
-
-constexpr int32_t kReset = 999999999;
 
 struct Symbols {
     std::map<std::string, int32_t> routines, frames, sounds;
@@ -92,8 +91,8 @@ bool SplitCall(const std::string& s, std::string* name, std::vector<std::string>
 
 // Small signed: -4999..4999, negatives as 5000 minus the value.
 bool SmallSigned(int64_t v, int32_t* out) {
-    if (v < -4999 || v > 4999) return false;
-    *out = static_cast<int32_t>(v < 0 ? 5000 - v : v);
+    if (v < -kSignedMax || v > kSignedMax) return false;
+    *out = static_cast<int32_t>(v < 0 ? kSignedBias - v : v);
     return true;
 }
 // A drawn range read through "5000 or more is negative": both bounds on one side of zero.
@@ -103,7 +102,7 @@ bool DrawnRange(int64_t lo, int64_t hi, int32_t* a, int32_t* b, std::string* err
         return false;
     }
     if (lo >= 0) {
-        if (hi > 4999) {
+        if (hi > kSignedMax) {
             *err = "random range above 4999";
             return false;
         }
@@ -115,21 +114,146 @@ bool DrawnRange(int64_t lo, int64_t hi, int32_t* a, int32_t* b, std::string* err
         *err = "random range crosses zero (draw 0..hi or lo..0)";
         return false;
     }
-    if (lo < -4999) {
+    if (lo < -kSignedMax) {
         *err = "random range below -4999";
         return false;
     }
-    *a = static_cast<int32_t>(5000 - hi);
-    *b = static_cast<int32_t>(5000 - lo);
+    *a = static_cast<int32_t>(kSignedBias - hi);
+    *b = static_cast<int32_t>(kSignedBias - lo);
     return true;
 }
 bool Pair(int64_t a, int64_t b, int32_t base, int32_t* out, std::string* err) {
-    if (a < 0 || a > 9999 || b < 0 || b > 9999) {
+    if (a < 0 || a > kFieldMax || b < 0 || b > kFieldMax) {
         *err = "helper fields must be 0..9999";
         return false;
     }
-    *out = static_cast<int32_t>(base + a * 10000 + b);
+    *out = static_cast<int32_t>(base + a * kFieldStride + b);
     return true;
+}
+
+int ArgumentCount(HelperForm form) {
+    switch (form) {
+        case HelperForm::kConst:
+            return 0;
+        case HelperForm::kLow:
+        case HelperForm::kHigh:
+        case HelperForm::kAt:
+        case HelperForm::kAbs:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+// The code of helper `h` with arguments `args` (as many as the form takes).
+bool EncodeHelper(const OperandHelper& h, const std::vector<int64_t>& args, int32_t* out, std::string* err) {
+    const std::string name = h.name;
+    const int32_t base = h.base;
+    int32_t a, b;
+    auto ordered = [&] {
+        if (args[0] <= args[1]) return true;
+        *err = "random range upper bound below lower bound";
+        return false;
+    };
+    switch (h.form) {
+        case HelperForm::kConst:
+            return *out = base, true;
+        case HelperForm::kLow:
+            return Pair(0, args[0], base, out, err);
+        case HelperForm::kHigh:
+            return Pair(args[0], 0, base, out, err);
+        case HelperForm::kPair:
+            return Pair(args[0], args[1], base, out, err);
+        case HelperForm::kRange:
+            return ordered() && Pair(args[0], args[1], base, out, err);
+        case HelperForm::kRelRange:
+            return ordered() && Pair(args[0] + kRelRndOffset, args[1] + kRelRndOffset, base, out, err);
+        case HelperForm::kSwapped:
+            return Pair(args[1], args[0], base, out, err);
+        case HelperForm::kDrawn:
+            if (!DrawnRange(args[0], args[1], &a, &b, err)) return false;
+            return *out = base + a * kFieldStride + b, true;
+        case HelperForm::kSignedRange:
+            if (!ordered()) return false;
+            if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
+                return *err = name + "() bounds must be -4999..4999", false;
+            return Pair(a, b, base, out, err);
+        case HelperForm::kSignedPair:
+            if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
+                return *err = name + "() takes -4999..4999", false;
+            return Pair(a, b, base, out, err);
+        case HelperForm::kAt:
+            if (args[0] < -kFieldMax || args[0] > kFieldMax)
+                return *err = name + "() takes -9999..9999", false;
+            return Pair(args[0] < 0 ? -args[0] : 0, args[0] < 0 ? 0 : args[0], base, out, err);
+        case HelperForm::kAbs:
+            if (args[0] < 0 || args[0] >= kBandStep) return *err = name + "() takes 0..99999999", false;
+            return *out = static_cast<int32_t>(base + args[0]), true;
+        case HelperForm::kFan:
+            if (args[0] < 0 || args[0] > kFanStartMax || args[1] < 0 || args[1] > kFieldMax)
+                return *err = name + "() takes a start 0..999 and a step 0..9999", false;
+            return *out = static_cast<int32_t>(base + args[0] * kFieldStride + args[1]), true;
+        case HelperForm::kSpin:
+            if (args[1] < kSpinTurnMin || args[1] > kSpinTurnWrap - 1)
+                return *err = name + "() per-frame turn must be -9639..359", false;
+            return Pair(args[0], args[1] < 0 ? kSpinTurnWrap - args[1] : args[1], base, out, err);
+        case HelperForm::kSpinRange: {
+            if (!ordered()) return false;
+            auto enc = [](int64_t v, int32_t* o) {
+                if (v < -kSpinMax || v > kSpinMax) return false;
+                *o = static_cast<int32_t>(v < 0 ? kSpinBias - v : v);
+                return true;
+            };
+            if (!enc(args[0], &a) || !enc(args[1], &b)) return *err = name + "() takes -499..499", false;
+            return *out = base + a * kSpinStride + b, true;
+        }
+    }
+    return false;
+}
+
+// The helper text of `value` read by row `h`; it may not read back to the same number.
+std::string DecodeHelper(const OperandHelper& h, int32_t value) {
+    const std::string name = h.name;
+    const OperandFields f = SplitOperand(value, h.base == 0 ? 1 : h.base);
+    const int32_t r = h.base == 0 ? value : value % h.base;
+    auto call = [&](int64_t x) { return name + "(" + std::to_string(x) + ")"; };
+    auto call2 = [&](int64_t x, int64_t y) {
+        return name + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    };
+    switch (h.form) {
+        case HelperForm::kConst:
+            return name;
+        case HelperForm::kLow:
+            return call(r);
+        case HelperForm::kHigh:
+            return call(f.a);
+        case HelperForm::kPair:
+        case HelperForm::kRange:
+            return call2(f.a, f.b);
+        case HelperForm::kRelRange:
+            return call2(f.a - kRelRndOffset, f.b - kRelRndOffset);
+        case HelperForm::kSwapped:
+            return call2(f.b, f.a);
+        case HelperForm::kDrawn: {
+            // Ranges read back only when they sit on one side of zero.
+            const int32_t lo = FromSigned(f.a), hi = FromSigned(f.b);
+            return f.a >= kSignedBias && f.b >= kSignedBias ? call2(hi, lo) : call2(lo, hi);
+        }
+        case HelperForm::kSignedRange:
+        case HelperForm::kSignedPair:
+            return call2(FromSigned(f.a), FromSigned(f.b));
+        case HelperForm::kAt:
+            return call(f.b - f.a);
+        case HelperForm::kAbs:
+            return call(r);
+        case HelperForm::kFan:
+            return call2((value - h.base) / kFieldStride, (value - h.base) % kFieldStride);
+        case HelperForm::kSpin:
+            return call2(f.a, f.b < kSpinTurnWrap ? f.b : kSpinTurnWrap - f.b);
+        case HelperForm::kSpinRange:
+            return call2(FromSpinSigned(r / kSpinStride), FromSpinSigned(r % kSpinStride));
+    }
+    return "";
 }
 
 // Evaluates one operand value text for `field`.
@@ -160,13 +284,6 @@ bool EvalValue(const FieldDesc& field, const std::string& text, const Symbols& s
         }
         args.push_back(v);
     }
-    std::string h = Lower(name);
-    auto want = [&](size_t k) {
-        if (args.size() == k && (k > 0 || !isCall)) return true;
-        *err = h + " takes " + std::to_string(k) + " argument" + (k == 1 ? "" : "s");
-        return false;
-    };
-    int32_t a, b;
     if (!isCall) {
         const std::map<std::string, int32_t>* table = nullptr;
         if (field.code == FieldCode::kRoutine) table = &syms.routines;
@@ -180,125 +297,18 @@ bool EvalValue(const FieldDesc& field, const std::string& text, const Symbols& s
             }
         }
     }
-    switch (field.code) {
-        case FieldCode::kMoveWait:
-            if (h == "stoptimer" && want(0)) return *out = kReset, true;
-            break;
-        case FieldCode::kMoveVel:
-        case FieldCode::kMoveSpeed:
-        case FieldCode::kMoveDir:
-            if (h == "reset" && field.code != FieldCode::kMoveDir && want(0)) return *out = kReset, true;
-            if (h == "free" && field.code == FieldCode::kMoveDir && want(0)) return *out = kReset, true;
-            if (h == "rnd") {
-                if (!want(2) || !DrawnRange(args[0], args[1], &a, &b, err)) return false;
-                return *out = 900000000 + a * 10000 + b, true;
-            }
-            if (h == "at" && field.code == FieldCode::kMoveVel) {
-                if (!want(1)) return false;
-                if (args[0] < -9999 || args[0] > 9999) return *err = "at() takes -9999..9999", false;
-                return Pair(args[0] < 0 ? -args[0] : 0, args[0] < 0 ? 0 : args[0], 800000000, out, err);
-            }
-            if (h == "aim" && field.code == FieldCode::kMoveDir) {
-                if (!want(2)) return false;
-                return Pair(args[1], args[0], 800000000, out, err);
-            }
-            if (h == "keep" && field.code == FieldCode::kMoveDir && want(0)) return *out = 700000000, true;
-            break;
-        case FieldCode::kMoveReset:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            break;
-        case FieldCode::kMoveTurn:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            if (h == "dirfrom" && want(1)) return Pair(0, args[0], 800000000, out, err);
-            break;
-        case FieldCode::kMoveScale:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            if (h == "rnd0" && want(0)) return *out = 900000000, true;
-            break;
-        case FieldCode::kLaunchX:
-        case FieldCode::kLaunchY:
-            if (h == "abs" && want(1)) {
-                if (args[0] < 0 || args[0] > 99999999) return *err = "abs() takes 0..99999999", false;
-                return *out = static_cast<int32_t>(900000000 + args[0]), true;
-            }
-            if (h == "rnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
-                    return *err = "rnd() bounds must be -4999..4999", false;
-                return Pair(a, b, 700000000, out, err);
-            }
-            if (field.code == FieldCode::kLaunchX) {
-                if (h == "ahead" && want(1)) return Pair(0, args[0], 800000000, out, err);
-                if (h == "behind" && want(1)) return Pair(args[0], 0, 800000000, out, err);
-            } else if ((h == "orbit" || h == "place") && want(2)) {
-                if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
-                    return *err = h + "() takes -4999..4999", false;
-                return Pair(a, b, h == "orbit" ? 800000000 : 600000000, out, err);
-            }
-            break;
-        case FieldCode::kLaunchDir:
-            if (h == "parent" && want(0)) return *out = 0, true;
-            if (h == "zero" && want(0)) return *out = 900000000, true;
-            if (h == "rnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                return Pair(args[0], args[1], 800000000, out, err);
-            }
-            if ((h == "fan" || h == "relfan") && want(2)) {
-                if (args[0] < 0 || args[0] > 999 || args[1] < 0 || args[1] > 9999)
-                    return *err = h + "() takes a start 0..999 and a step 0..9999", false;
-                return *out = static_cast<int32_t>((h == "fan" ? 700000000 : 710000000) + args[0] * 10000 +
-                                                   args[1]),
-                       true;
-            }
-            if (h == "relrnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                return Pair(args[0] + 90, args[1] + 90, 600000000, out, err);
-            }
-            if (h == "fromrot" && want(1)) return Pair(0, args[0], 500000000, out, err);
-            if (h == "aim" && want(2)) return Pair(args[1], args[0], 400000000, out, err);
-            break;
-        case FieldCode::kLaunchSpeed:
-            if (h == "parent" && want(0)) return *out = 900000000, true;
-            if (h == "rnd" && want(2)) {
-                if (!DrawnRange(args[0], args[1], &a, &b, err)) return false;
-                return *out = 800000000 + a * 10000 + b, true;
-            }
-            if (h == "step" && want(1)) return Pair(0, args[0], 700000000, out, err);
-            break;
-        case FieldCode::kLaunchTimer:
-            if (h == "stopturn" && want(1)) return Pair(0, args[0], 900000000, out, err);
-            if (h == "aimafter" && want(2)) return Pair(args[0], args[1], 800000000, out, err);
-            break;
-        case FieldCode::kLookRotation:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            if (h == "free" && want(0)) return *out = kReset - 1, true;
-            if (h == "rotmode" && want(1)) return Pair(0, args[0], 900000000, out, err);
-            if (h == "spin" && want(2)) {
-                if (args[1] < -9639 || args[1] > 359)
-                    return *err = "spin() per-frame turn must be -9639..359", false;
-                return Pair(args[0], args[1] < 0 ? 360 - args[1] : args[1], 800000000, out, err);
-            }
-            if (h == "spinrnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                auto enc = [](int64_t v, int32_t* o) {
-                    if (v < -499 || v > 499) return false;
-                    *o = static_cast<int32_t>(v < 0 ? 500 - v : v);
-                    return true;
-                };
-                if (!enc(args[0], &a) || !enc(args[1], &b)) return *err = "spinrnd() takes -499..499", false;
-                return *out = 700000000 + a * 1000 + b, true;
-            }
-            break;
-        default:
-            break;
+    const std::string h = Lower(name);
+    if (const OperandHelper* row = FindOperandHelper(field.code, h)) {
+        const size_t k = static_cast<size_t>(ArgumentCount(row->form));
+        if (args.size() != k || (k == 0 && isCall))
+            return *err = h + " takes " + std::to_string(k) + " argument" + (k == 1 ? "" : "s"), false;
+        return EncodeHelper(*row, args, out, err);
     }
-    if (err->empty()) {
-        if (!isCall && (field.code == FieldCode::kRoutine || field.code == FieldCode::kFrame ||
-                        field.code == FieldCode::kSound))
-            *err = "unknown name '" + text + "'";
-        else
-            *err = "unknown value '" + text + "' for " + field.name;
-    }
+    if (!isCall && (field.code == FieldCode::kRoutine || field.code == FieldCode::kFrame ||
+                    field.code == FieldCode::kSound))
+        *err = "unknown name '" + text + "'";
+    else
+        *err = "unknown value '" + text + "' for " + field.name;
     return false;
 }
 
@@ -709,124 +719,18 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
 }
 
 std::string FormatFieldValue(const FieldDesc& field, int32_t value) {
-    std::string raw = std::to_string(value);
-    int32_t r9 = value % 900000000, r8 = value % 800000000, r7 = value % 700000000;
-    int32_t a9 = r9 / 10000, b9 = r9 % 10000, a8 = r8 / 10000, b8 = r8 % 10000;
-    auto sgn = [](int32_t v) { return v >= 5000 ? 5000 - v : v; };
-    auto drawn = [&](int32_t a, int32_t b) {
-        // Ranges read back only when they sit on one side of zero.
-        int32_t lo = sgn(a), hi = sgn(b);
-        if (a >= 5000 && b >= 5000) return "rnd(" + std::to_string(hi) + "," + std::to_string(lo) + ")";
-        return "rnd(" + std::to_string(lo) + "," + std::to_string(hi) + ")";
-    };
-    std::string text;
-    switch (field.code) {
-        case FieldCode::kMoveWait:
-            if (value == kReset) text = "stoptimer";
-            break;
-        case FieldCode::kMoveVel:
-        case FieldCode::kMoveSpeed:
-        case FieldCode::kMoveDir:
-            if (value == kReset)
-                text = field.code == FieldCode::kMoveDir ? "free" : "reset";
-            else if (value >= 900000000)
-                text = drawn(a9, b9);
-            else if (value >= 800000000 && field.code == FieldCode::kMoveVel)
-                text = "at(" + std::to_string(b8 - a8) + ")";
-            else if (value >= 800000000 && field.code == FieldCode::kMoveDir)
-                text = "aim(" + std::to_string(b8) + "," + std::to_string(a8) + ")";
-            else if (value == 700000000 && field.code == FieldCode::kMoveDir)
-                text = "keep";
-            break;
-        case FieldCode::kMoveReset:
-            if (value == kReset) text = "reset";
-            break;
-        case FieldCode::kMoveTurn:
-            if (value == kReset)
-                text = "reset";
-            else if (value >= 800000000 && value < 900000000)
-                text = "dirfrom(" + std::to_string(r8) + ")";
-            break;
-        case FieldCode::kMoveScale:
-            if (value == kReset)
-                text = "reset";
-            else if (value == 900000000)
-                text = "rnd0";
-            break;
-        case FieldCode::kLaunchX:
-        case FieldCode::kLaunchY:
-            if (value >= 900000000)
-                text = "abs(" + std::to_string(r9) + ")";
-            else if (value >= 800000000 && field.code == FieldCode::kLaunchX)
-                text = a8 == 0   ? "ahead(" + std::to_string(b8) + ")"
-                       : b8 == 0 ? "behind(" + std::to_string(a8) + ")"
-                                 : "";
-            else if (value >= 800000000)
-                text = "orbit(" + std::to_string(sgn(a8)) + "," + std::to_string(sgn(b8)) + ")";
-            else if (value >= 700000000)
-                text = "rnd(" + std::to_string(sgn(r7 / 10000)) + "," + std::to_string(sgn(r7 % 10000)) + ")";
-            else if (value >= 600000000 && field.code == FieldCode::kLaunchY)
-                text = "place(" + std::to_string(sgn(value % 600000000 / 10000)) + "," +
-                       std::to_string(sgn(value % 10000)) + ")";
-            break;
-        case FieldCode::kLaunchDir:
-            if (value == 900000000)
-                text = "zero";
-            else if (value >= 800000000 && value < 900000000)
-                text = "rnd(" + std::to_string(a8) + "," + std::to_string(b8) + ")";
-            else if (value >= 700000000 && value < 800000000) {
-                int32_t m = r7 / 10000000;
-                if (m <= 1)
-                    text = std::string(m == 0 ? "fan(" : "relfan(") + std::to_string(r7 % 10000000 / 10000) +
-                           "," + std::to_string(r7 % 10000) + ")";
-            } else if (value >= 600000000 && value < 700000000)
-                text = "relrnd(" + std::to_string(value % 600000000 / 10000 - 90) + "," +
-                       std::to_string(value % 10000 - 90) + ")";
-            else if (value >= 500000000 && value < 600000000)
-                text = "fromrot(" + std::to_string(value % 10000) + ")";
-            else if (value >= 400000000 && value < 500000000)
-                text = "aim(" + std::to_string(value % 10000) + "," +
-                       std::to_string(value % 400000000 / 10000) + ")";
-            break;
-        case FieldCode::kLaunchSpeed:
-            if (value == 900000000)
-                text = "parent";
-            else if (value >= 800000000 && value < 900000000)
-                text = drawn(a8, b8);
-            else if (value >= 700000000 && value < 800000000)
-                text = "step(" + std::to_string(r7) + ")";
-            break;
-        case FieldCode::kLaunchTimer:
-            if (value >= 900000000)
-                text = "stopturn(" + std::to_string(r9) + ")";
-            else if (value >= 800000000)
-                text = "aimafter(" + std::to_string(a8) + "," + std::to_string(b8) + ")";
-            break;
-        case FieldCode::kLookRotation:
-            if (value == kReset)
-                text = "reset";
-            else if (value == kReset - 1)
-                text = "free";
-            else if (value >= 900000000)
-                text = "rotmode(" + std::to_string(r9) + ")";
-            else if (value >= 800000000)
-                text = "spin(" + std::to_string(a8) + "," + std::to_string(b8 < 360 ? b8 : 360 - b8) + ")";
-            else if (value >= 700000000) {
-                int32_t p = r7 / 1000, q = r7 % 1000;
-                text = "spinrnd(" + std::to_string(p >= 500 ? 500 - p : p) + "," +
-                       std::to_string(q >= 500 ? 500 - q : q) + ")";
-            }
-            break;
-        default:
-            break;
-    }
-    if (text.empty()) return raw;
-    // Only a helper that reads back to the very same number is written.
+    if (value == 0) return "0";
+    // Only a helper that reads back to the very same number is written (ahead and behind share
+    // their band, so each row that holds the value is tried).
     Symbols none;
-    int32_t back;
-    std::string err;
-    if (EvalValue(field, text, none, &back, &err) && back == value) return text;
-    return raw;
+    for (const OperandHelper* h = OperandHelpersBegin(); h != OperandHelpersEnd(); ++h) {
+        if (h->code != field.code || value < h->base || value > h->last) continue;
+        const std::string text = DecodeHelper(*h, value);
+        int32_t back;
+        std::string err;
+        if (EvalValue(field, text, none, &back, &err) && back == value) return text;
+    }
+    return std::to_string(value);
 }
 
 bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std::string* error) {
@@ -1029,43 +933,8 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                                   ", which is not loaded");
                 // Random ranges whose upper bound lies below the lower one.
                 int32_t a = -1, b = -1;
-                bool draws = false;
-                switch (f.code) {
-                    case FieldCode::kMoveVel:
-                    case FieldCode::kMoveSpeed:
-                    case FieldCode::kMoveDir:
-                        draws = v >= 900000000 && v != kReset;
-                        a = v % 900000000 / 10000, b = v % 10000;
-                        break;
-                    case FieldCode::kLaunchDir:
-                        draws = v >= 800000000 && v < 900000000;
-                        if (v >= 600000000 && v < 700000000) draws = true;
-                        a = v % 100000000 / 10000, b = v % 10000;
-                        break;
-                    case FieldCode::kLaunchSpeed:
-                        draws = v >= 800000000 && v < 900000000;
-                        a = v % 800000000 / 10000, b = v % 10000;
-                        break;
-                    case FieldCode::kLaunchX:
-                    case FieldCode::kLaunchY:
-                        if (v >= 700000000 && v < 800000000) {
-                            draws = true;
-                            int32_t sa = v % 700000000 / 10000, sb = v % 10000;
-                            a = sa >= 5000 ? 5000 - sa : sa;
-                            b = sb >= 5000 ? 5000 - sb : sb;
-                        }
-                        break;
-                    case FieldCode::kLookRotation:
-                        if (v >= 700000000 && v < 800000000) {
-                            draws = true;
-                            int32_t p = v % 700000000 / 1000, q = v % 1000;
-                            a = p >= 500 ? 500 - p : p;
-                            b = q >= 500 ? 500 - q : q;
-                        }
-                        break;
-                    default:
-                        break;
-                }
+                const OperandHelper* h = OperandHelperFor(f.code, v);
+                const bool draws = h && OperandDrawBounds(*h, v, &a, &b);
                 if (draws && b < a)
                     out.push_back(where(idx) + label + " random range " + std::to_string(a) + ".." +
                                   std::to_string(b) + " has its upper bound below the lower");
@@ -1086,12 +955,16 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                 out.push_back(where(idx) + label + " aim mode " + std::to_string(mode) +
                               " is none of 0, 1, 2, 3, 4, 5, 11");
         };
-        if (op == kOpMove && CmdI32(c, 24) >= 800000000 && CmdI32(c, 24) < 900000000)
-            aimMode("Move dir", CmdI32(c, 24) % 10000);
-        if (op == kOpLaunch && CmdI32(c, 20) >= 400000000 && CmdI32(c, 20) < 500000000)
-            aimMode("Launch dir", CmdI32(c, 20) % 10000);
-        if (op == kOpLaunch && CmdI32(c, 28) >= 800000000 && CmdI32(c, 28) < 900000000)
-            aimMode("Launch timer", CmdI32(c, 28) % 10000);
+        auto readAs = [](FieldCode code, std::string_view helper, int32_t v) {
+            const OperandHelper* h = FindOperandHelper(code, helper);
+            return h && v >= h->base && v <= h->last;
+        };
+        if (op == kOpMove && readAs(FieldCode::kMoveDir, "aim", CmdI32(c, 24)))
+            aimMode("Move dir", CmdI32(c, 24) % kFieldStride);
+        if (op == kOpLaunch && readAs(FieldCode::kLaunchDir, "aim", CmdI32(c, 20)))
+            aimMode("Launch dir", CmdI32(c, 20) % kFieldStride);
+        if (op == kOpLaunch && readAs(FieldCode::kLaunchTimer, "aimafter", CmdI32(c, 28)))
+            aimMode("Launch timer", CmdI32(c, 28) % kFieldStride);
         // Counts the game reads as "none": a negative Launch fires nothing, a negative InsertRepeat
         // inserts nothing, a negative Jump never jumps, and past 32767 the Jump's 16-bit loop
         // counter wraps before reaching it.
