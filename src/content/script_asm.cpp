@@ -13,6 +13,7 @@
 #include "content/byte_order.h"
 #include "content/script_format.h"
 #include "content/script_operands.h"
+#include "content/text_reader.h"
 
 namespace {
 
@@ -25,35 +26,14 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// Numbers beyond 2^33 are no operand; they read as unknown values.
 bool ParseInt(const std::string& s, int64_t* out) {
-    if (s.empty()) return false;
-    size_t i = 0;
-    bool neg = false;
-    if (s[0] == '-' || s[0] == '+') {
-        neg = s[0] == '-';
-        i = 1;
-    }
-    if (i >= s.size()) return false;
-    int base = 10;
-    if (s.size() > i + 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        int d;
-        char ch = s[i];
-        if (ch >= '0' && ch <= '9')
-            d = ch - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(ch)))
-            d = std::tolower(ch) - 'a' + 10;
-        else
-            return false;
-        v = v * base + d;
-        if (v > (int64_t{1} << 33)) return false;
-    }
-    *out = neg ? -v : v;
-    return true;
+    constexpr int64_t kLimit = int64_t{1} << 33;
+    return ReadTextInteger(s, -kLimit, kLimit, out);
+}
+// A number written as a word (a quoted "5" is a string).
+bool ParseInt(const TextToken& t, int64_t* out) {
+    return !t.quoted && ParseInt(t.text, out);
 }
 
 bool IsIdent(const std::string& s) {
@@ -351,86 +331,29 @@ bool FitsType(FieldType t, int32_t v) {
 
 struct Line {
     int number;
-    std::vector<std::string> tokens;
+    std::vector<TextToken> tokens;
 };
 
-// Whitespace-separated tokens; "..." is one token (kept with its quotes); parentheses keep
-// their contents together; '#' starts a comment.
-bool Tokenize(const std::string& s, std::vector<std::string>* out, std::string* err) {
-    size_t i = 0;
-    while (i < s.size()) {
-        char ch = s[i];
-        if (std::isspace(static_cast<unsigned char>(ch))) {
-            ++i;
-            continue;
-        }
-        if (ch == '#' || ch == ';') break;
-        std::string tok;
-        if (ch == '"') {
-            tok += '"';
-            ++i;
-            bool closed = false;
-            while (i < s.size()) {
-                if (s[i] == '\\' && i + 1 < s.size()) {
-                    tok += s[i + 1];
-                    i += 2;
-                    continue;
-                }
-                if (s[i] == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                tok += s[i++];
-            }
-            if (!closed) return *err = "unterminated string", false;
-            tok += '"';
-        } else {
-            int depth = 0;
-            while (i < s.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(s[i])))) {
-                if (s[i] == '(') ++depth;
-                if (s[i] == ')') --depth;
-                if (depth == 0 && (s[i] == '#' || s[i] == ';')) break;
-                tok += s[i++];
-            }
-            if (depth != 0) return *err = "unbalanced parentheses", false;
-        }
-        out->push_back(tok);
-    }
-    return true;
-}
+// '#' and ';' start comments; "f(a, b)" is one word.
+constexpr TextSyntax kScriptSyntax{"#;", true, true};
 
-bool IsQuoted(const std::string& t) {
-    return t.size() >= 2 && t.front() == '"' && t.back() == '"';
-}
-std::string Unquote(const std::string& t) {
-    return t.substr(1, t.size() - 2);
-}
-
-std::string Quote(const char* s, size_t n) {
-    std::string out = "\"";
-    for (size_t i = 0; i < n; ++i) {
-        if (s[i] == '"' || s[i] == '\\') out += '\\';
-        out += s[i];
-    }
-    return out + "\"";
+// A word as the messages show it.
+std::string Shown(const TextToken& t) {
+    return t.quoted ? QuoteText(t.text) : t.text;
 }
 
 }  // namespace
 
 std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
     std::map<std::string, int32_t> names;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) nl = text.size();
-        std::vector<std::string> t;
+    std::vector<TextToken> t;
+    for (const TextLine& line : SplitTextLines(text)) {
         std::string err;
         int64_t n;
-        if (Tokenize(text.substr(pos, nl - pos), &t, &err) && t.size() == 3 && Lower(t[0]) == "routine" &&
-            ParseInt(t[1], &n) && n >= 0 && n < kRoutineCount && IsIdent(t[2]))
-            names.emplace(t[2], static_cast<int32_t>(n));
-        pos = nl + 1;
+        if (TokenizeTextLine(line.text, kScriptSyntax, &t, &err) && t.size() == 3 && !t[0].quoted &&
+            Lower(t[0].text) == "routine" && ParseInt(t[1], &n) && n >= 0 && n < kRoutineCount &&
+            !t[2].quoted && IsIdent(t[2].text))
+            names.emplace(t[2].text, static_cast<int32_t>(n));
     }
     return names;
 }
@@ -446,62 +369,15 @@ std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
     return empty;
 }
 
-ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
-    ScriptAsmResult res;
-    auto image = std::make_unique<ScriptImage>();
-    std::memset(static_cast<void*>(image.get()), 0, sizeof(ScriptImage));
-    res.commandLine.assign(kCommandCount, 0);
-    res.frameLine.assign(kFrameCount, 0);
-    res.soundLine.assign(kSoundNameCount, 0);
+namespace {
 
-    std::vector<Line> lines;
-    auto fail = [&](int line, const std::string& msg) {
-        res.errors.push_back(fileName + ":" + std::to_string(line) + ": " + msg);
-    };
-    {
-        size_t pos = 0;
-        int number = 0;
-        while (pos <= text.size()) {
-            size_t nl = text.find('\n', pos);
-            if (nl == std::string::npos) nl = text.size();
-            std::string raw = text.substr(pos, nl - pos);
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            ++number;
-            Line l{number, {}};
-            std::string err;
-            if (!Tokenize(raw, &l.tokens, &err))
-                fail(number, err);
-            else if (!l.tokens.empty())
-                lines.push_back(std::move(l));
-            if (nl == text.size()) break;
-            pos = nl + 1;
-        }
-    }
-
-    // Names first, so that they may be used before they are declared.
+// One pass over the lines: the statements by keyword, anything else a command.
+struct ScriptAssembler {
+    ScriptAsmResult* res;
+    const std::string* fileName;
+    ScriptImage* image;
     Symbols syms;
-    auto declare = [&](std::map<std::string, int32_t>& table, const Line& l, const std::string& name,
-                       int32_t value) {
-        if (!IsIdent(name)) return fail(l.number, "bad name '" + name + "'");
-        if (table.count(name) && table[name] != value)
-            return fail(l.number, "name '" + name + "' declared twice");
-        table[name] = value;
-    };
-    for (const Line& l : lines) {
-        const std::string kw = Lower(l.tokens[0]);
-        int64_t n;
-        if ((kw == "routine" || kw == "frame" || kw == "sound") && l.tokens.size() >= 3 &&
-            ParseInt(l.tokens[1], &n) && !IsQuoted(l.tokens[2]) && IsIdent(l.tokens[2])) {
-            int64_t dummy;
-            if (kw == "frame" && ParseInt(l.tokens[2], &dummy)) continue;
-            declare(kw == "routine" ? syms.routines
-                    : kw == "frame" ? syms.frames
-                                    : syms.sounds,
-                    l, l.tokens[2], static_cast<int32_t>(n));
-        }
-    }
-
-    std::vector<int32_t> declared(kRoutineCount, -1);
+    std::vector<int32_t> declared = std::vector<int32_t>(kRoutineCount, -1);
     int32_t endIndex = -1;
     int32_t cur = 0;
     int64_t soundCount = -1;
@@ -513,202 +389,246 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
     };
     std::vector<Patch> patches;
 
-    for (const Line& l : lines) {
-        const std::vector<std::string>& t = l.tokens;
-        const std::string kw = Lower(t[0]);
-        int64_t n = 0;
-        if (kw == "sheet") {
-            if (t.size() != 2 || !IsQuoted(t[1])) {
-                fail(l.number, "sheet takes one quoted file name");
-                continue;
-            }
-            std::string name = Unquote(t[1]);
-            if (name.size() > kSheetNameMax) {
-                fail(l.number, "sheet name longer than 250 characters");
-                continue;
-            }
-            std::memcpy(image->sheetName, name.data(), name.size());
-        } else if (kw == "sound") {
-            size_t q = t.size() == 4 ? 3 : 2;
-            if ((t.size() != 3 && t.size() != 4) || !ParseInt(t[1], &n) || !IsQuoted(t[q])) {
-                fail(l.number, "sound takes a number, an optional name and a quoted file name");
-                continue;
-            }
-            if (n < 0 || n >= kSoundNameCount) {
-                fail(l.number, "sound number outside 0..255");
-                continue;
-            }
-            std::string name = Unquote(t[q]);
-            if (name.size() >= kSheetNameMax) {
-                fail(l.number, "sound file name must be shorter than 250 characters");
-                continue;
-            }
-            std::memset(image->sounds[n].name, 0, sizeof image->sounds[n].name);
-            std::memcpy(image->sounds[n].name, name.data(), name.size());
-            if (n > maxSound) maxSound = static_cast<int32_t>(n);
-            res.soundLine[n] = l.number;
-        } else if (kw == "soundcount") {
-            if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
-                fail(l.number, "soundcount takes a number");
-                continue;
-            }
-            soundCount = n;
-        } else if (kw == "frame") {
-            size_t first = t.size() == 7 ? 3 : 2;
-            int64_t v[4];
-            bool ok = (t.size() == 6 || t.size() == 7) && ParseInt(t[1], &n);
-            for (int i = 0; ok && i < 4; ++i)
-                ok = ParseInt(t[first + i], &v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
-            if (!ok) {
-                fail(l.number, "frame takes a number, an optional name and x y width height");
-                continue;
-            }
-            if (n < 0 || n >= kFrameCount) {
-                fail(l.number, "frame number outside 0..999");
-                continue;
-            }
-            image->frames[n].srcX = static_cast<int32_t>(v[0]);
-            image->frames[n].srcY = static_cast<int32_t>(v[1]);
-            image->frames[n].width = static_cast<int32_t>(v[2]);
-            image->frames[n].height = static_cast<int32_t>(v[3]);
-            res.frameLine[n] = l.number;
-        } else if (kw == "routine") {
-            if (t.size() < 2 || t.size() > 3 || !ParseInt(t[1], &n)) {
-                fail(l.number, "routine takes a number and an optional name");
-                continue;
-            }
-            if (n < 0 || n >= kRoutineCount) {
-                fail(l.number, "routine number outside 0..255");
-                continue;
-            }
-            if (declared[n] >= 0) {
-                fail(l.number, "routine " + std::to_string(n) + " declared twice");
-                continue;
-            }
-            declared[n] = cur;
-        } else if (kw == "end") {
-            if (t.size() != 1) {
-                fail(l.number, "end takes nothing");
-                continue;
-            }
-            endIndex = cur;
-        } else if (kw == "at") {
-            if (t.size() != 2 || !ParseInt(t[1], &n) || n < cur || n > kCommandCount) {
-                fail(l.number, "at takes a command index not below the current one and at most 4001");
-                continue;
-            }
-            cur = static_cast<int32_t>(n);
-        } else if (kw == "patch") {
-            Patch p{l.number, 0, {}};
-            std::string hex = t.size() == 3 ? t[2] : "";
-            bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && hex.size() % 2 == 0 && !hex.empty();
-            for (size_t i = 0; ok && i < hex.size(); i += 2) {
-                int64_t byte;
-                ok = std::isxdigit(static_cast<unsigned char>(hex[i])) &&
-                     std::isxdigit(static_cast<unsigned char>(hex[i + 1])) &&
-                     ParseInt("0x" + hex.substr(i, 2), &byte);
-                if (ok) p.bytes.push_back(static_cast<uint8_t>(byte));
-            }
-            if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize) {
-                fail(l.number, "patch takes an image offset and hex bytes inside the image");
-                continue;
-            }
-            patches.push_back(std::move(p));
+    void Fail(int line, const std::string& msg) { res->errors.push_back(TextErrorAt(*fileName, line, msg)); }
+
+    // Names first, so that they may be used before they are declared: `routine N NAME`,
+    // `frame N NAME X Y W H`, `sound N NAME "FILE"`.
+    void DeclareName(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        const std::string kw = t[0].quoted ? "" : Lower(t[0].text);
+        int64_t n, number;
+        if ((kw != "routine" && kw != "frame" && kw != "sound") || t.size() < 3 || !ParseInt(t[1], &n) ||
+            t[2].quoted || !IsIdent(t[2].text))
+            return;
+        if (kw == "frame" && ParseInt(t[2], &number)) return;
+        std::map<std::string, int32_t>& table = kw == "routine" ? syms.routines
+                                                : kw == "frame" ? syms.frames
+                                                                : syms.sounds;
+        const std::string& name = t[2].text;
+        if (table.count(name) && table[name] != static_cast<int32_t>(n))
+            return Fail(l.number, "name '" + name + "' declared twice");
+        table[name] = static_cast<int32_t>(n);
+    }
+
+    void Sheet(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        if (t.size() != 2 || !t[1].quoted) return Fail(l.number, "sheet takes one quoted file name");
+        const std::string& name = t[1].text;
+        if (name.size() > kSheetNameMax) return Fail(l.number, "sheet name longer than 250 characters");
+        std::memcpy(image->sheetName, name.data(), name.size());
+    }
+
+    void Sound(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        const size_t q = t.size() == 4 ? 3 : 2;
+        int64_t n;
+        if ((t.size() != 3 && t.size() != 4) || !ParseInt(t[1], &n) || !t[q].quoted)
+            return Fail(l.number, "sound takes a number, an optional name and a quoted file name");
+        if (n < 0 || n >= kSoundNameCount) return Fail(l.number, "sound number outside 0..255");
+        const std::string& name = t[q].text;
+        if (name.size() >= kSheetNameMax)
+            return Fail(l.number, "sound file name must be shorter than 250 characters");
+        std::memset(image->sounds[n].name, 0, sizeof image->sounds[n].name);
+        std::memcpy(image->sounds[n].name, name.data(), name.size());
+        if (n > maxSound) maxSound = static_cast<int32_t>(n);
+        res->soundLine[n] = l.number;
+    }
+
+    void SoundCount(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX)
+            return Fail(l.number, "soundcount takes a number");
+        soundCount = n;
+    }
+
+    // `frame N [NAME] X Y W H`: one rectangle of the sheet. Frames from elsewhere (a frame table)
+    // go through SetFrame too, so that the linter finds their lines.
+    void Frame(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        const size_t first = t.size() == 7 ? 3 : 2;
+        int64_t n, v[4];
+        bool ok = (t.size() == 6 || t.size() == 7) && ParseInt(t[1], &n);
+        for (int i = 0; ok && i < 4; ++i)
+            ok = ParseInt(t[first + i], &v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
+        if (!ok) return Fail(l.number, "frame takes a number, an optional name and x y width height");
+        SetFrame(l.number, n, v);
+    }
+    void SetFrame(int line, int64_t n, const int64_t (&rect)[4]) {
+        if (n < 0 || n >= kFrameCount) return Fail(line, "frame number outside 0..999");
+        image->frames[n].srcX = static_cast<int32_t>(rect[0]);
+        image->frames[n].srcY = static_cast<int32_t>(rect[1]);
+        image->frames[n].width = static_cast<int32_t>(rect[2]);
+        image->frames[n].height = static_cast<int32_t>(rect[3]);
+        res->frameLine[n] = line;
+    }
+
+    void Routine(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (t.size() < 2 || t.size() > 3 || !ParseInt(t[1], &n))
+            return Fail(l.number, "routine takes a number and an optional name");
+        if (n < 0 || n >= kRoutineCount) return Fail(l.number, "routine number outside 0..255");
+        if (declared[n] >= 0) return Fail(l.number, "routine " + std::to_string(n) + " declared twice");
+        declared[n] = cur;
+    }
+
+    void End(const Line& l) {
+        if (l.tokens.size() != 1) return Fail(l.number, "end takes nothing");
+        endIndex = cur;
+    }
+
+    void At(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (t.size() != 2 || !ParseInt(t[1], &n) || n < cur || n > kCommandCount)
+            return Fail(l.number, "at takes a command index not below the current one and at most 4001");
+        cur = static_cast<int32_t>(n);
+    }
+
+    void PatchBytes(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        Patch p{l.number, 0, {}};
+        const std::string hex = t.size() == 3 && !t[2].quoted ? t[2].text : "";
+        bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && hex.size() % 2 == 0 && !hex.empty();
+        for (size_t i = 0; ok && i < hex.size(); i += 2) {
+            int64_t byte;
+            ok = std::isxdigit(static_cast<unsigned char>(hex[i])) &&
+                 std::isxdigit(static_cast<unsigned char>(hex[i + 1])) &&
+                 ParseInt("0x" + hex.substr(i, 2), &byte);
+            if (ok) p.bytes.push_back(static_cast<uint8_t>(byte));
+        }
+        if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize)
+            return Fail(l.number, "patch takes an image offset and hex bytes inside the image");
+        patches.push_back(std::move(p));
+    }
+
+    void Command(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        if (cur >= kCommandCount) return Fail(l.number, "more than 4001 commands");
+        uint8_t* rec = image->commands[cur].bytes;
+        const OpcodeDesc* desc = nullptr;
+        size_t firstField = 1;
+        int64_t n;
+        if (!t[0].quoted && Lower(t[0].text) == "op") {
+            if (t.size() < 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX)
+                return Fail(l.number, "op takes an opcode number");
+            desc = FindOpcode(static_cast<int32_t>(n));
+            firstField = 2;
         } else {
-            // A command.
-            if (cur >= kCommandCount) {
-                fail(l.number, "more than 4001 commands");
+            if (!t[0].quoted) desc = FindOpcodeByName(t[0].text.data(), static_cast<int>(t[0].text.size()));
+            if (desc == nullptr) return Fail(l.number, "unknown command '" + Shown(t[0]) + "'");
+            n = desc->opcode;
+        }
+        const int32_t op = static_cast<int32_t>(n);
+        std::memcpy(rec, &op, 4);
+        for (size_t i = firstField; i < t.size(); ++i) Operand(l.number, desc, t[i], rec);
+        res->commandLine[cur] = l.number;
+        ++cur;
+    }
+
+    void Operand(int line, const OpcodeDesc* desc, const TextToken& tok, uint8_t* rec) {
+        const size_t eq = tok.quoted ? std::string::npos : tok.text.find('=');
+        if (eq == std::string::npos || desc == nullptr)
+            return Fail(
+                line, desc ? "operand '" + Shown(tok) + "' needs name=value" : "this opcode has no operands");
+        const std::string fname = Lower(tok.text.substr(0, eq));
+        const FieldDesc* f = nullptr;
+        for (int k = 0; k < desc->fieldCount; ++k)
+            if (fname == desc->fields[k].name) f = &desc->fields[k];
+        if (f == nullptr) return Fail(line, std::string(desc->name) + " has no operand '" + fname + "'");
+        std::vector<std::string> parts;
+        const std::string value = tok.text.substr(eq + 1);
+        if (f->count > 1) {
+            std::string part;
+            int depth = 0;
+            for (char ch : value) {
+                if (ch == '(') ++depth;
+                if (ch == ')') --depth;
+                if (ch == ',' && depth == 0) {
+                    parts.push_back(part);
+                    part.clear();
+                } else {
+                    part += ch;
+                }
+            }
+            parts.push_back(part);
+        } else {
+            parts.push_back(value);
+        }
+        if (parts.size() > f->count)
+            return Fail(line,
+                        std::string(f->name) + " takes at most " + std::to_string(f->count) + " values");
+        for (size_t k = 0; k < parts.size(); ++k) {
+            int32_t v;
+            std::string err;
+            if (!EvalValue(*f, parts[k], syms, &v, &err)) {
+                Fail(line, err);
                 continue;
             }
-            uint8_t* rec = image->commands[cur].bytes;
-            const OpcodeDesc* desc = nullptr;
-            size_t firstField = 1;
-            if (kw == "op") {
-                if (t.size() < 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
-                    fail(l.number, "op takes an opcode number");
-                    continue;
-                }
-                desc = FindOpcode(static_cast<int32_t>(n));
-                firstField = 2;
-            } else {
-                desc = FindOpcodeByName(t[0].data(), static_cast<int>(t[0].size()));
-                if (desc == nullptr) {
-                    fail(l.number, "unknown command '" + t[0] + "'");
-                    continue;
-                }
-                n = desc->opcode;
+            if (!FitsType(f->type, v)) {
+                Fail(line, "value " + parts[k] + " does not fit " + f->name);
+                continue;
             }
-            int32_t op = static_cast<int32_t>(n);
-            std::memcpy(rec, &op, 4);
-            for (size_t i = firstField; i < t.size(); ++i) {
-                size_t eq = t[i].find('=');
-                if (eq == std::string::npos || desc == nullptr) {
-                    fail(l.number,
-                         desc ? "operand '" + t[i] + "' needs name=value" : "this opcode has no operands");
-                    continue;
-                }
-                std::string fname = Lower(t[i].substr(0, eq));
-                const FieldDesc* f = nullptr;
-                for (int k = 0; k < desc->fieldCount; ++k)
-                    if (fname == desc->fields[k].name) f = &desc->fields[k];
-                if (f == nullptr) {
-                    fail(l.number, std::string(desc->name) + " has no operand '" + fname + "'");
-                    continue;
-                }
-                std::vector<std::string> parts;
-                std::string value = t[i].substr(eq + 1);
-                if (f->count > 1) {
-                    std::string part;
-                    int depth = 0;
-                    for (char ch : value) {
-                        if (ch == '(') ++depth;
-                        if (ch == ')') --depth;
-                        if (ch == ',' && depth == 0) {
-                            parts.push_back(part);
-                            part.clear();
-                        } else {
-                            part += ch;
-                        }
-                    }
-                    parts.push_back(part);
-                } else {
-                    parts.push_back(value);
-                }
-                if (parts.size() > f->count) {
-                    fail(l.number,
-                         std::string(f->name) + " takes at most " + std::to_string(f->count) + " values");
-                    continue;
-                }
-                for (size_t k = 0; k < parts.size(); ++k) {
-                    int32_t v;
-                    std::string err;
-                    if (!EvalValue(*f, parts[k], syms, &v, &err)) {
-                        fail(l.number, err);
-                        continue;
-                    }
-                    if (!FitsType(f->type, v)) {
-                        fail(l.number, "value " + parts[k] + " does not fit " + f->name);
-                        continue;
-                    }
-                    Store(rec, *f, static_cast<int>(k), v);
-                }
-            }
-            res.commandLine[cur] = l.number;
-            ++cur;
+            Store(rec, *f, static_cast<int>(k), v);
         }
     }
+};
 
-    int32_t next = endIndex >= 0 ? endIndex : cur;
+// The statements; a line whose first word is none of these is a command.
+using ScriptStatement = void (ScriptAssembler::*)(const Line&);
+constexpr TextKeyword<ScriptStatement> kScriptStatements[] = {
+    {"sheet", &ScriptAssembler::Sheet},
+    {"sound", &ScriptAssembler::Sound},
+    {"soundcount", &ScriptAssembler::SoundCount},
+    {"frame", &ScriptAssembler::Frame},
+    {"routine", &ScriptAssembler::Routine},
+    {"end", &ScriptAssembler::End},
+    {"at", &ScriptAssembler::At},
+    {"patch", &ScriptAssembler::PatchBytes},
+};
+
+}  // namespace
+
+ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName) {
+    ScriptAsmResult res;
+    auto image = std::make_unique<ScriptImage>();
+    std::memset(static_cast<void*>(image.get()), 0, sizeof(ScriptImage));
+    res.commandLine.assign(kCommandCount, 0);
+    res.frameLine.assign(kFrameCount, 0);
+    res.soundLine.assign(kSoundNameCount, 0);
+    ScriptAssembler a{&res, &fileName, image.get()};
+
+    std::vector<Line> lines;
+    for (const TextLine& line : SplitTextLines(text)) {
+        Line l{line.number, {}};
+        std::string err;
+        if (!TokenizeTextLine(line.text, kScriptSyntax, &l.tokens, &err))
+            a.Fail(line.number, err);
+        else if (!l.tokens.empty())
+            lines.push_back(std::move(l));
+    }
+    for (const Line& l : lines) a.DeclareName(l);
+    for (const Line& l : lines) {
+        const auto* statement =
+            l.tokens[0].quoted ? nullptr : FindTextKeyword(kScriptStatements, l.tokens[0].text, true);
+        if (statement)
+            (a.*statement->handler)(l);
+        else
+            a.Command(l);
+    }
+
+    int32_t next = a.endIndex >= 0 ? a.endIndex : a.cur;
     image->routineEnd = next;
     for (int k = kRoutineCount - 1; k >= 0; --k) {
-        if (declared[k] >= 0) next = declared[k];
+        if (a.declared[k] >= 0) next = a.declared[k];
         image->routines[k].firstCommand = next;
     }
-    if (soundCount < 0) soundCount = maxSound + 1;
-    image->soundCount = static_cast<int32_t>(soundCount);
+    if (a.soundCount < 0) a.soundCount = a.maxSound + 1;
+    image->soundCount = static_cast<int32_t>(a.soundCount);
 
     uint8_t* bytes = reinterpret_cast<uint8_t*>(image.get());
-    for (const Patch& p : patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
+    for (const auto& p : a.patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
 
     if (res.errors.empty()) {
         res.file.resize(kScriptFileSize);
@@ -753,12 +673,13 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
     std::string out = "# script image\n";
     size_t sheetLen = strnlen(img.sheetName, kSheetNameMax + 1);
     if (sheetLen > 0 && sheetLen <= static_cast<size_t>(kSheetNameMax) && oneLine(img.sheetName, sheetLen))
-        out += "sheet " + Quote(img.sheetName, sheetLen) + "\n";
+        out += "sheet " + QuoteText(std::string_view(img.sheetName, sheetLen)) + "\n";
     out += "soundcount " + std::to_string(img.soundCount) + "\n";
     for (int n = 0; n < kSoundNameCount; ++n) {
         size_t len = strnlen(img.sounds[n].name, sizeof img.sounds[n].name);
         if (len > 0 && len < static_cast<size_t>(kSheetNameMax) && oneLine(img.sounds[n].name, len))
-            out += "sound " + std::to_string(n) + " " + Quote(img.sounds[n].name, len) + "\n";
+            out += "sound " + std::to_string(n) + " " + QuoteText(std::string_view(img.sounds[n].name, len)) +
+                   "\n";
     }
     for (int i = 0; i < kFrameCount; ++i) {
         const SpriteFrame& f = img.frames[i];

@@ -1,0 +1,64 @@
+// The reader under the text forms of the content formats: numbered lines, words with comments and
+// quoted strings, whole numbers within a range, `file:line: message` errors and keyword tables. The
+// formats differ only in the few choices a TextSyntax names (which characters start a comment,
+// whether parentheses hold a word together); strings and their escapes are the same everywhere.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of a text without its line break (nor a carriage return before it), numbered from 1.
+struct TextLine {
+    int number;
+    std::string_view text;
+};
+// Every line of `text`, the last one included when it has no line break; views into `text`.
+std::vector<TextLine> SplitTextLines(std::string_view text);
+
+struct TextToken {
+    std::string text;     // a string's bytes after its escapes; a word as written
+    bool quoted = false;  // written as "..."
+};
+
+struct TextSyntax {
+    // Characters that start a comment outside strings; "" for none.
+    std::string_view comment = "#";
+    // True: a comment character ends the word it appears in. False: it starts a comment only at the
+    // start of a word (so a score's note F#4 is one word).
+    bool commentInsideWords = true;
+    // "name(a, b)" is one word even with spaces inside; parentheses must balance.
+    bool parentheses = false;
+};
+
+// Splits one line into words and strings. A string runs from '"' to the next unescaped '"' and
+// takes \" \\ and \xNN; any other byte stands for itself. Errors: "unterminated string", "bad \x
+// escape", "unknown escape \c", "unbalanced parentheses".
+bool TokenizeTextLine(std::string_view line, const TextSyntax& syntax, std::vector<TextToken>* out,
+                      std::string* error);
+
+// A string as the tokenizer reads it back: quotes around, '"' and '\' escaped, line breaks and
+// other control bytes as \xNN.
+std::string QuoteText(std::string_view bytes);
+
+// Whole numbers: an optional sign, then decimal digits or 0x and hex digits; nothing else in the
+// word. False outside lo..hi (and for anything beyond 64 bits).
+bool ReadTextInteger(std::string_view word, int64_t lo, int64_t hi, int64_t* out);
+
+// "file:line: message".
+std::string TextErrorAt(std::string_view file, int line, std::string_view message);
+
+// Keyword tables: `word` -> `handler`. Lookups compare without case when asked.
+template <class Handler>
+struct TextKeyword {
+    const char* word;
+    Handler handler;
+};
+bool TextWordEquals(std::string_view a, std::string_view b, bool ignoreCase);
+template <class Handler, size_t N>
+const TextKeyword<Handler>* FindTextKeyword(const TextKeyword<Handler> (&table)[N], std::string_view word,
+                                            bool ignoreCase = false) {
+    for (const TextKeyword<Handler>& k : table)
+        if (TextWordEquals(k.word, word, ignoreCase)) return &k;
+    return nullptr;
+}
