@@ -128,8 +128,8 @@ bool ReadTextInteger(std::string_view s, int64_t lo, int64_t hi, int64_t* out) {
     for (; i < s.size(); ++i) {
         const int d = HexValue(s[i]);
         if (d < 0 || d >= base) return false;
+        if (v > kLimit / base) return false;
         v = v * base + d;
-        if (v > kLimit) return false;
     }
     if (negative) v = -v;
     if (v < lo || v > hi) return false;
