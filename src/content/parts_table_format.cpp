@@ -6,30 +6,18 @@
 #include <sstream>
 
 #include "content/byte_order.h"
-#include "content/text_number.h"
+#include "content/text_reader.h"
 
 namespace {
 
-// Splits into words; a word starting with '"' runs to the closing quote (escapes kept for later).
-bool Tokens(const std::string& line, std::vector<std::string>* out) {
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        if (line[i] == '"') {
-            ++j;
-            while (j < line.size() && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
-            if (j >= line.size()) return false;
-            ++j;
-        } else {
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        }
-        out->push_back(line.substr(i, j - i));
-        i = j;
-    }
+// '#' at the start of a word starts a comment.
+constexpr TextSyntax kPartsSyntax{"#", false, false};
+
+// Whole numbers as every text form reads them.
+bool Number(const TextToken& t, long lo, long hi, long* v) {
+    int64_t x;
+    if (t.quoted || !ReadTextInteger(t.text, lo, hi, &x)) return false;
+    *v = static_cast<long>(x);
     return true;
 }
 
@@ -40,45 +28,8 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool Unquote(const std::string& tok, std::string* out) {
-    if (tok.size() < 2 || tok.front() != '"' || tok.back() != '"') return false;
-    out->clear();
-    for (size_t i = 1; i + 1 < tok.size(); ++i) {
-        char c = tok[i];
-        if (c != '\\') {
-            out->push_back(c);
-            continue;
-        }
-        if (i + 2 >= tok.size()) return false;
-        const char e = tok[++i];
-        if (e == '\\' || e == '"') {
-            out->push_back(e);
-        } else if (e == 'x' && i + 3 < tok.size() && HexDigit(tok[i + 1]) >= 0 && HexDigit(tok[i + 2]) >= 0) {
-            out->push_back(static_cast<char>(HexDigit(tok[i + 1]) * 16 + HexDigit(tok[i + 2])));
-            i += 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string Quote(const char* field, size_t size) {
-    std::string s = "\"";
-    for (size_t i = 0; i < size && field[i]; ++i) {
-        const unsigned char c = static_cast<unsigned char>(field[i]);
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            s += buf;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
+    return QuoteText(std::string_view(field, strnlen(field, size)), true);
 }
 
 bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
@@ -89,6 +40,10 @@ bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
         out->push_back(static_cast<uint8_t>(a * 16 + b));
     }
     return true;
+}
+
+bool HexWord(const TextToken& t, std::vector<uint8_t>* out) {
+    return !t.quoted && ParseHex(t.text, out);
 }
 
 // "NAME OFFSET HEX" lines for the non-zero bytes of field[from..size).
@@ -114,26 +69,24 @@ void EmitBytes(std::ostringstream& o, const std::string& prefix, const uint8_t* 
 
 bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vector<PartsTextError>* errors) {
     std::memset(out, 0, sizeof *out);
-    std::istringstream in(text);
-    std::string line;
     int lineNo = 0;
     const size_t before = errors->size();
     auto err = [&](const std::string& m) { errors->push_back({lineNo, m}); };
     bool seen[kPartCount] = {};
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> w;
-        if (!Tokens(line, &w)) {
-            err("unterminated string");
+    std::vector<TextToken> w;
+    for (const TextLine& line : SplitTextLines(text)) {
+        lineNo = line.number;
+        std::string why;
+        if (!TokenizeTextLine(line.text, kPartsSyntax, &w, &why)) {
+            err(why);
             continue;
         }
-        if (w.empty() || w[0][0] == '#') continue;
-        const std::string& op = w[0];
+        if (w.empty()) continue;
+        const std::string op = w[0].quoted ? QuoteText(w[0].text) : w[0].text;
         long a, b, c, d, n;
         if (op == "header") {
-            if (w.size() != 3 || !ParseNumberInRange(w[1], INT32_MIN, INT32_MAX, &a) ||
-                !ParseNumberInRange(w[2], INT32_MIN, INT32_MAX, &b)) {
+            if (w.size() != 3 || !Number(w[1], INT32_MIN, INT32_MAX, &a) ||
+                !Number(w[2], INT32_MIN, INT32_MAX, &b)) {
                 err("expected: header A B");
                 continue;
             }
@@ -141,10 +94,11 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             out->unused1 = static_cast<int32_t>(b);
         } else if (op == "sheet" || op == "text") {
             std::string s;
-            if (w.size() != 2 || !Unquote(w[1], &s)) {
+            if (w.size() != 2 || !w[1].quoted) {
                 err("expected: " + op + " \"STRING\"");
                 continue;
             }
+            s = w[1].text;
             if (s.size() > 255 || s.find('\0') != std::string::npos) {
                 err(op + " string longer than 255 bytes or holding a zero byte");
                 continue;
@@ -153,7 +107,7 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             std::memcpy(field, s.data(), s.size());
         } else if (op == "sheetbytes" || op == "textbytes") {
             std::vector<uint8_t> bytes;
-            if (w.size() != 3 || !ParseNumberInRange(w[1], 0, 255, &a) || !ParseHex(w[2], &bytes)) {
+            if (w.size() != 3 || !Number(w[1], 0, 255, &a) || !HexWord(w[2], &bytes)) {
                 err("expected: " + op + " OFFSET HEX");
                 continue;
             }
@@ -164,11 +118,9 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             char* field = op == "sheetbytes" ? out->sheetName : out->text;
             std::memcpy(field + a, bytes.data(), bytes.size());
         } else if (op == "part") {
-            if (w.size() != 6 || !ParseNumberInRange(w[1], 0, kPartCount - 1, &n) ||
-                !ParseNumberInRange(w[2], INT32_MIN, INT32_MAX, &a) ||
-                !ParseNumberInRange(w[3], INT32_MIN, INT32_MAX, &b) ||
-                !ParseNumberInRange(w[4], INT32_MIN, INT32_MAX, &c) ||
-                !ParseNumberInRange(w[5], INT32_MIN, INT32_MAX, &d)) {
+            if (w.size() != 6 || !Number(w[1], 0, kPartCount - 1, &n) ||
+                !Number(w[2], INT32_MIN, INT32_MAX, &a) || !Number(w[3], INT32_MIN, INT32_MAX, &b) ||
+                !Number(w[4], INT32_MIN, INT32_MAX, &c) || !Number(w[5], INT32_MIN, INT32_MAX, &d)) {
                 err("expected: part N X Y W H (N 0..999)");
                 continue;
             }
@@ -181,8 +133,8 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             p.height = static_cast<int32_t>(d);
         } else if (op == "raw") {
             std::vector<uint8_t> bytes;
-            if (w.size() != 4 || !ParseNumberInRange(w[1], 0, kPartCount - 1, &n) ||
-                !ParseNumberInRange(w[2], 0, 263, &a) || !ParseHex(w[3], &bytes)) {
+            if (w.size() != 4 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], 0, 263, &a) ||
+                !HexWord(w[3], &bytes)) {
                 err("expected: raw N OFFSET HEX");
                 continue;
             }

@@ -47,7 +47,7 @@ bool TokenizeTextLine(std::string_view line, const TextSyntax& syntax, std::vect
         }
         if (isComment(c)) break;
         TextToken t;
-        if (c == '"') {
+        if (c == '"' && syntax.strings) {
             t.quoted = true;
             ++i;
             bool closed = false;
@@ -93,7 +93,7 @@ bool TokenizeTextLine(std::string_view line, const TextSyntax& syntax, std::vect
     return true;
 }
 
-std::string QuoteText(std::string_view bytes) {
+std::string QuoteText(std::string_view bytes, bool escapeHighBytes) {
     static const char kDigits[] = "0123456789abcdef";
     std::string out = "\"";
     for (const char c : bytes) {
@@ -101,7 +101,7 @@ std::string QuoteText(std::string_view bytes) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (u < 0x20 || u == 0x7f) {
+        } else if (u < 0x20 || u == 0x7f || (escapeHighBytes && u >= 0x80)) {
             out += "\\x";
             out += kDigits[u >> 4];
             out += kDigits[u & 15];

@@ -29,6 +29,8 @@ struct TextSyntax {
     bool commentInsideWords = true;
     // "name(a, b)" is one word even with spaces inside; parentheses must balance.
     bool parentheses = false;
+    // False: '"' is a byte like any other (formats without strings).
+    bool strings = true;
 };
 
 // Splits one line into words and strings. A string runs from '"' to the next unescaped '"' and
@@ -38,8 +40,8 @@ bool TokenizeTextLine(std::string_view line, const TextSyntax& syntax, std::vect
                       std::string* error);
 
 // A string as the tokenizer reads it back: quotes around, '"' and '\' escaped, line breaks and
-// other control bytes as \xNN.
-std::string QuoteText(std::string_view bytes);
+// other control bytes as \xNN (and bytes from 0x80 up too when asked: text kept to ASCII).
+std::string QuoteText(std::string_view bytes, bool escapeHighBytes = false);
 
 // Whole numbers: an optional sign, then decimal digits or 0x and hex digits; nothing else in the
 // word. False outside lo..hi (and for anything beyond 64 bits).
