@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "content/byte_order.h"
-#include "content/text_number.h"
+#include "content/text_reader.h"
 
 namespace {
 
@@ -88,26 +88,35 @@ bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* err
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
+// Pixel art has no strings: '"' may be a key. '#' at the start of a word starts a comment.
+constexpr TextSyntax kArtSyntax{"#", false, false, false};
+// A palette entry may carry a comment right after its last number.
+constexpr TextSyntax kPaletteSyntax{"#", true, false, false};
+
+std::vector<std::string> Words(std::string_view line, const TextSyntax& syntax = kArtSyntax) {
+    std::vector<TextToken> t;
+    std::string unused;
+    TokenizeTextLine(line, syntax, &t, &unused);  // cannot fail without strings
     std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
+    for (TextToken& k : t) w.push_back(std::move(k.text));
     return w;
+}
+
+bool ParseNumberInRange(const std::string& s, long lo, long hi, long* v) {
+    int64_t x;
+    if (!ReadTextInteger(s, lo, hi, &x)) return false;
+    *v = static_cast<long>(x);
+    return true;
 }
 
 }  // namespace
 
 bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelArtError>* errors,
                       const std::string& file) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
     const size_t before = errors->size();
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = line.substr(0, line.find('#'));  // an entry may carry a comment
-        const std::vector<std::string> v = Words(line);
+    for (const TextLine& line : SplitTextLines(text)) {
+        const int lineNo = line.number;
+        const std::vector<std::string> v = Words(line.text, kPaletteSyntax);
         if (v.empty()) continue;
         long a, b, c, d;
         if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) || !ParseNumberInRange(v[1], 0, 255, &b) ||
@@ -122,9 +131,17 @@ bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelAr
 
 bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors,
                       ReadFileFn readFile) {
-    std::istringstream in(text);
-    std::string line;
+    const std::vector<TextLine> lines = SplitTextLines(text);
+    size_t next = 0;
+    std::string_view line;
     int lineNo = 0;
+    // The next line, for the statements that read the lines after them too.
+    auto getLine = [&] {
+        if (next >= lines.size()) return false;
+        line = lines[next].text;
+        lineNo = lines[next++].number;
+        return true;
+    };
     const size_t before = errors->size();
     auto err = [&](const std::string& m) { errors->push_back({lineNo, m, ""}); };
     std::map<char, uint8_t> keys;
@@ -132,11 +149,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
     bool sized = false;
     Picture8 pic;
     bool haveGrid = false;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (getLine()) {
         const std::vector<std::string> w = Words(line);
-        if (w.empty() || w[0][0] == '#') continue;
+        if (w.empty()) continue;
         const std::string& op = w[0];
         long a, b, c, d, e;
         if (op == "size") {
@@ -172,11 +187,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 ParsePaletteText(std::string(bytes.begin(), bytes.end()), pic.palette, errors, w[1]);
             }
         } else if (op == "palette") {
-            while (std::getline(in, line)) {
-                ++lineNo;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+            while (getLine()) {
                 const std::vector<std::string> v = Words(line);
-                if (v.empty() || v[0][0] == '#') continue;
+                if (v.empty()) continue;
                 if (v[0] == "end") break;
                 if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) ||
                     !ParseNumberInRange(v[1], 0, 255, &b) || !ParseNumberInRange(v[2], 0, 255, &c) ||
@@ -201,13 +214,11 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
             }
             haveGrid = true;
             for (int32_t r = 0; r < pic.height;) {
-                if (!std::getline(in, line)) {
+                if (!getLine()) {
                     err("grid ends after " + std::to_string(r) + " of " + std::to_string(pic.height) +
                         " rows");
                     return false;
                 }
-                ++lineNo;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
                 if (!line.empty() && line[0] == '#') continue;
                 if (static_cast<int32_t>(line.size()) != pic.width) {
                     err("grid row has " + std::to_string(line.size()) + " characters, expected " +
