@@ -102,13 +102,6 @@ std::vector<std::string> Words(std::string_view line, const TextSyntax& syntax =
     return w;
 }
 
-bool ParseNumberInRange(const std::string& s, long lo, long hi, long* v) {
-    int64_t x;
-    if (!ReadTextInteger(s, lo, hi, &x)) return false;
-    *v = static_cast<long>(x);
-    return true;
-}
-
 }  // namespace
 
 bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelArtError>* errors,
@@ -118,9 +111,9 @@ bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelAr
         const int lineNo = line.number;
         const std::vector<std::string> v = Words(line.text, kPaletteSyntax);
         if (v.empty()) continue;
-        long a, b, c, d;
-        if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) || !ParseNumberInRange(v[1], 0, 255, &b) ||
-            !ParseNumberInRange(v[2], 0, 255, &c) || !ParseNumberInRange(v[3], 0, 255, &d)) {
+        int64_t a, b, c, d;
+        if (v.size() != 4 || !ReadTextInteger(v[0], 0, 255, &a) || !ReadTextInteger(v[1], 0, 255, &b) ||
+            !ReadTextInteger(v[2], 0, 255, &c) || !ReadTextInteger(v[3], 0, 255, &d)) {
             errors->push_back({lineNo, "expected: INDEX R G B (each 0..255)", file});
             continue;
         }
@@ -145,7 +138,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
     const size_t before = errors->size();
     auto err = [&](const std::string& m) { errors->push_back({lineNo, m, ""}); };
     std::map<char, uint8_t> keys;
-    long fill = 0;
+    int64_t fill = 0;
     bool sized = false;
     Picture8 pic;
     bool haveGrid = false;
@@ -153,10 +146,10 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
         const std::vector<std::string> w = Words(line);
         if (w.empty()) continue;
         const std::string& op = w[0];
-        long a, b, c, d, e;
+        int64_t a, b, c, d, e;
         if (op == "size") {
-            if (w.size() != 3 || !ParseNumberInRange(w[1], 1, 16384, &a) ||
-                !ParseNumberInRange(w[2], 1, 16384, &b)) {
+            if (w.size() != 3 || !ReadTextInteger(w[1], 1, 16384, &a) ||
+                !ReadTextInteger(w[2], 1, 16384, &b)) {
                 err("expected: size W H (1..16384)");
                 continue;
             }
@@ -166,7 +159,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
             pic.pixels.assign(static_cast<size_t>(a) * b, static_cast<uint8_t>(fill));
             sized = true;
         } else if (op == "fill") {
-            if (w.size() != 2 || !ParseNumberInRange(w[1], 0, 255, &fill))
+            if (w.size() != 2 || !ReadTextInteger(w[1], 0, 255, &fill))
                 err("expected: fill INDEX (0..255)");
             else if (sized && !haveGrid)
                 pic.pixels.assign(pic.pixels.size(), static_cast<uint8_t>(fill));
@@ -191,9 +184,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 const std::vector<std::string> v = Words(line);
                 if (v.empty()) continue;
                 if (v[0] == "end") break;
-                if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) ||
-                    !ParseNumberInRange(v[1], 0, 255, &b) || !ParseNumberInRange(v[2], 0, 255, &c) ||
-                    !ParseNumberInRange(v[3], 0, 255, &d)) {
+                if (v.size() != 4 || !ReadTextInteger(v[0], 0, 255, &a) ||
+                    !ReadTextInteger(v[1], 0, 255, &b) || !ReadTextInteger(v[2], 0, 255, &c) ||
+                    !ReadTextInteger(v[3], 0, 255, &d)) {
                     err("expected: INDEX R G B (each 0..255) or end");
                     continue;
                 }
@@ -201,8 +194,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                     Rgb{static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
             }
         } else if (op == "key") {
-            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' ||
-                !ParseNumberInRange(w[2], 0, 255, &a)) {
+            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' || !ReadTextInteger(w[2], 0, 255, &a)) {
                 err("expected: key CHAR INDEX (CHAR not '#')");
                 continue;
             }
@@ -240,9 +232,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 err("rect before size");
                 continue;
             }
-            if (w.size() != 6 || !ParseNumberInRange(w[1], 0, 16384, &a) ||
-                !ParseNumberInRange(w[2], 0, 16384, &b) || !ParseNumberInRange(w[3], 0, 16384, &c) ||
-                !ParseNumberInRange(w[4], 0, 16384, &d) || !ParseNumberInRange(w[5], 0, 255, &e)) {
+            if (w.size() != 6 || !ReadTextInteger(w[1], 0, 16384, &a) ||
+                !ReadTextInteger(w[2], 0, 16384, &b) || !ReadTextInteger(w[3], 0, 16384, &c) ||
+                !ReadTextInteger(w[4], 0, 16384, &d) || !ReadTextInteger(w[5], 0, 255, &e)) {
                 err("expected: rect X Y W H INDEX");
                 continue;
             }
@@ -250,7 +242,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 err("rect lies outside the picture");
                 continue;
             }
-            for (long y = b; y < b + d; ++y)
+            for (int64_t y = b; y < b + d; ++y)
                 std::memset(pic.pixels.data() + y * pic.width + a, static_cast<int>(e),
                             static_cast<size_t>(c));
         } else {

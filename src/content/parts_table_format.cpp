@@ -13,12 +13,9 @@ namespace {
 // '#' at the start of a word starts a comment.
 constexpr TextSyntax kPartsSyntax{"#", false, false};
 
-// Whole numbers as every text form reads them.
-bool Number(const TextToken& t, long lo, long hi, long* v) {
-    int64_t x;
-    if (t.quoted || !ReadTextInteger(t.text, lo, hi, &x)) return false;
-    *v = static_cast<long>(x);
-    return true;
+// A number written as a word (a quoted "5" is a string).
+bool Number(const TextToken& t, int64_t lo, int64_t hi, int64_t* v) {
+    return !t.quoted && ReadTextInteger(t.text, lo, hi, v);
 }
 
 int HexDigit(char c) {
@@ -83,7 +80,7 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
         }
         if (w.empty()) continue;
         const std::string op = w[0].quoted ? QuoteText(w[0].text) : w[0].text;
-        long a, b, c, d, n;
+        int64_t a, b, c, d, n;
         if (op == "header") {
             if (w.size() != 3 || !Number(w[1], INT32_MIN, INT32_MAX, &a) ||
                 !Number(w[2], INT32_MIN, INT32_MAX, &b)) {

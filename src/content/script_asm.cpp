@@ -373,9 +373,9 @@ namespace {
 
 // One pass over the lines: the statements by keyword, anything else a command.
 struct ScriptAssembler {
-    ScriptAsmResult* res;
-    const std::string* fileName;
-    ScriptImage* image;
+    ScriptAsmResult* res = nullptr;
+    const std::string* fileName = nullptr;
+    ScriptImage* image = nullptr;
     Symbols syms;
     std::vector<int32_t> declared = std::vector<int32_t>(kRoutineCount, -1);
     int32_t endIndex = -1;
@@ -597,7 +597,10 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
     res.commandLine.assign(kCommandCount, 0);
     res.frameLine.assign(kFrameCount, 0);
     res.soundLine.assign(kSoundNameCount, 0);
-    ScriptAssembler a{&res, &fileName, image.get()};
+    ScriptAssembler a;
+    a.res = &res;
+    a.fileName = &fileName;
+    a.image = image.get();
 
     std::vector<Line> lines;
     for (const TextLine& line : SplitTextLines(text)) {

@@ -3,6 +3,7 @@
 #include "content/text_reader.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -77,6 +78,8 @@ bool TokenizeTextLine(std::string_view line, const TextSyntax& syntax, std::vect
             }
             if (!closed) return *error = "unterminated string", false;
         } else {
+            if (c == '[' && syntax.squareBrackets)
+                while (i < line.size() && line[i] != ']') t.text += line[i++];
             int depth = 0;
             while (i < line.size() && (depth > 0 || !IsBlank(line[i]))) {
                 if (syntax.parentheses) {
@@ -133,6 +136,15 @@ bool ReadTextInteger(std::string_view s, int64_t lo, int64_t hi, int64_t* out) {
     }
     if (negative) v = -v;
     if (v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool ReadTextReal(std::string_view word, double lo, double hi, double* out) {
+    const std::string copy(word);
+    char* end = nullptr;
+    const double v = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || *end != '\0' || !(v >= lo && v <= hi)) return false;
     *out = v;
     return true;
 }

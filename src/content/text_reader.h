@@ -31,6 +31,9 @@ struct TextSyntax {
     bool parentheses = false;
     // False: '"' is a byte like any other (formats without strings).
     bool strings = true;
+    // A word starting with '[' runs to the next ']' even with spaces inside (a score's chord); an
+    // unclosed one runs to the end of the line, for the format to report.
+    bool squareBrackets = false;
 };
 
 // Splits one line into words and strings. A string runs from '"' to the next unescaped '"' and
@@ -46,6 +49,9 @@ std::string QuoteText(std::string_view bytes, bool escapeHighBytes = false);
 // Whole numbers: an optional sign, then decimal digits or 0x and hex digits; nothing else in the
 // word. False outside lo..hi (and for anything beyond 64 bits).
 bool ReadTextInteger(std::string_view word, int64_t lo, int64_t hi, int64_t* out);
+
+// Real numbers as strtod reads them (1.5, 2e3); false outside lo..hi, and NaN is never in range.
+bool ReadTextReal(std::string_view word, double lo, double hi, double* out);
 
 // "file:line: message".
 std::string TextErrorAt(std::string_view file, int line, std::string_view message);

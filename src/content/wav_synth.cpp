@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "content/text_number.h"
 #include "content/text_reader.h"
 
 namespace {
@@ -149,12 +148,12 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
         }
         if (!inVoice) {
             if (word == "rate") {
-                if (args != 1 || !ParseRealInRange(tok[1].text, 8000, 48000, &a) || a != std::floor(a))
+                if (args != 1 || !ReadTextReal(tok[1].text, 8000, 48000, &a) || a != std::floor(a))
                     error("rate needs samples a second, 8000..48000");
                 else
                     out->rate = static_cast<uint32_t>(a);
             } else if (word == "gain") {
-                if (args != 1 || !ParseRealInRange(tok[1].text, 0, 4, &a))
+                if (args != 1 || !ReadTextReal(tok[1].text, 0, 4, &a))
                     error("gain needs a factor, 0..4");
                 else
                     out->gain = a;
@@ -175,8 +174,8 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
                 if (args == 1 && tok[1].text == name) v.wave = w, found = true;
             if (!found) error("wave must be sine, square, triangle, saw or noise");
         } else if (word == "freq") {
-            if ((args != 1 && args != 2) || !ParseRealInRange(tok[1].text, 1, 20000, &a) ||
-                (args == 2 && !ParseRealInRange(tok[2].text, 1, 20000, &b)))
+            if ((args != 1 && args != 2) || !ReadTextReal(tok[1].text, 1, 20000, &a) ||
+                (args == 2 && !ReadTextReal(tok[2].text, 1, 20000, &b)))
                 error("freq needs a start and an optional end frequency, 1..20000 Hz");
             else
                 v.freqStart = a, v.freqEnd = args == 2 ? b : a;
@@ -188,13 +187,13 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
             else
                 error("sweep must be exp or lin");
         } else if (word == "vibrato") {
-            if (args != 2 || !ParseRealInRange(tok[1].text, 0, 100, &a) ||
-                !ParseRealInRange(tok[2].text, 0, 2400, &b))
+            if (args != 2 || !ReadTextReal(tok[1].text, 0, 100, &a) ||
+                !ReadTextReal(tok[2].text, 0, 2400, &b))
                 error("vibrato needs a rate (0..100 Hz) and a depth (0..2400 cents)");
             else
                 v.vibratoRate = a, v.vibratoCents = b;
         } else if (word == "seed") {
-            if (args != 1 || !ParseRealInRange(tok[1].text, 1, 32767, &a) || a != std::floor(a))
+            if (args != 1 || !ReadTextReal(tok[1].text, 1, 32767, &a) || a != std::floor(a))
                 error("seed must be 1..32767");
             else
                 v.seed = static_cast<uint32_t>(a);
@@ -204,7 +203,7 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
                 if (word == k.name) r = &k;
             if (!r) {
                 error("unknown voice setting '" + std::string(word) + "'");
-            } else if (args != 1 || !ParseRealInRange(tok[1].text, r->lo, r->hi, &a)) {
+            } else if (args != 1 || !ReadTextReal(tok[1].text, r->lo, r->hi, &a)) {
                 char buf[128];
                 std::snprintf(buf, sizeof buf, "%s needs one number, %g..%g%s", r->name, r->lo, r->hi,
                               r->scale < 1 ? " ms" : "");
