@@ -227,7 +227,7 @@ int CmdLook(TaskNode* node) {
     } else if (v >= kRotSpin) {
         OperandFields f = SplitOperand(v, kRotSpin);
         if (obj->rotation == 0) obj->rotation = f.a * 100;
-        obj->spin = f.b < kSpinTurnWrap ? f.b * 100 : (kSpinTurnWrap - f.b) * 100;
+        obj->spin = f.b < kSpinTurnWrap ? f.b * 100 : kSpinTurnWrap * 100 - f.b * 100;
     } else if (v >= kRotSpinRnd) {
         int32_t r = v % kRotSpinRnd;
         int32_t p = FromSpinSigned(r / kSpinStride);
