@@ -107,34 +107,6 @@ void Store(MapEvent* e, int offset, int width, int64_t v) {
     for (int i = 0; i < width; ++i) e->bytes[offset + i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool ParseHex(std::string_view s, std::vector<uint8_t>* out) {
-    if (s.empty() || s.size() % 2 != 0) return false;
-    out->clear();
-    for (size_t i = 0; i < s.size(); i += 2) {
-        int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out->push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
-    return true;
-}
-
-std::string Hex(const uint8_t* p, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += kDigits[p[i] >> 4];
-        s += kDigits[p[i] & 15];
-    }
-    return s;
-}
-
 using Token = TextToken;
 constexpr TextSyntax kMapSyntax{"#", true, false};
 
@@ -214,7 +186,7 @@ struct Assembler {
         int64_t off;
         std::vector<uint8_t> bytes;
         if (t.size() != 3 || t[1].quoted || t[2].quoted || !ParseInt(t[1].text, &off) ||
-            !ParseHex(t[2].text, &bytes))
+            !ReadTextHexBytes(t[2].text, &bytes))
             return Error(line, "raw wants an image offset and hex bytes");
         if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapImageSize)
             return Error(line, "raw bytes fall outside the map image");
@@ -316,7 +288,7 @@ struct Assembler {
             std::vector<uint8_t> bytes;
             size_t colon = val.find(':');
             if (colon == std::string::npos || !ParseInt(val.substr(0, colon), &off) ||
-                !ParseHex(val.substr(colon + 1), &bytes))
+                !ReadTextHexBytes(std::string_view(val).substr(colon + 1), &bytes))
                 return bad("raw wants OFFSET:HEXBYTES");
             if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapEventSize)
                 return bad("raw bytes fall outside the 28-byte event");
@@ -582,7 +554,7 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
             }
             int run = b;
             while (run < kMapEventSize && back.bytes[run] != e->bytes[run]) ++run;
-            line += " raw=" + std::to_string(b) + ":" + Hex(e->bytes + b, run - b);
+            line += " raw=" + std::to_string(b) + ":" + TextHexBytes(e->bytes + b, run - b);
             b = run;
         }
         // The name stands for the same number, so the bytes found above still hold.
@@ -615,7 +587,7 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
         }
         int run = b;
         while (run < kMapImageSize && want[run] != got[run] && run - b < 64) ++run;
-        raws += "raw " + std::to_string(b) + " " + Hex(want + b, run - b) + "\n";
+        raws += "raw " + std::to_string(b) + " " + TextHexBytes(want + b, run - b) + "\n";
         b = run;
     }
     if (!raws.empty()) s += "\n" + raws;

@@ -18,29 +18,12 @@ bool Number(const TextToken& t, int64_t lo, int64_t hi, int64_t* v) {
     return !t.quoted && ReadTextInteger(t.text, lo, hi, v);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::string Quote(const char* field, size_t size) {
     return QuoteText(std::string_view(field, strnlen(field, size)), true);
 }
 
-bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
-    if (hex.empty() || hex.size() % 2) return false;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int a = HexDigit(hex[i]), b = HexDigit(hex[i + 1]);
-        if (a < 0 || b < 0) return false;
-        out->push_back(static_cast<uint8_t>(a * 16 + b));
-    }
-    return true;
-}
-
 bool HexWord(const TextToken& t, std::vector<uint8_t>* out) {
-    return !t.quoted && ParseHex(t.text, out);
+    return !t.quoted && ReadTextHexBytes(t.text, out);
 }
 
 // "NAME OFFSET HEX" lines for the non-zero bytes of field[from..size).
@@ -53,13 +36,7 @@ void EmitBytes(std::ostringstream& o, const std::string& prefix, const uint8_t* 
             last = i;
         }
     if (first == size) return;
-    o << prefix << ' ' << first << ' ';
-    for (size_t i = first; i <= last; ++i) {
-        char buf[3];
-        std::snprintf(buf, sizeof buf, "%02x", field[i]);
-        o << buf;
-    }
-    o << '\n';
+    o << prefix << ' ' << first << ' ' << TextHexBytes(field + first, last - first + 1) << '\n';
 }
 
 }  // namespace

@@ -489,15 +489,8 @@ struct ScriptAssembler {
     void PatchBytes(const Line& l) {
         const std::vector<TextToken>& t = l.tokens;
         Patch p{l.number, 0, {}};
-        const std::string hex = t.size() == 3 && !t[2].quoted ? t[2].text : "";
-        bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && hex.size() % 2 == 0 && !hex.empty();
-        for (size_t i = 0; ok && i < hex.size(); i += 2) {
-            int64_t byte;
-            ok = std::isxdigit(static_cast<unsigned char>(hex[i])) &&
-                 std::isxdigit(static_cast<unsigned char>(hex[i + 1])) &&
-                 ParseInt("0x" + hex.substr(i, 2), &byte);
-            if (ok) p.bytes.push_back(static_cast<uint8_t>(byte));
-        }
+        const bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && !t[2].quoted &&
+                        ReadTextHexBytes(t[2].text, &p.bytes);
         if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize)
             return Fail(l.number, "patch takes an image offset and hex bytes inside the image");
         patches.push_back(std::move(p));
@@ -770,12 +763,7 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
             ++j;
         }
         j -= same;
-        char buf[8];
-        patches += "patch " + std::to_string(i) + " ";
-        for (int k = i; k < j; ++k) {
-            std::snprintf(buf, sizeof buf, "%02x", want[k]);
-            patches += buf;
-        }
+        patches += "patch " + std::to_string(i) + " " + TextHexBytes(want + i, j - i);
         patches += "\n";
         i = j;
     }

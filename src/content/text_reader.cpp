@@ -140,6 +140,27 @@ bool ReadTextInteger(std::string_view s, int64_t lo, int64_t hi, int64_t* out) {
     return true;
 }
 
+bool ReadTextHexBytes(std::string_view word, std::vector<uint8_t>* out) {
+    out->clear();
+    if (word.empty() || word.size() % 2 != 0) return false;
+    for (size_t i = 0; i < word.size(); i += 2) {
+        const int hi = HexValue(word[i]), lo = HexValue(word[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out->push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+std::string TextHexBytes(const uint8_t* bytes, size_t count) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < count; ++i) {
+        s += kDigits[bytes[i] >> 4];
+        s += kDigits[bytes[i] & 15];
+    }
+    return s;
+}
+
 bool ReadTextReal(std::string_view word, double lo, double hi, double* out) {
     const std::string copy(word);
     char* end = nullptr;

@@ -50,6 +50,11 @@ std::string QuoteText(std::string_view bytes, bool escapeHighBytes = false);
 // word. False outside lo..hi (and for anything beyond 64 bits).
 bool ReadTextInteger(std::string_view word, int64_t lo, int64_t hi, int64_t* out);
 
+// Bytes as pairs of hex digits ("0aff"): at least one byte, nothing else in the word.
+bool ReadTextHexBytes(std::string_view word, std::vector<uint8_t>* out);
+// The same written back, in lower case.
+std::string TextHexBytes(const uint8_t* bytes, size_t count);
+
 // Real numbers as strtod reads them (1.5, 2e3); false outside lo..hi, and NaN is never in range.
 bool ReadTextReal(std::string_view word, double lo, double hi, double* out);
 

@@ -104,6 +104,21 @@ TEST(TextReader, NumbersWithinTheirRange) {
     }
 }
 
+TEST(TextReader, HexBytesReadAndWriteBack) {
+    const struct {
+        const char* word;
+        bool ok;
+    } cases[] = {{"00ff7A", true}, {"", false},     {"abc", false},
+                 {"0g", false},    {"0x00", false}, {" 00", false}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(ReadTextHexBytes(c.word, &bytes), c.ok) << c.word;
+        if (c.ok) {
+            EXPECT_EQ(TextHexBytes(bytes.data(), bytes.size()), "00ff7a");
+        }
+    }
+}
+
 TEST(TextReader, LinesAreNumberedFromOneWithoutTheirBreaks) {
     const std::vector<TextLine> lines = SplitTextLines("a\r\n\nb\rc\nlast");
     ASSERT_EQ(lines.size(), 4u);
