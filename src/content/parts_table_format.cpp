@@ -41,85 +41,95 @@ void EmitBytes(std::ostringstream& o, const std::string& prefix, const uint8_t* 
 
 }  // namespace
 
+namespace {
+
+struct PartsReader {
+    PartsTableFile* out;
+    std::vector<PartsTextError>* errors;
+    int line = 0;
+    bool seen[kPartCount] = {};
+    void Err(const std::string& m) { errors->push_back({line, m}); }
+};
+using PartsStatement = void (*)(PartsReader&, const std::string& op, const std::vector<TextToken>& w);
+
+void Header(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
+    int64_t a, b;
+    if (w.size() != 3 || !Number(w[1], INT32_MIN, INT32_MAX, &a) || !Number(w[2], INT32_MIN, INT32_MAX, &b))
+        return r.Err("expected: header A B");
+    r.out->unused0 = static_cast<int32_t>(a);
+    r.out->unused1 = static_cast<int32_t>(b);
+}
+
+// `sheet "NAME"` and `text "TEXT"`: the two 256-byte strings.
+void String(PartsReader& r, const std::string& op, const std::vector<TextToken>& w) {
+    if (w.size() != 2 || !w[1].quoted) return r.Err("expected: " + op + " \"STRING\"");
+    const std::string& s = w[1].text;
+    if (s.size() > 255 || s.find('\0') != std::string::npos)
+        return r.Err(op + " string longer than 255 bytes or holding a zero byte");
+    std::memcpy(op == "sheet" ? r.out->sheetName : r.out->text, s.data(), s.size());
+}
+
+// `sheetbytes` and `textbytes`: bytes of the string fields after their terminators.
+void StringBytes(PartsReader& r, const std::string& op, const std::vector<TextToken>& w) {
+    int64_t a;
+    std::vector<uint8_t> bytes;
+    if (w.size() != 3 || !Number(w[1], 0, 255, &a) || !HexWord(w[2], &bytes))
+        return r.Err("expected: " + op + " OFFSET HEX");
+    if (a + bytes.size() > 256) return r.Err(op + " run out of the 256-byte field");
+    std::memcpy((op == "sheetbytes" ? r.out->sheetName : r.out->text) + a, bytes.data(), bytes.size());
+}
+
+void Part(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
+    int64_t n, a, b, c, d;
+    if (w.size() != 6 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], INT32_MIN, INT32_MAX, &a) ||
+        !Number(w[3], INT32_MIN, INT32_MAX, &b) || !Number(w[4], INT32_MIN, INT32_MAX, &c) ||
+        !Number(w[5], INT32_MIN, INT32_MAX, &d))
+        return r.Err("expected: part N X Y W H (N 0..999)");
+    if (r.seen[n]) r.Err("part " + std::to_string(n) + " given twice");
+    r.seen[n] = true;
+    PartRec& p = r.out->parts[n];
+    p.x = static_cast<int32_t>(a);
+    p.y = static_cast<int32_t>(b);
+    p.width = static_cast<int32_t>(c);
+    p.height = static_cast<int32_t>(d);
+}
+
+void Raw(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
+    int64_t n, a;
+    std::vector<uint8_t> bytes;
+    if (w.size() != 4 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], 0, 263, &a) ||
+        !HexWord(w[3], &bytes))
+        return r.Err("expected: raw N OFFSET HEX");
+    if (a + bytes.size() > sizeof(PartRec::reserved)) return r.Err("raw run out of the part's 264 bytes");
+    std::memcpy(r.out->parts[n].reserved + a, bytes.data(), bytes.size());
+}
+
+constexpr TextKeyword<PartsStatement> kPartsStatements[] = {
+    {"header", Header},         {"sheet", String}, {"text", String}, {"sheetbytes", StringBytes},
+    {"textbytes", StringBytes}, {"part", Part},    {"raw", Raw},
+};
+
+}  // namespace
+
 bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vector<PartsTextError>* errors) {
     std::memset(out, 0, sizeof *out);
-    int lineNo = 0;
     const size_t before = errors->size();
-    auto err = [&](const std::string& m) { errors->push_back({lineNo, m}); };
-    bool seen[kPartCount] = {};
+    PartsReader r{out, errors};
     std::vector<TextToken> w;
     for (const TextLine& line : SplitTextLines(text)) {
-        lineNo = line.number;
+        r.line = line.number;
         std::string why;
         if (!TokenizeTextLine(line.text, kPartsSyntax, &w, &why)) {
-            err(why);
+            r.Err(why);
             continue;
         }
         if (w.empty()) continue;
         const std::string op = w[0].quoted ? QuoteText(w[0].text) : w[0].text;
-        int64_t a, b, c, d, n;
-        if (op == "header") {
-            if (w.size() != 3 || !Number(w[1], INT32_MIN, INT32_MAX, &a) ||
-                !Number(w[2], INT32_MIN, INT32_MAX, &b)) {
-                err("expected: header A B");
-                continue;
-            }
-            out->unused0 = static_cast<int32_t>(a);
-            out->unused1 = static_cast<int32_t>(b);
-        } else if (op == "sheet" || op == "text") {
-            std::string s;
-            if (w.size() != 2 || !w[1].quoted) {
-                err("expected: " + op + " \"STRING\"");
-                continue;
-            }
-            s = w[1].text;
-            if (s.size() > 255 || s.find('\0') != std::string::npos) {
-                err(op + " string longer than 255 bytes or holding a zero byte");
-                continue;
-            }
-            char* field = op == "sheet" ? out->sheetName : out->text;
-            std::memcpy(field, s.data(), s.size());
-        } else if (op == "sheetbytes" || op == "textbytes") {
-            std::vector<uint8_t> bytes;
-            if (w.size() != 3 || !Number(w[1], 0, 255, &a) || !HexWord(w[2], &bytes)) {
-                err("expected: " + op + " OFFSET HEX");
-                continue;
-            }
-            if (a + bytes.size() > 256) {
-                err(op + " run out of the 256-byte field");
-                continue;
-            }
-            char* field = op == "sheetbytes" ? out->sheetName : out->text;
-            std::memcpy(field + a, bytes.data(), bytes.size());
-        } else if (op == "part") {
-            if (w.size() != 6 || !Number(w[1], 0, kPartCount - 1, &n) ||
-                !Number(w[2], INT32_MIN, INT32_MAX, &a) || !Number(w[3], INT32_MIN, INT32_MAX, &b) ||
-                !Number(w[4], INT32_MIN, INT32_MAX, &c) || !Number(w[5], INT32_MIN, INT32_MAX, &d)) {
-                err("expected: part N X Y W H (N 0..999)");
-                continue;
-            }
-            if (seen[n]) err("part " + std::to_string(n) + " given twice");
-            seen[n] = true;
-            PartRec& p = out->parts[n];
-            p.x = static_cast<int32_t>(a);
-            p.y = static_cast<int32_t>(b);
-            p.width = static_cast<int32_t>(c);
-            p.height = static_cast<int32_t>(d);
-        } else if (op == "raw") {
-            std::vector<uint8_t> bytes;
-            if (w.size() != 4 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], 0, 263, &a) ||
-                !HexWord(w[3], &bytes)) {
-                err("expected: raw N OFFSET HEX");
-                continue;
-            }
-            if (a + bytes.size() > sizeof(PartRec::reserved)) {
-                err("raw run out of the part's 264 bytes");
-                continue;
-            }
-            std::memcpy(out->parts[n].reserved + a, bytes.data(), bytes.size());
-        } else {
-            err("unknown statement '" + op + "'");
-        }
+        const auto* statement = w[0].quoted ? nullptr : FindTextKeyword(kPartsStatements, op);
+        if (statement == nullptr)
+            r.Err("unknown statement '" + op + "'");
+        else
+            statement->handler(r, op, w);
     }
     return errors->size() == before;
 }
