@@ -21,6 +21,7 @@ struct Range {
     const char* name;
     double lo, hi;
     double scale;  // milliseconds in the text, seconds inside
+    double SynthVoice::*field;
 };
 
 double Envelope(const SynthVoice& v, double u) {
@@ -94,15 +95,15 @@ std::vector<double> Mix(const SynthPatch& patch) {
 
 bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError>* errors) {
     static const Range kTimes[] = {
-        {"start", 0, kSynthMaxSeconds * 1000, 0.001},
-        {"length", 0, kSynthMaxSeconds * 1000, 0.001},
-        {"attack", 0, 10000, 0.001},
-        {"decay", 0, 10000, 0.001},
-        {"release", 0, 10000, 0.001},
-        {"sustain", 0, 1, 1},
-        {"level", 0, 4, 1},
-        {"duty", 0.01, 0.99, 1},
-        {"ring", 0, 20000, 1},
+        {"start", 0, kSynthMaxSeconds * 1000, 0.001, &SynthVoice::start},
+        {"length", 0, kSynthMaxSeconds * 1000, 0.001, &SynthVoice::length},
+        {"attack", 0, 10000, 0.001, &SynthVoice::attack},
+        {"decay", 0, 10000, 0.001, &SynthVoice::decay},
+        {"release", 0, 10000, 0.001, &SynthVoice::release},
+        {"sustain", 0, 1, 1, &SynthVoice::sustain},
+        {"level", 0, 4, 1, &SynthVoice::level},
+        {"duty", 0.01, 0.99, 1, &SynthVoice::duty},
+        {"ring", 0, 20000, 1, &SynthVoice::ring},
     };
     size_t before = errors->size();
     *out = SynthPatch{};
@@ -209,26 +210,7 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
                               r->scale < 1 ? " ms" : "");
                 error(buf);
             } else {
-                double value = a * r->scale;
-                std::string_view name = r->name;
-                if (name == "start")
-                    v.start = value;
-                else if (name == "length")
-                    v.length = value;
-                else if (name == "attack")
-                    v.attack = value;
-                else if (name == "decay")
-                    v.decay = value;
-                else if (name == "release")
-                    v.release = value;
-                else if (name == "sustain")
-                    v.sustain = value;
-                else if (name == "level")
-                    v.level = value;
-                else if (name == "duty")
-                    v.duty = value;
-                else if (name == "ring")
-                    v.ring = value;
+                v.*(r->field) = a * r->scale;
             }
         }
     }
