@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "content/byte_order.h"
-#include "content/text_number.h"
+#include "content/text_reader.h"
 
 namespace {
 
@@ -88,10 +88,17 @@ bool ReadBmp8(const std::vector<uint8_t>& bytes, Picture8* out, std::string* err
 
 namespace {
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
+// Pixel art has no strings: '"' may be a key. '#' at the start of a word starts a comment.
+constexpr TextSyntax kArtSyntax{"#", false, false, false};
+// A palette entry may carry a comment right after its last number.
+constexpr TextSyntax kPaletteSyntax{"#", true, false, false};
+
+std::vector<std::string> Words(std::string_view line, const TextSyntax& syntax = kArtSyntax) {
+    std::vector<TextToken> t;
+    std::string unused;
+    TokenizeTextLine(line, syntax, &t, &unused);  // cannot fail without strings
     std::vector<std::string> w;
-    for (std::string s; in >> s;) w.push_back(s);
+    for (TextToken& k : t) w.push_back(std::move(k.text));
     return w;
 }
 
@@ -99,19 +106,14 @@ std::vector<std::string> Words(const std::string& line) {
 
 bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelArtError>* errors,
                       const std::string& file) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
     const size_t before = errors->size();
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = line.substr(0, line.find('#'));  // an entry may carry a comment
-        const std::vector<std::string> v = Words(line);
+    for (const TextLine& line : SplitTextLines(text)) {
+        const int lineNo = line.number;
+        const std::vector<std::string> v = Words(line.text, kPaletteSyntax);
         if (v.empty()) continue;
-        long a, b, c, d;
-        if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) || !ParseNumberInRange(v[1], 0, 255, &b) ||
-            !ParseNumberInRange(v[2], 0, 255, &c) || !ParseNumberInRange(v[3], 0, 255, &d)) {
+        int64_t a, b, c, d;
+        if (v.size() != 4 || !ReadTextInteger(v[0], 0, 255, &a) || !ReadTextInteger(v[1], 0, 255, &b) ||
+            !ReadTextInteger(v[2], 0, 255, &c) || !ReadTextInteger(v[3], 0, 255, &d)) {
             errors->push_back({lineNo, "expected: INDEX R G B (each 0..255)", file});
             continue;
         }
@@ -122,26 +124,32 @@ bool ParsePaletteText(const std::string& text, Rgb* palette, std::vector<PixelAr
 
 bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelArtError>* errors,
                       ReadFileFn readFile) {
-    std::istringstream in(text);
-    std::string line;
+    const std::vector<TextLine> lines = SplitTextLines(text);
+    size_t next = 0;
+    std::string_view line;
     int lineNo = 0;
+    // The next line, for the statements that read the lines after them too.
+    auto getLine = [&] {
+        if (next >= lines.size()) return false;
+        line = lines[next].text;
+        lineNo = lines[next++].number;
+        return true;
+    };
     const size_t before = errors->size();
     auto err = [&](const std::string& m) { errors->push_back({lineNo, m, ""}); };
     std::map<char, uint8_t> keys;
-    long fill = 0;
+    int64_t fill = 0;
     bool sized = false;
     Picture8 pic;
     bool haveGrid = false;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (getLine()) {
         const std::vector<std::string> w = Words(line);
-        if (w.empty() || w[0][0] == '#') continue;
+        if (w.empty()) continue;
         const std::string& op = w[0];
-        long a, b, c, d, e;
+        int64_t a, b, c, d, e;
         if (op == "size") {
-            if (w.size() != 3 || !ParseNumberInRange(w[1], 1, 16384, &a) ||
-                !ParseNumberInRange(w[2], 1, 16384, &b)) {
+            if (w.size() != 3 || !ReadTextInteger(w[1], 1, 16384, &a) ||
+                !ReadTextInteger(w[2], 1, 16384, &b)) {
                 err("expected: size W H (1..16384)");
                 continue;
             }
@@ -151,7 +159,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
             pic.pixels.assign(static_cast<size_t>(a) * b, static_cast<uint8_t>(fill));
             sized = true;
         } else if (op == "fill") {
-            if (w.size() != 2 || !ParseNumberInRange(w[1], 0, 255, &fill))
+            if (w.size() != 2 || !ReadTextInteger(w[1], 0, 255, &fill))
                 err("expected: fill INDEX (0..255)");
             else if (sized && !haveGrid)
                 pic.pixels.assign(pic.pixels.size(), static_cast<uint8_t>(fill));
@@ -172,15 +180,13 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 ParsePaletteText(std::string(bytes.begin(), bytes.end()), pic.palette, errors, w[1]);
             }
         } else if (op == "palette") {
-            while (std::getline(in, line)) {
-                ++lineNo;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
+            while (getLine()) {
                 const std::vector<std::string> v = Words(line);
-                if (v.empty() || v[0][0] == '#') continue;
+                if (v.empty()) continue;
                 if (v[0] == "end") break;
-                if (v.size() != 4 || !ParseNumberInRange(v[0], 0, 255, &a) ||
-                    !ParseNumberInRange(v[1], 0, 255, &b) || !ParseNumberInRange(v[2], 0, 255, &c) ||
-                    !ParseNumberInRange(v[3], 0, 255, &d)) {
+                if (v.size() != 4 || !ReadTextInteger(v[0], 0, 255, &a) ||
+                    !ReadTextInteger(v[1], 0, 255, &b) || !ReadTextInteger(v[2], 0, 255, &c) ||
+                    !ReadTextInteger(v[3], 0, 255, &d)) {
                     err("expected: INDEX R G B (each 0..255) or end");
                     continue;
                 }
@@ -188,8 +194,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                     Rgb{static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<uint8_t>(d)};
             }
         } else if (op == "key") {
-            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' ||
-                !ParseNumberInRange(w[2], 0, 255, &a)) {
+            if (w.size() != 3 || w[1].size() != 1 || w[1][0] == '#' || !ReadTextInteger(w[2], 0, 255, &a)) {
                 err("expected: key CHAR INDEX (CHAR not '#')");
                 continue;
             }
@@ -201,13 +206,11 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
             }
             haveGrid = true;
             for (int32_t r = 0; r < pic.height;) {
-                if (!std::getline(in, line)) {
+                if (!getLine()) {
                     err("grid ends after " + std::to_string(r) + " of " + std::to_string(pic.height) +
                         " rows");
                     return false;
                 }
-                ++lineNo;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
                 if (!line.empty() && line[0] == '#') continue;
                 if (static_cast<int32_t>(line.size()) != pic.width) {
                     err("grid row has " + std::to_string(line.size()) + " characters, expected " +
@@ -229,9 +232,9 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 err("rect before size");
                 continue;
             }
-            if (w.size() != 6 || !ParseNumberInRange(w[1], 0, 16384, &a) ||
-                !ParseNumberInRange(w[2], 0, 16384, &b) || !ParseNumberInRange(w[3], 0, 16384, &c) ||
-                !ParseNumberInRange(w[4], 0, 16384, &d) || !ParseNumberInRange(w[5], 0, 255, &e)) {
+            if (w.size() != 6 || !ReadTextInteger(w[1], 0, 16384, &a) ||
+                !ReadTextInteger(w[2], 0, 16384, &b) || !ReadTextInteger(w[3], 0, 16384, &c) ||
+                !ReadTextInteger(w[4], 0, 16384, &d) || !ReadTextInteger(w[5], 0, 255, &e)) {
                 err("expected: rect X Y W H INDEX");
                 continue;
             }
@@ -239,7 +242,7 @@ bool AssemblePixelArt(const std::string& text, Picture8* out, std::vector<PixelA
                 err("rect lies outside the picture");
                 continue;
             }
-            for (long y = b; y < b + d; ++y)
+            for (int64_t y = b; y < b + d; ++y)
                 std::memset(pic.pixels.data() + y * pic.width + a, static_cast<int>(e),
                             static_cast<size_t>(c));
         } else {

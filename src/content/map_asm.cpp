@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "content/map_format.h"
+#include "content/text_reader.h"
 
 namespace {
 
@@ -87,14 +88,7 @@ const Field* FindField(const Kind* kind, std::string_view name) {
 }
 
 bool ParseInt(std::string_view s, int64_t* out) {
-    if (s.empty() || s.size() > 24) return false;
-    std::string tmp(s);
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(tmp.c_str(), &end, 0);
-    if (errno != 0 || end != tmp.c_str() + tmp.size()) return false;
-    *out = v;
-    return true;
+    return ReadTextInteger(s, INT64_MIN, INT64_MAX, out);
 }
 
 bool FitsWidth(int64_t v, int width) {
@@ -113,99 +107,8 @@ void Store(MapEvent* e, int offset, int width, int64_t v) {
     for (int i = 0; i < width; ++i) e->bytes[offset + i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool ParseHex(std::string_view s, std::vector<uint8_t>* out) {
-    if (s.empty() || s.size() % 2 != 0) return false;
-    out->clear();
-    for (size_t i = 0; i < s.size(); i += 2) {
-        int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out->push_back(static_cast<uint8_t>(hi * 16 + lo));
-    }
-    return true;
-}
-
-std::string Hex(const uint8_t* p, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += kDigits[p[i] >> 4];
-        s += kDigits[p[i] & 15];
-    }
-    return s;
-}
-
-struct Token {
-    std::string text;
-    bool quoted = false;
-};
-
-// Splits a line into tokens; `#` outside quotes starts a comment. Quoted strings keep bytes as they
-// are except the escapes \" \\ and \xNN.
-bool Tokenize(std::string_view line, std::vector<Token>* out, std::string* error) {
-    out->clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#') break;
-        Token t;
-        if (c == '"') {
-            t.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\') {
-                    if (i >= line.size()) break;
-                    char e = line[i++];
-                    if (e == 'x') {
-                        if (i + 2 > line.size()) {
-                            *error = "bad \\x escape";
-                            return false;
-                        }
-                        int hi = HexDigit(line[i]), lo = HexDigit(line[i + 1]);
-                        if (hi < 0 || lo < 0) {
-                            *error = "bad \\x escape";
-                            return false;
-                        }
-                        t.text += static_cast<char>(hi * 16 + lo);
-                        i += 2;
-                    } else if (e == '"' || e == '\\') {
-                        t.text += e;
-                    } else {
-                        *error = std::string("unknown escape \\") + e;
-                        return false;
-                    }
-                    continue;
-                }
-                t.text += d;
-            }
-            if (!closed) {
-                *error = "unterminated string";
-                return false;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
-                t.text += line[i++];
-        }
-        out->push_back(std::move(t));
-    }
-    return true;
-}
+using Token = TextToken;
+constexpr TextSyntax kMapSyntax{"#", true, false};
 
 // Parses a name from a table, or a number in 0..255.
 bool ParseNamedByte(std::string_view s, const char* const* names, int count, int64_t* out) {
@@ -251,46 +154,46 @@ struct Assembler {
         if (warnings) warnings->push_back({line, std::move(text)});
     }
 
-    void Directive(int line, const std::vector<Token>& t) {
-        const std::string& word = t[0].text;
-        if (word == "bitmap") {
-            if (t.size() != 2 || !t[1].quoted) return Error(line, "bitmap wants one quoted file name");
-            if (t[1].text.size() > kMapNameSize) return Error(line, "bitmap name longer than 256 bytes");
-            if (t[1].text.find('\0') != std::string::npos)
-                return Error(line, "bitmap name holds a zero byte");
-            std::memset(image.bitmapName, 0, kMapNameSize);
-            std::memcpy(image.bitmapName, t[1].text.data(), t[1].text.size());
-            if (!IsSafeRelativeName(image.bitmapName))
-                Warn(line, "bitmap name is not a plain relative path; the game will refuse it");
-        } else if (word == "script") {
-            if (t.size() != 2 || !t[1].quoted) return Error(line, "script wants one quoted file name");
-            if (!script.empty()) return Error(line, "a second script line");
-            if (t[1].text.empty() || t[1].text.find('\0') != std::string::npos ||
-                !IsSafeRelativeName(t[1].text.c_str()))
-                return Error(line, "script name must be a relative path without '..'");
-            if (!loadRoutines) return Error(line, "script names need the map tool, which reads the script");
-            std::string why;
-            if (!loadRoutines(t[1].text, &routines, &emptyRoutines, &why))
-                return Error(line, t[1].text + ": " + why);
-            script = t[1].text;
-        } else if (word == "count") {
-            int64_t v;
-            if (t.size() != 2 || !ParseInt(t[1].text, &v) || !FitsWidth(v, 4))
-                return Error(line, "count wants one 32-bit number");
-            haveCount = true;
-            count = v;
-        } else if (word == "raw") {
-            int64_t off;
-            std::vector<uint8_t> bytes;
-            if (t.size() != 3 || !ParseInt(t[1].text, &off) || !ParseHex(t[2].text, &bytes))
-                return Error(line, "raw wants an image offset and hex bytes");
-            if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapImageSize)
-                return Error(line, "raw bytes fall outside the map image");
-            patches.push_back({line, off, std::move(bytes)});
-        } else {
-            Error(line, "unknown directive '" + word + "'");
-        }
+    void Bitmap(int line, const std::vector<Token>& t) {
+        if (t.size() != 2 || !t[1].quoted) return Error(line, "bitmap wants one quoted file name");
+        if (t[1].text.size() > kMapNameSize) return Error(line, "bitmap name longer than 256 bytes");
+        if (t[1].text.find('\0') != std::string::npos) return Error(line, "bitmap name holds a zero byte");
+        std::memset(image.bitmapName, 0, kMapNameSize);
+        std::memcpy(image.bitmapName, t[1].text.data(), t[1].text.size());
+        if (!IsSafeRelativeName(image.bitmapName))
+            Warn(line, "bitmap name is not a plain relative path; the game will refuse it");
     }
+    void Script(int line, const std::vector<Token>& t) {
+        if (t.size() != 2 || !t[1].quoted) return Error(line, "script wants one quoted file name");
+        if (!script.empty()) return Error(line, "a second script line");
+        if (t[1].text.empty() || t[1].text.find('\0') != std::string::npos ||
+            !IsSafeRelativeName(t[1].text.c_str()))
+            return Error(line, "script name must be a relative path without '..'");
+        if (!loadRoutines) return Error(line, "script names need the map tool, which reads the script");
+        std::string why;
+        if (!loadRoutines(t[1].text, &routines, &emptyRoutines, &why))
+            return Error(line, t[1].text + ": " + why);
+        script = t[1].text;
+    }
+    void Count(int line, const std::vector<Token>& t) {
+        int64_t v;
+        if (t.size() != 2 || t[1].quoted || !ParseInt(t[1].text, &v) || !FitsWidth(v, 4))
+            return Error(line, "count wants one 32-bit number");
+        haveCount = true;
+        count = v;
+    }
+    void Raw(int line, const std::vector<Token>& t) {
+        int64_t off;
+        std::vector<uint8_t> bytes;
+        if (t.size() != 3 || t[1].quoted || t[2].quoted || !ParseInt(t[1].text, &off) ||
+            !ReadTextHexBytes(t[2].text, &bytes))
+            return Error(line, "raw wants an image offset and hex bytes");
+        if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapImageSize)
+            return Error(line, "raw bytes fall outside the map image");
+        patches.push_back({line, off, std::move(bytes)});
+    }
+
+    void Directive(int line, const std::vector<Token>& t);
 
     void Event(int line, const std::vector<Token>& t) {
         int64_t pos;
@@ -385,7 +288,7 @@ struct Assembler {
             std::vector<uint8_t> bytes;
             size_t colon = val.find(':');
             if (colon == std::string::npos || !ParseInt(val.substr(0, colon), &off) ||
-                !ParseHex(val.substr(colon + 1), &bytes))
+                !ReadTextHexBytes(std::string_view(val).substr(colon + 1), &bytes))
                 return bad("raw wants OFFSET:HEXBYTES");
             if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapEventSize)
                 return bad("raw bytes fall outside the 28-byte event");
@@ -459,6 +362,20 @@ struct Assembler {
         return true;
     }
 };
+
+using MapDirective = void (Assembler::*)(int, const std::vector<Token>&);
+constexpr TextKeyword<MapDirective> kMapDirectives[] = {
+    {"bitmap", &Assembler::Bitmap},
+    {"script", &Assembler::Script},
+    {"count", &Assembler::Count},
+    {"raw", &Assembler::Raw},
+};
+
+void Assembler::Directive(int line, const std::vector<Token>& t) {
+    const auto* d = t[0].quoted ? nullptr : FindTextKeyword(kMapDirectives, t[0].text);
+    if (d == nullptr) return Error(line, "unknown directive '" + t[0].text + "'");
+    (this->*d->handler)(line, t);
+}
 
 // One event as text, without raw overrides.
 std::string EventText(const MapEvent* e) {
@@ -553,22 +470,6 @@ bool IsZero(const uint8_t* p, size_t n) {
     return true;
 }
 
-std::string QuoteName(const char* name, size_t n) {
-    std::string s = "\"";
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            s += "\\x" + Hex(&c, 1);
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
-}
-
 }  // namespace
 
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
@@ -578,29 +479,21 @@ bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<M
     a.errors = errors;
     a.warnings = warnings;
     size_t before = errors->size();
-    int lineNo = 0;
-    size_t start = 0;
     std::vector<Token> tokens;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        ++lineNo;
+    for (const TextLine& line : SplitTextLines(text)) {
         std::string err;
-        if (!Tokenize(line, &tokens, &err)) {
-            a.Error(lineNo, err);
+        if (!TokenizeTextLine(line.text, kMapSyntax, &tokens, &err)) {
+            a.Error(line.number, err);
         } else if (!tokens.empty()) {
             const std::string& first = tokens[0].text;
             bool numeric =
                 !first.empty() && !tokens[0].quoted &&
                 (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-' || first[0] == '+');
             if (numeric)
-                a.Event(lineNo, tokens);
+                a.Event(line.number, tokens);
             else
-                a.Directive(lineNo, tokens);
+                a.Directive(line.number, tokens);
         }
-        if (end == text.size()) break;
-        start = end + 1;
     }
     a.image.eventCount = static_cast<int32_t>(a.haveCount ? a.count : a.events);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&a.image);
@@ -636,8 +529,8 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
     std::memcpy(&img, data + 4, kMapImageSize);
     std::string s = "# stage map\n";
     size_t nameLen = strnlen(img.bitmapName, kMapNameSize);
-    s += "bitmap " + QuoteName(img.bitmapName, nameLen) + "\n";
-    if (!nameOf.empty()) s += "script " + QuoteName(script.c_str(), script.size()) + "\n";
+    s += "bitmap " + QuoteText(std::string_view(img.bitmapName, nameLen)) + "\n";
+    if (!nameOf.empty()) s += "script " + QuoteText(script) + "\n";
     int shown = std::clamp(img.eventCount, 0, kMapEventMax);
     for (int i = kMapEventMax; i > shown; --i)
         if (!IsZero(img.events[i - 1].bytes, kMapEventSize)) {
@@ -661,7 +554,7 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
             }
             int run = b;
             while (run < kMapEventSize && back.bytes[run] != e->bytes[run]) ++run;
-            line += " raw=" + std::to_string(b) + ":" + Hex(e->bytes + b, run - b);
+            line += " raw=" + std::to_string(b) + ":" + TextHexBytes(e->bytes + b, run - b);
             b = run;
         }
         // The name stands for the same number, so the bytes found above still hold.
@@ -694,7 +587,7 @@ bool DisassembleMap(const uint8_t* data, size_t size, std::string* out, std::str
         }
         int run = b;
         while (run < kMapImageSize && want[run] != got[run] && run - b < 64) ++run;
-        raws += "raw " + std::to_string(b) + " " + Hex(want + b, run - b) + "\n";
+        raws += "raw " + std::to_string(b) + " " + TextHexBytes(want + b, run - b) + "\n";
         b = run;
     }
     if (!raws.empty()) s += "\n" + raws;

@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "content/text_number.h"
+#include "content/text_reader.h"
 
 namespace {
 
@@ -302,25 +302,20 @@ void ParseEvent(Parser& p, TrackSource& t, std::string_view tok) {
     Current(t).nodes.push_back(node);
 }
 
-std::vector<std::string_view> Tokens(std::string_view line) {
+// '#' at the start of a word starts a comment (F#4 is a note); a chord is one word.
+constexpr TextSyntax kScoreSyntax{"#", false, false, false, true};
+
+std::vector<std::string_view> Tokens(std::string_view line, std::vector<TextToken>* words) {
+    std::string unused;
+    TokenizeTextLine(line, kScoreSyntax, words, &unused);  // cannot fail without strings
     std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i >= line.size() || line[i] == '#') break;  // a comment starts a token
-        size_t j = i;
-        if (line[i] == '[') {
-            while (j < line.size() && line[j] != ']') ++j;
-        }
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
-        out.push_back(line.substr(i, j - i));
-        i = j;
-    }
+    for (const TextToken& w : *words) out.push_back(w.text);
     return out;
 }
 
 void ParseLine(Parser& p, std::string_view line) {
-    std::vector<std::string_view> tok = Tokens(line);
+    std::vector<TextToken> words;
+    std::vector<std::string_view> tok = Tokens(line, &words);
     if (tok.empty()) return;
     std::string_view word = tok[0];
     long n = 0;
@@ -348,7 +343,7 @@ void ParseLine(Parser& p, std::string_view line) {
     }
     if (word == "tempo") {
         double bpm = 0;
-        if (tok.size() != 2 || !ParseRealInRange(tok[1], 10, 1000, &bpm))
+        if (tok.size() != 2 || !ReadTextReal(tok[1], 10, 1000, &bpm))
             return p.Error("tempo needs beats per minute, 10..1000");
         uint32_t us = static_cast<uint32_t>(60000000.0 / bpm + 0.5);
         if (!p.inTrack) {
@@ -473,16 +468,10 @@ bool CompileScore(std::string_view text, ScoreResult* out, std::vector<ScoreErro
     Parser p;
     p.errors = errors;
     size_t before = errors->size();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        ++p.line;
+    for (const TextLine& line : SplitTextLines(text)) {
+        p.line = line.number;
         p.lineFailed = false;
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        ParseLine(p, line);
-        start = end + 1;
+        ParseLine(p, line.text);
     }
     if (p.inTrack) {
         p.line = p.tracks.back().line;

@@ -6,89 +6,24 @@
 #include <sstream>
 
 #include "content/byte_order.h"
-#include "content/text_number.h"
+#include "content/text_reader.h"
 
 namespace {
 
-// Splits into words; a word starting with '"' runs to the closing quote (escapes kept for later).
-bool Tokens(const std::string& line, std::vector<std::string>* out) {
-    size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        if (line[i] == '"') {
-            ++j;
-            while (j < line.size() && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
-            if (j >= line.size()) return false;
-            ++j;
-        } else {
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        }
-        out->push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return true;
-}
+// '#' at the start of a word starts a comment.
+constexpr TextSyntax kPartsSyntax{"#", false, false};
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool Unquote(const std::string& tok, std::string* out) {
-    if (tok.size() < 2 || tok.front() != '"' || tok.back() != '"') return false;
-    out->clear();
-    for (size_t i = 1; i + 1 < tok.size(); ++i) {
-        char c = tok[i];
-        if (c != '\\') {
-            out->push_back(c);
-            continue;
-        }
-        if (i + 2 >= tok.size()) return false;
-        const char e = tok[++i];
-        if (e == '\\' || e == '"') {
-            out->push_back(e);
-        } else if (e == 'x' && i + 3 < tok.size() && HexDigit(tok[i + 1]) >= 0 && HexDigit(tok[i + 2]) >= 0) {
-            out->push_back(static_cast<char>(HexDigit(tok[i + 1]) * 16 + HexDigit(tok[i + 2])));
-            i += 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
+// A number written as a word (a quoted "5" is a string).
+bool Number(const TextToken& t, int64_t lo, int64_t hi, int64_t* v) {
+    return !t.quoted && ReadTextInteger(t.text, lo, hi, v);
 }
 
 std::string Quote(const char* field, size_t size) {
-    std::string s = "\"";
-    for (size_t i = 0; i < size && field[i]; ++i) {
-        const unsigned char c = static_cast<unsigned char>(field[i]);
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char buf[5];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            s += buf;
-        } else {
-            s += static_cast<char>(c);
-        }
-    }
-    return s + "\"";
+    return QuoteText(std::string_view(field, strnlen(field, size)), true);
 }
 
-bool ParseHex(const std::string& hex, std::vector<uint8_t>* out) {
-    if (hex.empty() || hex.size() % 2) return false;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        const int a = HexDigit(hex[i]), b = HexDigit(hex[i + 1]);
-        if (a < 0 || b < 0) return false;
-        out->push_back(static_cast<uint8_t>(a * 16 + b));
-    }
-    return true;
+bool HexWord(const TextToken& t, std::vector<uint8_t>* out) {
+    return !t.quoted && ReadTextHexBytes(t.text, out);
 }
 
 // "NAME OFFSET HEX" lines for the non-zero bytes of field[from..size).
@@ -101,99 +36,100 @@ void EmitBytes(std::ostringstream& o, const std::string& prefix, const uint8_t* 
             last = i;
         }
     if (first == size) return;
-    o << prefix << ' ' << first << ' ';
-    for (size_t i = first; i <= last; ++i) {
-        char buf[3];
-        std::snprintf(buf, sizeof buf, "%02x", field[i]);
-        o << buf;
-    }
-    o << '\n';
+    o << prefix << ' ' << first << ' ' << TextHexBytes(field + first, last - first + 1) << '\n';
 }
+
+}  // namespace
+
+namespace {
+
+struct PartsReader {
+    PartsTableFile* out;
+    std::vector<PartsTextError>* errors;
+    int line = 0;
+    bool seen[kPartCount] = {};
+    void Err(const std::string& m) { errors->push_back({line, m}); }
+};
+using PartsStatement = void (*)(PartsReader&, const std::string& op, const std::vector<TextToken>& w);
+
+void Header(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
+    int64_t a, b;
+    if (w.size() != 3 || !Number(w[1], INT32_MIN, INT32_MAX, &a) || !Number(w[2], INT32_MIN, INT32_MAX, &b))
+        return r.Err("expected: header A B");
+    r.out->unused0 = static_cast<int32_t>(a);
+    r.out->unused1 = static_cast<int32_t>(b);
+}
+
+// `sheet "NAME"` and `text "TEXT"`: the two 256-byte strings.
+void String(PartsReader& r, const std::string& op, const std::vector<TextToken>& w) {
+    if (w.size() != 2 || !w[1].quoted) return r.Err("expected: " + op + " \"STRING\"");
+    const std::string& s = w[1].text;
+    if (s.size() > 255 || s.find('\0') != std::string::npos)
+        return r.Err(op + " string longer than 255 bytes or holding a zero byte");
+    std::memcpy(op == "sheet" ? r.out->sheetName : r.out->text, s.data(), s.size());
+}
+
+// `sheetbytes` and `textbytes`: bytes of the string fields after their terminators.
+void StringBytes(PartsReader& r, const std::string& op, const std::vector<TextToken>& w) {
+    int64_t a;
+    std::vector<uint8_t> bytes;
+    if (w.size() != 3 || !Number(w[1], 0, 255, &a) || !HexWord(w[2], &bytes))
+        return r.Err("expected: " + op + " OFFSET HEX");
+    if (a + bytes.size() > 256) return r.Err(op + " run out of the 256-byte field");
+    std::memcpy((op == "sheetbytes" ? r.out->sheetName : r.out->text) + a, bytes.data(), bytes.size());
+}
+
+void Part(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
+    int64_t n, a, b, c, d;
+    if (w.size() != 6 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], INT32_MIN, INT32_MAX, &a) ||
+        !Number(w[3], INT32_MIN, INT32_MAX, &b) || !Number(w[4], INT32_MIN, INT32_MAX, &c) ||
+        !Number(w[5], INT32_MIN, INT32_MAX, &d))
+        return r.Err("expected: part N X Y W H (N 0..999)");
+    if (r.seen[n]) r.Err("part " + std::to_string(n) + " given twice");
+    r.seen[n] = true;
+    PartRec& p = r.out->parts[n];
+    p.x = static_cast<int32_t>(a);
+    p.y = static_cast<int32_t>(b);
+    p.width = static_cast<int32_t>(c);
+    p.height = static_cast<int32_t>(d);
+}
+
+void Raw(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
+    int64_t n, a;
+    std::vector<uint8_t> bytes;
+    if (w.size() != 4 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], 0, 263, &a) ||
+        !HexWord(w[3], &bytes))
+        return r.Err("expected: raw N OFFSET HEX");
+    if (a + bytes.size() > sizeof(PartRec::reserved)) return r.Err("raw run out of the part's 264 bytes");
+    std::memcpy(r.out->parts[n].reserved + a, bytes.data(), bytes.size());
+}
+
+constexpr TextKeyword<PartsStatement> kPartsStatements[] = {
+    {"header", Header},         {"sheet", String}, {"text", String}, {"sheetbytes", StringBytes},
+    {"textbytes", StringBytes}, {"part", Part},    {"raw", Raw},
+};
 
 }  // namespace
 
 bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vector<PartsTextError>* errors) {
     std::memset(out, 0, sizeof *out);
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
     const size_t before = errors->size();
-    auto err = [&](const std::string& m) { errors->push_back({lineNo, m}); };
-    bool seen[kPartCount] = {};
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> w;
-        if (!Tokens(line, &w)) {
-            err("unterminated string");
+    PartsReader r{out, errors};
+    std::vector<TextToken> w;
+    for (const TextLine& line : SplitTextLines(text)) {
+        r.line = line.number;
+        std::string why;
+        if (!TokenizeTextLine(line.text, kPartsSyntax, &w, &why)) {
+            r.Err(why);
             continue;
         }
-        if (w.empty() || w[0][0] == '#') continue;
-        const std::string& op = w[0];
-        long a, b, c, d, n;
-        if (op == "header") {
-            if (w.size() != 3 || !ParseNumberInRange(w[1], INT32_MIN, INT32_MAX, &a) ||
-                !ParseNumberInRange(w[2], INT32_MIN, INT32_MAX, &b)) {
-                err("expected: header A B");
-                continue;
-            }
-            out->unused0 = static_cast<int32_t>(a);
-            out->unused1 = static_cast<int32_t>(b);
-        } else if (op == "sheet" || op == "text") {
-            std::string s;
-            if (w.size() != 2 || !Unquote(w[1], &s)) {
-                err("expected: " + op + " \"STRING\"");
-                continue;
-            }
-            if (s.size() > 255 || s.find('\0') != std::string::npos) {
-                err(op + " string longer than 255 bytes or holding a zero byte");
-                continue;
-            }
-            char* field = op == "sheet" ? out->sheetName : out->text;
-            std::memcpy(field, s.data(), s.size());
-        } else if (op == "sheetbytes" || op == "textbytes") {
-            std::vector<uint8_t> bytes;
-            if (w.size() != 3 || !ParseNumberInRange(w[1], 0, 255, &a) || !ParseHex(w[2], &bytes)) {
-                err("expected: " + op + " OFFSET HEX");
-                continue;
-            }
-            if (a + bytes.size() > 256) {
-                err(op + " run out of the 256-byte field");
-                continue;
-            }
-            char* field = op == "sheetbytes" ? out->sheetName : out->text;
-            std::memcpy(field + a, bytes.data(), bytes.size());
-        } else if (op == "part") {
-            if (w.size() != 6 || !ParseNumberInRange(w[1], 0, kPartCount - 1, &n) ||
-                !ParseNumberInRange(w[2], INT32_MIN, INT32_MAX, &a) ||
-                !ParseNumberInRange(w[3], INT32_MIN, INT32_MAX, &b) ||
-                !ParseNumberInRange(w[4], INT32_MIN, INT32_MAX, &c) ||
-                !ParseNumberInRange(w[5], INT32_MIN, INT32_MAX, &d)) {
-                err("expected: part N X Y W H (N 0..999)");
-                continue;
-            }
-            if (seen[n]) err("part " + std::to_string(n) + " given twice");
-            seen[n] = true;
-            PartRec& p = out->parts[n];
-            p.x = static_cast<int32_t>(a);
-            p.y = static_cast<int32_t>(b);
-            p.width = static_cast<int32_t>(c);
-            p.height = static_cast<int32_t>(d);
-        } else if (op == "raw") {
-            std::vector<uint8_t> bytes;
-            if (w.size() != 4 || !ParseNumberInRange(w[1], 0, kPartCount - 1, &n) ||
-                !ParseNumberInRange(w[2], 0, 263, &a) || !ParseHex(w[3], &bytes)) {
-                err("expected: raw N OFFSET HEX");
-                continue;
-            }
-            if (a + bytes.size() > sizeof(PartRec::reserved)) {
-                err("raw run out of the part's 264 bytes");
-                continue;
-            }
-            std::memcpy(out->parts[n].reserved + a, bytes.data(), bytes.size());
-        } else {
-            err("unknown statement '" + op + "'");
-        }
+        if (w.empty()) continue;
+        const std::string op = w[0].quoted ? QuoteText(w[0].text) : w[0].text;
+        const auto* statement = w[0].quoted ? nullptr : FindTextKeyword(kPartsStatements, op);
+        if (statement == nullptr)
+            r.Err("unknown statement '" + op + "'");
+        else
+            statement->handler(r, op, w);
     }
     return errors->size() == before;
 }

@@ -12,10 +12,10 @@
 
 #include "content/byte_order.h"
 #include "content/script_format.h"
+#include "content/script_operands.h"
+#include "content/text_reader.h"
 
 namespace {
-
-constexpr int32_t kReset = 999999999;
 
 struct Symbols {
     std::map<std::string, int32_t> routines, frames, sounds;
@@ -26,35 +26,14 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// Numbers beyond 2^33 are no operand; they read as unknown values.
 bool ParseInt(const std::string& s, int64_t* out) {
-    if (s.empty()) return false;
-    size_t i = 0;
-    bool neg = false;
-    if (s[0] == '-' || s[0] == '+') {
-        neg = s[0] == '-';
-        i = 1;
-    }
-    if (i >= s.size()) return false;
-    int base = 10;
-    if (s.size() > i + 2 && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        int d;
-        char ch = s[i];
-        if (ch >= '0' && ch <= '9')
-            d = ch - '0';
-        else if (base == 16 && std::isxdigit(static_cast<unsigned char>(ch)))
-            d = std::tolower(ch) - 'a' + 10;
-        else
-            return false;
-        v = v * base + d;
-        if (v > (int64_t{1} << 33)) return false;
-    }
-    *out = neg ? -v : v;
-    return true;
+    constexpr int64_t kLimit = int64_t{1} << 33;
+    return ReadTextInteger(s, -kLimit, kLimit, out);
+}
+// A number written as a word (a quoted "5" is a string).
+bool ParseInt(const TextToken& t, int64_t* out) {
+    return !t.quoted && ParseInt(t.text, out);
 }
 
 bool IsIdent(const std::string& s) {
@@ -92,8 +71,8 @@ bool SplitCall(const std::string& s, std::string* name, std::vector<std::string>
 
 // Small signed: -4999..4999, negatives as 5000 minus the value.
 bool SmallSigned(int64_t v, int32_t* out) {
-    if (v < -4999 || v > 4999) return false;
-    *out = static_cast<int32_t>(v < 0 ? 5000 - v : v);
+    if (v < -kSignedMax || v > kSignedMax) return false;
+    *out = static_cast<int32_t>(v < 0 ? kSignedBias - v : v);
     return true;
 }
 // A drawn range read through "5000 or more is negative": both bounds on one side of zero.
@@ -103,7 +82,7 @@ bool DrawnRange(int64_t lo, int64_t hi, int32_t* a, int32_t* b, std::string* err
         return false;
     }
     if (lo >= 0) {
-        if (hi > 4999) {
+        if (hi > kSignedMax) {
             *err = "random range above 4999";
             return false;
         }
@@ -115,21 +94,146 @@ bool DrawnRange(int64_t lo, int64_t hi, int32_t* a, int32_t* b, std::string* err
         *err = "random range crosses zero (draw 0..hi or lo..0)";
         return false;
     }
-    if (lo < -4999) {
+    if (lo < -kSignedMax) {
         *err = "random range below -4999";
         return false;
     }
-    *a = static_cast<int32_t>(5000 - hi);
-    *b = static_cast<int32_t>(5000 - lo);
+    *a = static_cast<int32_t>(kSignedBias - hi);
+    *b = static_cast<int32_t>(kSignedBias - lo);
     return true;
 }
 bool Pair(int64_t a, int64_t b, int32_t base, int32_t* out, std::string* err) {
-    if (a < 0 || a > 9999 || b < 0 || b > 9999) {
+    if (a < 0 || a > kFieldMax || b < 0 || b > kFieldMax) {
         *err = "helper fields must be 0..9999";
         return false;
     }
-    *out = static_cast<int32_t>(base + a * 10000 + b);
+    *out = static_cast<int32_t>(base + a * kFieldStride + b);
     return true;
+}
+
+int ArgumentCount(HelperForm form) {
+    switch (form) {
+        case HelperForm::kConst:
+            return 0;
+        case HelperForm::kLow:
+        case HelperForm::kHigh:
+        case HelperForm::kAt:
+        case HelperForm::kAbs:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+// The code of helper `h` with arguments `args` (as many as the form takes).
+bool EncodeHelper(const OperandHelper& h, const std::vector<int64_t>& args, int32_t* out, std::string* err) {
+    const std::string name = h.name;
+    const int32_t base = h.base;
+    int32_t a, b;
+    auto ordered = [&] {
+        if (args[0] <= args[1]) return true;
+        *err = "random range upper bound below lower bound";
+        return false;
+    };
+    switch (h.form) {
+        case HelperForm::kConst:
+            return *out = base, true;
+        case HelperForm::kLow:
+            return Pair(0, args[0], base, out, err);
+        case HelperForm::kHigh:
+            return Pair(args[0], 0, base, out, err);
+        case HelperForm::kPair:
+            return Pair(args[0], args[1], base, out, err);
+        case HelperForm::kRange:
+            return ordered() && Pair(args[0], args[1], base, out, err);
+        case HelperForm::kRelRange:
+            return ordered() && Pair(args[0] + kRelRndOffset, args[1] + kRelRndOffset, base, out, err);
+        case HelperForm::kSwapped:
+            return Pair(args[1], args[0], base, out, err);
+        case HelperForm::kDrawn:
+            if (!DrawnRange(args[0], args[1], &a, &b, err)) return false;
+            return *out = base + a * kFieldStride + b, true;
+        case HelperForm::kSignedRange:
+            if (!ordered()) return false;
+            if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
+                return *err = name + "() bounds must be -4999..4999", false;
+            return Pair(a, b, base, out, err);
+        case HelperForm::kSignedPair:
+            if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
+                return *err = name + "() takes -4999..4999", false;
+            return Pair(a, b, base, out, err);
+        case HelperForm::kAt:
+            if (args[0] < -kFieldMax || args[0] > kFieldMax)
+                return *err = name + "() takes -9999..9999", false;
+            return Pair(args[0] < 0 ? -args[0] : 0, args[0] < 0 ? 0 : args[0], base, out, err);
+        case HelperForm::kAbs:
+            if (args[0] < 0 || args[0] >= kBandStep) return *err = name + "() takes 0..99999999", false;
+            return *out = static_cast<int32_t>(base + args[0]), true;
+        case HelperForm::kFan:
+            if (args[0] < 0 || args[0] > kFanStartMax || args[1] < 0 || args[1] > kFieldMax)
+                return *err = name + "() takes a start 0..999 and a step 0..9999", false;
+            return *out = static_cast<int32_t>(base + args[0] * kFieldStride + args[1]), true;
+        case HelperForm::kSpin:
+            if (args[1] < kSpinTurnMin || args[1] > kSpinTurnWrap - 1)
+                return *err = name + "() per-frame turn must be -9639..359", false;
+            return Pair(args[0], args[1] < 0 ? kSpinTurnWrap - args[1] : args[1], base, out, err);
+        case HelperForm::kSpinRange: {
+            if (!ordered()) return false;
+            auto enc = [](int64_t v, int32_t* o) {
+                if (v < -kSpinMax || v > kSpinMax) return false;
+                *o = static_cast<int32_t>(v < 0 ? kSpinBias - v : v);
+                return true;
+            };
+            if (!enc(args[0], &a) || !enc(args[1], &b)) return *err = name + "() takes -499..499", false;
+            return *out = base + a * kSpinStride + b, true;
+        }
+    }
+    return false;
+}
+
+// The helper text of `value` read by row `h`; it may not read back to the same number.
+std::string DecodeHelper(const OperandHelper& h, int32_t value) {
+    const std::string name = h.name;
+    const OperandFields f = SplitOperand(value, h.base == 0 ? 1 : h.base);
+    const int32_t r = h.base == 0 ? value : value % h.base;
+    auto call = [&](int64_t x) { return name + "(" + std::to_string(x) + ")"; };
+    auto call2 = [&](int64_t x, int64_t y) {
+        return name + "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    };
+    switch (h.form) {
+        case HelperForm::kConst:
+            return name;
+        case HelperForm::kLow:
+            return call(r);
+        case HelperForm::kHigh:
+            return call(f.a);
+        case HelperForm::kPair:
+        case HelperForm::kRange:
+            return call2(f.a, f.b);
+        case HelperForm::kRelRange:
+            return call2(f.a - kRelRndOffset, f.b - kRelRndOffset);
+        case HelperForm::kSwapped:
+            return call2(f.b, f.a);
+        case HelperForm::kDrawn: {
+            // Ranges read back only when they sit on one side of zero.
+            const int32_t lo = FromSigned(f.a), hi = FromSigned(f.b);
+            return f.a >= kSignedBias && f.b >= kSignedBias ? call2(hi, lo) : call2(lo, hi);
+        }
+        case HelperForm::kSignedRange:
+        case HelperForm::kSignedPair:
+            return call2(FromSigned(f.a), FromSigned(f.b));
+        case HelperForm::kAt:
+            return call(f.b - f.a);
+        case HelperForm::kAbs:
+            return call(r);
+        case HelperForm::kFan:
+            return call2((value - h.base) / kFieldStride, (value - h.base) % kFieldStride);
+        case HelperForm::kSpin:
+            return call2(f.a, f.b < kSpinTurnWrap ? f.b : kSpinTurnWrap - f.b);
+        case HelperForm::kSpinRange:
+            return call2(FromSpinSigned(r / kSpinStride), FromSpinSigned(r % kSpinStride));
+    }
+    return "";
 }
 
 // Evaluates one operand value text for `field`.
@@ -160,13 +264,6 @@ bool EvalValue(const FieldDesc& field, const std::string& text, const Symbols& s
         }
         args.push_back(v);
     }
-    std::string h = Lower(name);
-    auto want = [&](size_t k) {
-        if (args.size() == k && (k > 0 || !isCall)) return true;
-        *err = h + " takes " + std::to_string(k) + " argument" + (k == 1 ? "" : "s");
-        return false;
-    };
-    int32_t a, b;
     if (!isCall) {
         const std::map<std::string, int32_t>* table = nullptr;
         if (field.code == FieldCode::kRoutine) table = &syms.routines;
@@ -180,125 +277,18 @@ bool EvalValue(const FieldDesc& field, const std::string& text, const Symbols& s
             }
         }
     }
-    switch (field.code) {
-        case FieldCode::kMoveWait:
-            if (h == "stoptimer" && want(0)) return *out = kReset, true;
-            break;
-        case FieldCode::kMoveVel:
-        case FieldCode::kMoveSpeed:
-        case FieldCode::kMoveDir:
-            if (h == "reset" && field.code != FieldCode::kMoveDir && want(0)) return *out = kReset, true;
-            if (h == "free" && field.code == FieldCode::kMoveDir && want(0)) return *out = kReset, true;
-            if (h == "rnd") {
-                if (!want(2) || !DrawnRange(args[0], args[1], &a, &b, err)) return false;
-                return *out = 900000000 + a * 10000 + b, true;
-            }
-            if (h == "at" && field.code == FieldCode::kMoveVel) {
-                if (!want(1)) return false;
-                if (args[0] < -9999 || args[0] > 9999) return *err = "at() takes -9999..9999", false;
-                return Pair(args[0] < 0 ? -args[0] : 0, args[0] < 0 ? 0 : args[0], 800000000, out, err);
-            }
-            if (h == "aim" && field.code == FieldCode::kMoveDir) {
-                if (!want(2)) return false;
-                return Pair(args[1], args[0], 800000000, out, err);
-            }
-            if (h == "keep" && field.code == FieldCode::kMoveDir && want(0)) return *out = 700000000, true;
-            break;
-        case FieldCode::kMoveReset:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            break;
-        case FieldCode::kMoveTurn:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            if (h == "dirfrom" && want(1)) return Pair(0, args[0], 800000000, out, err);
-            break;
-        case FieldCode::kMoveScale:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            if (h == "rnd0" && want(0)) return *out = 900000000, true;
-            break;
-        case FieldCode::kLaunchX:
-        case FieldCode::kLaunchY:
-            if (h == "abs" && want(1)) {
-                if (args[0] < 0 || args[0] > 99999999) return *err = "abs() takes 0..99999999", false;
-                return *out = static_cast<int32_t>(900000000 + args[0]), true;
-            }
-            if (h == "rnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
-                    return *err = "rnd() bounds must be -4999..4999", false;
-                return Pair(a, b, 700000000, out, err);
-            }
-            if (field.code == FieldCode::kLaunchX) {
-                if (h == "ahead" && want(1)) return Pair(0, args[0], 800000000, out, err);
-                if (h == "behind" && want(1)) return Pair(args[0], 0, 800000000, out, err);
-            } else if ((h == "orbit" || h == "place") && want(2)) {
-                if (!SmallSigned(args[0], &a) || !SmallSigned(args[1], &b))
-                    return *err = h + "() takes -4999..4999", false;
-                return Pair(a, b, h == "orbit" ? 800000000 : 600000000, out, err);
-            }
-            break;
-        case FieldCode::kLaunchDir:
-            if (h == "parent" && want(0)) return *out = 0, true;
-            if (h == "zero" && want(0)) return *out = 900000000, true;
-            if (h == "rnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                return Pair(args[0], args[1], 800000000, out, err);
-            }
-            if ((h == "fan" || h == "relfan") && want(2)) {
-                if (args[0] < 0 || args[0] > 999 || args[1] < 0 || args[1] > 9999)
-                    return *err = h + "() takes a start 0..999 and a step 0..9999", false;
-                return *out = static_cast<int32_t>((h == "fan" ? 700000000 : 710000000) + args[0] * 10000 +
-                                                   args[1]),
-                       true;
-            }
-            if (h == "relrnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                return Pair(args[0] + 90, args[1] + 90, 600000000, out, err);
-            }
-            if (h == "fromrot" && want(1)) return Pair(0, args[0], 500000000, out, err);
-            if (h == "aim" && want(2)) return Pair(args[1], args[0], 400000000, out, err);
-            break;
-        case FieldCode::kLaunchSpeed:
-            if (h == "parent" && want(0)) return *out = 900000000, true;
-            if (h == "rnd" && want(2)) {
-                if (!DrawnRange(args[0], args[1], &a, &b, err)) return false;
-                return *out = 800000000 + a * 10000 + b, true;
-            }
-            if (h == "step" && want(1)) return Pair(0, args[0], 700000000, out, err);
-            break;
-        case FieldCode::kLaunchTimer:
-            if (h == "stopturn" && want(1)) return Pair(0, args[0], 900000000, out, err);
-            if (h == "aimafter" && want(2)) return Pair(args[0], args[1], 800000000, out, err);
-            break;
-        case FieldCode::kLookRotation:
-            if (h == "reset" && want(0)) return *out = kReset, true;
-            if (h == "free" && want(0)) return *out = kReset - 1, true;
-            if (h == "rotmode" && want(1)) return Pair(0, args[0], 900000000, out, err);
-            if (h == "spin" && want(2)) {
-                if (args[1] < -9639 || args[1] > 359)
-                    return *err = "spin() per-frame turn must be -9639..359", false;
-                return Pair(args[0], args[1] < 0 ? 360 - args[1] : args[1], 800000000, out, err);
-            }
-            if (h == "spinrnd" && want(2)) {
-                if (args[0] > args[1]) return *err = "random range upper bound below lower bound", false;
-                auto enc = [](int64_t v, int32_t* o) {
-                    if (v < -499 || v > 499) return false;
-                    *o = static_cast<int32_t>(v < 0 ? 500 - v : v);
-                    return true;
-                };
-                if (!enc(args[0], &a) || !enc(args[1], &b)) return *err = "spinrnd() takes -499..499", false;
-                return *out = 700000000 + a * 1000 + b, true;
-            }
-            break;
-        default:
-            break;
+    const std::string h = Lower(name);
+    if (const OperandHelper* row = FindOperandHelper(field.code, h)) {
+        const size_t k = static_cast<size_t>(ArgumentCount(row->form));
+        if (args.size() != k || (k == 0 && isCall))
+            return *err = h + " takes " + std::to_string(k) + " argument" + (k == 1 ? "" : "s"), false;
+        return EncodeHelper(*row, args, out, err);
     }
-    if (err->empty()) {
-        if (!isCall && (field.code == FieldCode::kRoutine || field.code == FieldCode::kFrame ||
-                        field.code == FieldCode::kSound))
-            *err = "unknown name '" + text + "'";
-        else
-            *err = "unknown value '" + text + "' for " + field.name;
-    }
+    if (!isCall && (field.code == FieldCode::kRoutine || field.code == FieldCode::kFrame ||
+                    field.code == FieldCode::kSound))
+        *err = "unknown name '" + text + "'";
+    else
+        *err = "unknown value '" + text + "' for " + field.name;
     return false;
 }
 
@@ -341,86 +331,29 @@ bool FitsType(FieldType t, int32_t v) {
 
 struct Line {
     int number;
-    std::vector<std::string> tokens;
+    std::vector<TextToken> tokens;
 };
 
-// Whitespace-separated tokens; "..." is one token (kept with its quotes); parentheses keep
-// their contents together; '#' starts a comment.
-bool Tokenize(const std::string& s, std::vector<std::string>* out, std::string* err) {
-    size_t i = 0;
-    while (i < s.size()) {
-        char ch = s[i];
-        if (std::isspace(static_cast<unsigned char>(ch))) {
-            ++i;
-            continue;
-        }
-        if (ch == '#' || ch == ';') break;
-        std::string tok;
-        if (ch == '"') {
-            tok += '"';
-            ++i;
-            bool closed = false;
-            while (i < s.size()) {
-                if (s[i] == '\\' && i + 1 < s.size()) {
-                    tok += s[i + 1];
-                    i += 2;
-                    continue;
-                }
-                if (s[i] == '"') {
-                    closed = true;
-                    ++i;
-                    break;
-                }
-                tok += s[i++];
-            }
-            if (!closed) return *err = "unterminated string", false;
-            tok += '"';
-        } else {
-            int depth = 0;
-            while (i < s.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(s[i])))) {
-                if (s[i] == '(') ++depth;
-                if (s[i] == ')') --depth;
-                if (depth == 0 && (s[i] == '#' || s[i] == ';')) break;
-                tok += s[i++];
-            }
-            if (depth != 0) return *err = "unbalanced parentheses", false;
-        }
-        out->push_back(tok);
-    }
-    return true;
-}
+// '#' and ';' start comments; "f(a, b)" is one word.
+constexpr TextSyntax kScriptSyntax{"#;", true, true};
 
-bool IsQuoted(const std::string& t) {
-    return t.size() >= 2 && t.front() == '"' && t.back() == '"';
-}
-std::string Unquote(const std::string& t) {
-    return t.substr(1, t.size() - 2);
-}
-
-std::string Quote(const char* s, size_t n) {
-    std::string out = "\"";
-    for (size_t i = 0; i < n; ++i) {
-        if (s[i] == '"' || s[i] == '\\') out += '\\';
-        out += s[i];
-    }
-    return out + "\"";
+// A word as the messages show it.
+std::string Shown(const TextToken& t) {
+    return t.quoted ? QuoteText(t.text) : t.text;
 }
 
 }  // namespace
 
 std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
     std::map<std::string, int32_t> names;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) nl = text.size();
-        std::vector<std::string> t;
+    std::vector<TextToken> t;
+    for (const TextLine& line : SplitTextLines(text)) {
         std::string err;
         int64_t n;
-        if (Tokenize(text.substr(pos, nl - pos), &t, &err) && t.size() == 3 && Lower(t[0]) == "routine" &&
-            ParseInt(t[1], &n) && n >= 0 && n < kRoutineCount && IsIdent(t[2]))
-            names.emplace(t[2], static_cast<int32_t>(n));
-        pos = nl + 1;
+        if (TokenizeTextLine(line.text, kScriptSyntax, &t, &err) && t.size() == 3 && !t[0].quoted &&
+            Lower(t[0].text) == "routine" && ParseInt(t[1], &n) && n >= 0 && n < kRoutineCount &&
+            !t[2].quoted && IsIdent(t[2].text))
+            names.emplace(t[2].text, static_cast<int32_t>(n));
     }
     return names;
 }
@@ -440,6 +373,261 @@ std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
     return empty;
 }
 
+namespace {
+
+// One pass over the lines: the statements by keyword, anything else a command.
+struct ScriptAssembler {
+    ScriptAsmResult* res = nullptr;
+    const std::string* fileName = nullptr;
+    ScriptImage* image = nullptr;
+    Symbols syms;
+    std::vector<int32_t> declared = std::vector<int32_t>(kRoutineCount, -1);
+    int32_t endIndex = -1;
+    int32_t cur = 0;
+    int64_t soundCount = -1;
+    int32_t maxSound = -1;
+    struct Patch {
+        int line;
+        int64_t offset;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Patch> patches;
+    const FrameTableLoader* loadFrames = nullptr;
+    bool skipFrameTables = false;
+    FrameTable table;
+    std::string tableName;
+    int tableLine = 0;
+    bool tableRead = false;  // a table that failed is reported once, not at every frame from it
+
+    void Fail(int line, const std::string& msg) { res->errors.push_back(TextErrorAt(*fileName, line, msg)); }
+
+    // Names first, so that they may be used before they are declared: `routine N NAME`,
+    // `frame N NAME X Y W H`, `sound N NAME "FILE"`.
+    void DeclareName(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        const std::string kw = t[0].quoted ? "" : Lower(t[0].text);
+        int64_t n, number;
+        if ((kw != "routine" && kw != "frame" && kw != "sound") || t.size() < 3 || !ParseInt(t[1], &n) ||
+            t[2].quoted || !IsIdent(t[2].text))
+            return;
+        if (kw == "frame" && ParseInt(t[2], &number)) return;
+        std::map<std::string, int32_t>& table = kw == "routine" ? syms.routines
+                                                : kw == "frame" ? syms.frames
+                                                                : syms.sounds;
+        const std::string& name = t[2].text;
+        if (table.count(name) && table[name] != static_cast<int32_t>(n))
+            return Fail(l.number, "name '" + name + "' declared twice");
+        table[name] = static_cast<int32_t>(n);
+    }
+
+    void Sheet(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        if (t.size() != 2 || !t[1].quoted) return Fail(l.number, "sheet takes one quoted file name");
+        const std::string& name = t[1].text;
+        if (name.size() > kSheetNameMax) return Fail(l.number, "sheet name longer than 250 characters");
+        std::memcpy(image->sheetName, name.data(), name.size());
+    }
+
+    void Sound(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        const size_t q = t.size() == 4 ? 3 : 2;
+        int64_t n;
+        if ((t.size() != 3 && t.size() != 4) || !ParseInt(t[1], &n) || !t[q].quoted)
+            return Fail(l.number, "sound takes a number, an optional name and a quoted file name");
+        if (n < 0 || n >= kSoundNameCount) return Fail(l.number, "sound number outside 0..255");
+        const std::string& name = t[q].text;
+        if (name.size() >= kSheetNameMax)
+            return Fail(l.number, "sound file name must be shorter than 250 characters");
+        std::memset(image->sounds[n].name, 0, sizeof image->sounds[n].name);
+        std::memcpy(image->sounds[n].name, name.data(), name.size());
+        if (n > maxSound) maxSound = static_cast<int32_t>(n);
+        res->soundLine[n] = l.number;
+    }
+
+    void SoundCount(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX)
+            return Fail(l.number, "soundcount takes a number");
+        soundCount = n;
+    }
+
+    // `frames "FILE"`: the frame table that later `frame N [NAME] SPRITE` lines take rectangles from.
+    void Frames(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        if (t.size() != 2 || !t[1].quoted || !IsInsideFolder(t[1].text))
+            return Fail(l.number, "frames takes one quoted file name, a relative path without '..'");
+        if (skipFrameTables) return;
+        if (tableLine) return Fail(l.number, "a second frames line: a script draws from one sheet");
+        std::vector<std::string> why;
+        tableName = t[1].text;
+        tableLine = l.number;
+        tableRead = *loadFrames && (*loadFrames)(tableName, &table, &why);
+        if (!tableRead && why.empty()) Fail(l.number, "cannot read the frame table \"" + tableName + "\"");
+        res->errors.insert(res->errors.end(), why.begin(), why.end());
+    }
+
+    // `frame N [NAME] SPRITE`: a frame by its sprite's name in the frame table.
+    void FrameByName(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (!ParseInt(t[1], &n) || n < 0 || n >= kFrameCount) return Fail(l.number, "frame number outside 0..999");
+        if (skipFrameTables) return;
+        const std::string& sprite = t.back().text;
+        if (!tableLine)
+            return Fail(l.number, "frame " + std::to_string(n) + " takes '" + sprite +
+                                      "' from a frame table, but no frames line comes before it");
+        if (!tableRead) return;
+        const auto found = table.index.find(sprite);
+        if (found == table.index.end())
+            return Fail(l.number, "'" + sprite + "' is not in the frame table \"" + tableName + "\"");
+        const FrameRect& r = table.frames[found->second].second;
+        SetFrame(l.number, n, {r.x, r.y, r.width, r.height});
+    }
+
+    // `frame N [NAME] X Y W H`: one rectangle of the sheet. Frames from elsewhere (a frame table)
+    // go through SetFrame too, so that the linter finds their lines.
+    void Frame(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        if (t.size() == 3 || t.size() == 4) return FrameByName(l);
+        const size_t first = t.size() == 7 ? 3 : 2;
+        int64_t n, v[4];
+        bool ok = (t.size() == 6 || t.size() == 7) && ParseInt(t[1], &n);
+        for (int i = 0; ok && i < 4; ++i)
+            ok = ParseInt(t[first + i], &v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
+        if (!ok) return Fail(l.number, "frame takes a number, an optional name and x y width height");
+        SetFrame(l.number, n, v);
+    }
+    void SetFrame(int line, int64_t n, const int64_t (&rect)[4]) {
+        if (n < 0 || n >= kFrameCount) return Fail(line, "frame number outside 0..999");
+        image->frames[n].srcX = static_cast<int32_t>(rect[0]);
+        image->frames[n].srcY = static_cast<int32_t>(rect[1]);
+        image->frames[n].width = static_cast<int32_t>(rect[2]);
+        image->frames[n].height = static_cast<int32_t>(rect[3]);
+        res->frameLine[n] = line;
+    }
+
+    void Routine(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (t.size() < 2 || t.size() > 3 || !ParseInt(t[1], &n))
+            return Fail(l.number, "routine takes a number and an optional name");
+        if (n < 0 || n >= kRoutineCount) return Fail(l.number, "routine number outside 0..255");
+        if (declared[n] >= 0) return Fail(l.number, "routine " + std::to_string(n) + " declared twice");
+        declared[n] = cur;
+    }
+
+    void End(const Line& l) {
+        if (l.tokens.size() != 1) return Fail(l.number, "end takes nothing");
+        endIndex = cur;
+    }
+
+    void At(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        int64_t n;
+        if (t.size() != 2 || !ParseInt(t[1], &n) || n < cur || n > kCommandCount)
+            return Fail(l.number, "at takes a command index not below the current one and at most 4001");
+        cur = static_cast<int32_t>(n);
+    }
+
+    void PatchBytes(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        Patch p{l.number, 0, {}};
+        const bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && !t[2].quoted &&
+                        ReadTextHexBytes(t[2].text, &p.bytes);
+        if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize)
+            return Fail(l.number, "patch takes an image offset and hex bytes inside the image");
+        patches.push_back(std::move(p));
+    }
+
+    void Command(const Line& l) {
+        const std::vector<TextToken>& t = l.tokens;
+        if (cur >= kCommandCount) return Fail(l.number, "more than 4001 commands");
+        uint8_t* rec = image->commands[cur].bytes;
+        const OpcodeDesc* desc = nullptr;
+        size_t firstField = 1;
+        int64_t n;
+        if (!t[0].quoted && Lower(t[0].text) == "op") {
+            if (t.size() < 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX)
+                return Fail(l.number, "op takes an opcode number");
+            desc = FindOpcode(static_cast<int32_t>(n));
+            firstField = 2;
+        } else {
+            if (!t[0].quoted) desc = FindOpcodeByName(t[0].text.data(), static_cast<int>(t[0].text.size()));
+            if (desc == nullptr) return Fail(l.number, "unknown command '" + Shown(t[0]) + "'");
+            n = desc->opcode;
+        }
+        const int32_t op = static_cast<int32_t>(n);
+        std::memcpy(rec, &op, 4);
+        for (size_t i = firstField; i < t.size(); ++i) Operand(l.number, desc, t[i], rec);
+        res->commandLine[cur] = l.number;
+        ++cur;
+    }
+
+    void Operand(int line, const OpcodeDesc* desc, const TextToken& tok, uint8_t* rec) {
+        const size_t eq = tok.quoted ? std::string::npos : tok.text.find('=');
+        if (eq == std::string::npos || desc == nullptr)
+            return Fail(
+                line, desc ? "operand '" + Shown(tok) + "' needs name=value" : "this opcode has no operands");
+        const std::string fname = Lower(tok.text.substr(0, eq));
+        const FieldDesc* f = nullptr;
+        for (int k = 0; k < desc->fieldCount; ++k)
+            if (fname == desc->fields[k].name) f = &desc->fields[k];
+        if (f == nullptr) return Fail(line, std::string(desc->name) + " has no operand '" + fname + "'");
+        std::vector<std::string> parts;
+        const std::string value = tok.text.substr(eq + 1);
+        if (f->count > 1) {
+            std::string part;
+            int depth = 0;
+            for (char ch : value) {
+                if (ch == '(') ++depth;
+                if (ch == ')') --depth;
+                if (ch == ',' && depth == 0) {
+                    parts.push_back(part);
+                    part.clear();
+                } else {
+                    part += ch;
+                }
+            }
+            parts.push_back(part);
+        } else {
+            parts.push_back(value);
+        }
+        if (parts.size() > f->count)
+            return Fail(line,
+                        std::string(f->name) + " takes at most " + std::to_string(f->count) + " values");
+        for (size_t k = 0; k < parts.size(); ++k) {
+            int32_t v;
+            std::string err;
+            if (!EvalValue(*f, parts[k], syms, &v, &err)) {
+                Fail(line, err);
+                continue;
+            }
+            if (!FitsType(f->type, v)) {
+                Fail(line, "value " + parts[k] + " does not fit " + f->name);
+                continue;
+            }
+            Store(rec, *f, static_cast<int>(k), v);
+        }
+    }
+};
+
+// The statements; a line whose first word is none of these is a command.
+using ScriptStatement = void (ScriptAssembler::*)(const Line&);
+constexpr TextKeyword<ScriptStatement> kScriptStatements[] = {
+    {"sheet", &ScriptAssembler::Sheet},
+    {"sound", &ScriptAssembler::Sound},
+    {"soundcount", &ScriptAssembler::SoundCount},
+    {"frame", &ScriptAssembler::Frame},
+    {"frames", &ScriptAssembler::Frames},
+    {"routine", &ScriptAssembler::Routine},
+    {"end", &ScriptAssembler::End},
+    {"at", &ScriptAssembler::At},
+    {"patch", &ScriptAssembler::PatchBytes},
+};
+
+}  // namespace
+
 ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileName,
                                const FrameTableLoader& loadFrames) {
     return Assemble(text, fileName, loadFrames, false);
@@ -453,315 +641,52 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
     res.commandLine.assign(kCommandCount, 0);
     res.frameLine.assign(kFrameCount, 0);
     res.soundLine.assign(kSoundNameCount, 0);
+    ScriptAssembler a;
+    a.res = &res;
+    a.fileName = &fileName;
+    a.image = image.get();
+    a.loadFrames = &loadFrames;
+    a.skipFrameTables = skipFrameTables;
 
     std::vector<Line> lines;
-    auto fail = [&](int line, const std::string& msg) {
-        res.errors.push_back(fileName + ":" + std::to_string(line) + ": " + msg);
-    };
-    {
-        size_t pos = 0;
-        int number = 0;
-        while (pos <= text.size()) {
-            size_t nl = text.find('\n', pos);
-            if (nl == std::string::npos) nl = text.size();
-            std::string raw = text.substr(pos, nl - pos);
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            ++number;
-            Line l{number, {}};
-            std::string err;
-            if (!Tokenize(raw, &l.tokens, &err))
-                fail(number, err);
-            else if (!l.tokens.empty())
-                lines.push_back(std::move(l));
-            if (nl == text.size()) break;
-            pos = nl + 1;
-        }
+    for (const TextLine& line : SplitTextLines(text)) {
+        Line l{line.number, {}};
+        std::string err;
+        if (!TokenizeTextLine(line.text, kScriptSyntax, &l.tokens, &err))
+            a.Fail(line.number, err);
+        else if (!l.tokens.empty())
+            lines.push_back(std::move(l));
     }
-
-    // Names first, so that they may be used before they are declared.
-    Symbols syms;
-    auto declare = [&](std::map<std::string, int32_t>& table, const Line& l, const std::string& name,
-                       int32_t value) {
-        if (!IsIdent(name)) return fail(l.number, "bad name '" + name + "'");
-        if (table.count(name) && table[name] != value)
-            return fail(l.number, "name '" + name + "' declared twice");
-        table[name] = value;
-    };
+    for (const Line& l : lines) a.DeclareName(l);
     for (const Line& l : lines) {
-        const std::string kw = Lower(l.tokens[0]);
-        int64_t n;
-        if ((kw == "routine" || kw == "frame" || kw == "sound") && l.tokens.size() >= 3 &&
-            ParseInt(l.tokens[1], &n) && !IsQuoted(l.tokens[2]) && IsIdent(l.tokens[2])) {
-            int64_t dummy;
-            if (kw == "frame" && ParseInt(l.tokens[2], &dummy)) continue;
-            declare(kw == "routine" ? syms.routines
-                    : kw == "frame" ? syms.frames
-                                    : syms.sounds,
-                    l, l.tokens[2], static_cast<int32_t>(n));
-        }
+        const auto* statement =
+            l.tokens[0].quoted ? nullptr : FindTextKeyword(kScriptStatements, l.tokens[0].text, true);
+        if (statement)
+            (a.*statement->handler)(l);
+        else
+            a.Command(l);
     }
 
-    std::vector<int32_t> declared(kRoutineCount, -1);
-    int32_t endIndex = -1;
-    int32_t cur = 0;
-    int64_t soundCount = -1;
-    int32_t maxSound = -1;
-    struct Patch {
-        int line;
-        int64_t offset;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<Patch> patches;
-    FrameTable table;
-    std::string tableName;
-    int tableLine = 0;
-    bool tableRead = false;  // a table that failed is reported once, not at every frame from it
-
-    for (const Line& l : lines) {
-        const std::vector<std::string>& t = l.tokens;
-        const std::string kw = Lower(t[0]);
-        int64_t n = 0;
-        if (kw == "sheet") {
-            if (t.size() != 2 || !IsQuoted(t[1])) {
-                fail(l.number, "sheet takes one quoted file name");
-                continue;
-            }
-            std::string name = Unquote(t[1]);
-            if (name.size() > kSheetNameMax) {
-                fail(l.number, "sheet name longer than 250 characters");
-                continue;
-            }
-            std::memcpy(image->sheetName, name.data(), name.size());
-        } else if (kw == "sound") {
-            size_t q = t.size() == 4 ? 3 : 2;
-            if ((t.size() != 3 && t.size() != 4) || !ParseInt(t[1], &n) || !IsQuoted(t[q])) {
-                fail(l.number, "sound takes a number, an optional name and a quoted file name");
-                continue;
-            }
-            if (n < 0 || n >= kSoundNameCount) {
-                fail(l.number, "sound number outside 0..255");
-                continue;
-            }
-            std::string name = Unquote(t[q]);
-            if (name.size() >= kSheetNameMax) {
-                fail(l.number, "sound file name must be shorter than 250 characters");
-                continue;
-            }
-            std::memset(image->sounds[n].name, 0, sizeof image->sounds[n].name);
-            std::memcpy(image->sounds[n].name, name.data(), name.size());
-            if (n > maxSound) maxSound = static_cast<int32_t>(n);
-            res.soundLine[n] = l.number;
-        } else if (kw == "soundcount") {
-            if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
-                fail(l.number, "soundcount takes a number");
-                continue;
-            }
-            soundCount = n;
-        } else if (kw == "frames") {
-            if (t.size() != 2 || !IsQuoted(t[1]) || !IsInsideFolder(Unquote(t[1]))) {
-                fail(l.number, "frames takes one quoted file name, a relative path without '..'");
-                continue;
-            }
-            if (skipFrameTables) continue;
-            if (tableLine) {
-                fail(l.number, "a second frames line: a script draws from one sheet");
-                continue;
-            }
-            std::vector<std::string> why;
-            tableName = Unquote(t[1]);
-            tableLine = l.number;
-            tableRead = loadFrames && loadFrames(tableName, &table, &why);
-            if (!tableRead && why.empty()) fail(l.number, "cannot read the frame table " + t[1]);
-            res.errors.insert(res.errors.end(), why.begin(), why.end());
-        } else if (kw == "frame" && (t.size() == 3 || t.size() == 4)) {
-            // A frame by its sprite's name in the frame table.
-            if (!ParseInt(t[1], &n) || n < 0 || n >= kFrameCount) {
-                fail(l.number, "frame number outside 0..999");
-                continue;
-            }
-            if (skipFrameTables) continue;
-            const auto found = table.index.find(t.back());
-            if (!tableLine) {
-                fail(l.number, "frame " + std::to_string(n) + " takes '" + t.back() +
-                                   "' from a frame table, but no frames line comes before it");
-                continue;
-            }
-            if (!tableRead) continue;
-            if (found == table.index.end()) {
-                fail(l.number, "'" + t.back() + "' is not in the frame table \"" + tableName + "\"");
-                continue;
-            }
-            const FrameRect& r = table.frames[found->second].second;
-            image->frames[n].srcX = r.x;
-            image->frames[n].srcY = r.y;
-            image->frames[n].width = r.width;
-            image->frames[n].height = r.height;
-            res.frameLine[n] = l.number;
-        } else if (kw == "frame") {
-            size_t first = t.size() == 7 ? 3 : 2;
-            int64_t v[4];
-            bool ok = (t.size() == 6 || t.size() == 7) && ParseInt(t[1], &n);
-            for (int i = 0; ok && i < 4; ++i)
-                ok = ParseInt(t[first + i], &v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
-            if (!ok) {
-                fail(l.number, "frame takes a number, an optional name and x y width height");
-                continue;
-            }
-            if (n < 0 || n >= kFrameCount) {
-                fail(l.number, "frame number outside 0..999");
-                continue;
-            }
-            image->frames[n].srcX = static_cast<int32_t>(v[0]);
-            image->frames[n].srcY = static_cast<int32_t>(v[1]);
-            image->frames[n].width = static_cast<int32_t>(v[2]);
-            image->frames[n].height = static_cast<int32_t>(v[3]);
-            res.frameLine[n] = l.number;
-        } else if (kw == "routine") {
-            if (t.size() < 2 || t.size() > 3 || !ParseInt(t[1], &n)) {
-                fail(l.number, "routine takes a number and an optional name");
-                continue;
-            }
-            if (n < 0 || n >= kRoutineCount) {
-                fail(l.number, "routine number outside 0..255");
-                continue;
-            }
-            if (declared[n] >= 0) {
-                fail(l.number, "routine " + std::to_string(n) + " declared twice");
-                continue;
-            }
-            declared[n] = cur;
-        } else if (kw == "end") {
-            if (t.size() != 1) {
-                fail(l.number, "end takes nothing");
-                continue;
-            }
-            endIndex = cur;
-        } else if (kw == "at") {
-            if (t.size() != 2 || !ParseInt(t[1], &n) || n < cur || n > kCommandCount) {
-                fail(l.number, "at takes a command index not below the current one and at most 4001");
-                continue;
-            }
-            cur = static_cast<int32_t>(n);
-        } else if (kw == "patch") {
-            Patch p{l.number, 0, {}};
-            std::string hex = t.size() == 3 ? t[2] : "";
-            bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && hex.size() % 2 == 0 && !hex.empty();
-            for (size_t i = 0; ok && i < hex.size(); i += 2) {
-                int64_t byte;
-                ok = std::isxdigit(static_cast<unsigned char>(hex[i])) &&
-                     std::isxdigit(static_cast<unsigned char>(hex[i + 1])) &&
-                     ParseInt("0x" + hex.substr(i, 2), &byte);
-                if (ok) p.bytes.push_back(static_cast<uint8_t>(byte));
-            }
-            if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize) {
-                fail(l.number, "patch takes an image offset and hex bytes inside the image");
-                continue;
-            }
-            patches.push_back(std::move(p));
-        } else {
-            // A command.
-            if (cur >= kCommandCount) {
-                fail(l.number, "more than 4001 commands");
-                continue;
-            }
-            uint8_t* rec = image->commands[cur].bytes;
-            const OpcodeDesc* desc = nullptr;
-            size_t firstField = 1;
-            if (kw == "op") {
-                if (t.size() < 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX) {
-                    fail(l.number, "op takes an opcode number");
-                    continue;
-                }
-                desc = FindOpcode(static_cast<int32_t>(n));
-                firstField = 2;
-            } else {
-                desc = FindOpcodeByName(t[0].data(), static_cast<int>(t[0].size()));
-                if (desc == nullptr) {
-                    fail(l.number, "unknown command '" + t[0] + "'");
-                    continue;
-                }
-                n = desc->opcode;
-            }
-            int32_t op = static_cast<int32_t>(n);
-            std::memcpy(rec, &op, 4);
-            for (size_t i = firstField; i < t.size(); ++i) {
-                size_t eq = t[i].find('=');
-                if (eq == std::string::npos || desc == nullptr) {
-                    fail(l.number,
-                         desc ? "operand '" + t[i] + "' needs name=value" : "this opcode has no operands");
-                    continue;
-                }
-                std::string fname = Lower(t[i].substr(0, eq));
-                const FieldDesc* f = nullptr;
-                for (int k = 0; k < desc->fieldCount; ++k)
-                    if (fname == desc->fields[k].name) f = &desc->fields[k];
-                if (f == nullptr) {
-                    fail(l.number, std::string(desc->name) + " has no operand '" + fname + "'");
-                    continue;
-                }
-                std::vector<std::string> parts;
-                std::string value = t[i].substr(eq + 1);
-                if (f->count > 1) {
-                    std::string part;
-                    int depth = 0;
-                    for (char ch : value) {
-                        if (ch == '(') ++depth;
-                        if (ch == ')') --depth;
-                        if (ch == ',' && depth == 0) {
-                            parts.push_back(part);
-                            part.clear();
-                        } else {
-                            part += ch;
-                        }
-                    }
-                    parts.push_back(part);
-                } else {
-                    parts.push_back(value);
-                }
-                if (parts.size() > f->count) {
-                    fail(l.number,
-                         std::string(f->name) + " takes at most " + std::to_string(f->count) + " values");
-                    continue;
-                }
-                for (size_t k = 0; k < parts.size(); ++k) {
-                    int32_t v;
-                    std::string err;
-                    if (!EvalValue(*f, parts[k], syms, &v, &err)) {
-                        fail(l.number, err);
-                        continue;
-                    }
-                    if (!FitsType(f->type, v)) {
-                        fail(l.number, "value " + parts[k] + " does not fit " + f->name);
-                        continue;
-                    }
-                    Store(rec, *f, static_cast<int>(k), v);
-                }
-            }
-            res.commandLine[cur] = l.number;
-            ++cur;
-        }
-    }
-
-    int32_t next = endIndex >= 0 ? endIndex : cur;
+    int32_t next = a.endIndex >= 0 ? a.endIndex : a.cur;
     image->routineEnd = next;
     for (int k = kRoutineCount - 1; k >= 0; --k) {
-        if (declared[k] >= 0) next = declared[k];
+        if (a.declared[k] >= 0) next = a.declared[k];
         image->routines[k].firstCommand = next;
     }
-    if (soundCount < 0) soundCount = maxSound + 1;
-    image->soundCount = static_cast<int32_t>(soundCount);
+    if (a.soundCount < 0) a.soundCount = a.maxSound + 1;
+    image->soundCount = static_cast<int32_t>(a.soundCount);
 
     // The table knows its sheet: a script without a sheet line takes it, one naming another is wrong.
     const size_t sheetLen = strnlen(image->sheetName, kSheetNameMax);
-    if (tableRead && sheetLen == 0 && table.sheet.size() <= static_cast<size_t>(kSheetNameMax))
-        std::memcpy(image->sheetName, table.sheet.data(), table.sheet.size());
-    else if (tableRead && std::string(image->sheetName, sheetLen) != table.sheet)
-        fail(tableLine, "the frame table \"" + tableName + "\" is for the sheet \"" + table.sheet +
-                            "\", but the script draws from \"" + std::string(image->sheetName, sheetLen) +
-                            "\"");
+    if (a.tableRead && sheetLen == 0 && a.table.sheet.size() <= static_cast<size_t>(kSheetNameMax))
+        std::memcpy(image->sheetName, a.table.sheet.data(), a.table.sheet.size());
+    else if (a.tableRead && std::string(image->sheetName, sheetLen) != a.table.sheet)
+        a.Fail(a.tableLine, "the frame table \"" + a.tableName + "\" is for the sheet \"" + a.table.sheet +
+                                "\", but the script draws from \"" + std::string(image->sheetName, sheetLen) +
+                                "\"");
 
     uint8_t* bytes = reinterpret_cast<uint8_t*>(image.get());
-    for (const Patch& p : patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
+    for (const auto& p : a.patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
 
     if (res.errors.empty()) {
         res.file.resize(kScriptFileSize);
@@ -772,124 +697,18 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
 }
 
 std::string FormatFieldValue(const FieldDesc& field, int32_t value) {
-    std::string raw = std::to_string(value);
-    int32_t r9 = value % 900000000, r8 = value % 800000000, r7 = value % 700000000;
-    int32_t a9 = r9 / 10000, b9 = r9 % 10000, a8 = r8 / 10000, b8 = r8 % 10000;
-    auto sgn = [](int32_t v) { return v >= 5000 ? 5000 - v : v; };
-    auto drawn = [&](int32_t a, int32_t b) {
-        // Ranges read back only when they sit on one side of zero.
-        int32_t lo = sgn(a), hi = sgn(b);
-        if (a >= 5000 && b >= 5000) return "rnd(" + std::to_string(hi) + "," + std::to_string(lo) + ")";
-        return "rnd(" + std::to_string(lo) + "," + std::to_string(hi) + ")";
-    };
-    std::string text;
-    switch (field.code) {
-        case FieldCode::kMoveWait:
-            if (value == kReset) text = "stoptimer";
-            break;
-        case FieldCode::kMoveVel:
-        case FieldCode::kMoveSpeed:
-        case FieldCode::kMoveDir:
-            if (value == kReset)
-                text = field.code == FieldCode::kMoveDir ? "free" : "reset";
-            else if (value >= 900000000)
-                text = drawn(a9, b9);
-            else if (value >= 800000000 && field.code == FieldCode::kMoveVel)
-                text = "at(" + std::to_string(b8 - a8) + ")";
-            else if (value >= 800000000 && field.code == FieldCode::kMoveDir)
-                text = "aim(" + std::to_string(b8) + "," + std::to_string(a8) + ")";
-            else if (value == 700000000 && field.code == FieldCode::kMoveDir)
-                text = "keep";
-            break;
-        case FieldCode::kMoveReset:
-            if (value == kReset) text = "reset";
-            break;
-        case FieldCode::kMoveTurn:
-            if (value == kReset)
-                text = "reset";
-            else if (value >= 800000000 && value < 900000000)
-                text = "dirfrom(" + std::to_string(r8) + ")";
-            break;
-        case FieldCode::kMoveScale:
-            if (value == kReset)
-                text = "reset";
-            else if (value == 900000000)
-                text = "rnd0";
-            break;
-        case FieldCode::kLaunchX:
-        case FieldCode::kLaunchY:
-            if (value >= 900000000)
-                text = "abs(" + std::to_string(r9) + ")";
-            else if (value >= 800000000 && field.code == FieldCode::kLaunchX)
-                text = a8 == 0   ? "ahead(" + std::to_string(b8) + ")"
-                       : b8 == 0 ? "behind(" + std::to_string(a8) + ")"
-                                 : "";
-            else if (value >= 800000000)
-                text = "orbit(" + std::to_string(sgn(a8)) + "," + std::to_string(sgn(b8)) + ")";
-            else if (value >= 700000000)
-                text = "rnd(" + std::to_string(sgn(r7 / 10000)) + "," + std::to_string(sgn(r7 % 10000)) + ")";
-            else if (value >= 600000000 && field.code == FieldCode::kLaunchY)
-                text = "place(" + std::to_string(sgn(value % 600000000 / 10000)) + "," +
-                       std::to_string(sgn(value % 10000)) + ")";
-            break;
-        case FieldCode::kLaunchDir:
-            if (value == 900000000)
-                text = "zero";
-            else if (value >= 800000000 && value < 900000000)
-                text = "rnd(" + std::to_string(a8) + "," + std::to_string(b8) + ")";
-            else if (value >= 700000000 && value < 800000000) {
-                int32_t m = r7 / 10000000;
-                if (m <= 1)
-                    text = std::string(m == 0 ? "fan(" : "relfan(") + std::to_string(r7 % 10000000 / 10000) +
-                           "," + std::to_string(r7 % 10000) + ")";
-            } else if (value >= 600000000 && value < 700000000)
-                text = "relrnd(" + std::to_string(value % 600000000 / 10000 - 90) + "," +
-                       std::to_string(value % 10000 - 90) + ")";
-            else if (value >= 500000000 && value < 600000000)
-                text = "fromrot(" + std::to_string(value % 10000) + ")";
-            else if (value >= 400000000 && value < 500000000)
-                text = "aim(" + std::to_string(value % 10000) + "," +
-                       std::to_string(value % 400000000 / 10000) + ")";
-            break;
-        case FieldCode::kLaunchSpeed:
-            if (value == 900000000)
-                text = "parent";
-            else if (value >= 800000000 && value < 900000000)
-                text = drawn(a8, b8);
-            else if (value >= 700000000 && value < 800000000)
-                text = "step(" + std::to_string(r7) + ")";
-            break;
-        case FieldCode::kLaunchTimer:
-            if (value >= 900000000)
-                text = "stopturn(" + std::to_string(r9) + ")";
-            else if (value >= 800000000)
-                text = "aimafter(" + std::to_string(a8) + "," + std::to_string(b8) + ")";
-            break;
-        case FieldCode::kLookRotation:
-            if (value == kReset)
-                text = "reset";
-            else if (value == kReset - 1)
-                text = "free";
-            else if (value >= 900000000)
-                text = "rotmode(" + std::to_string(r9) + ")";
-            else if (value >= 800000000)
-                text = "spin(" + std::to_string(a8) + "," + std::to_string(b8 < 360 ? b8 : 360 - b8) + ")";
-            else if (value >= 700000000) {
-                int32_t p = r7 / 1000, q = r7 % 1000;
-                text = "spinrnd(" + std::to_string(p >= 500 ? 500 - p : p) + "," +
-                       std::to_string(q >= 500 ? 500 - q : q) + ")";
-            }
-            break;
-        default:
-            break;
-    }
-    if (text.empty()) return raw;
-    // Only a helper that reads back to the very same number is written.
+    if (value == 0) return "0";
+    // Only a helper that reads back to the very same number is written (ahead and behind share
+    // their band, so each row that holds the value is tried).
     Symbols none;
-    int32_t back;
-    std::string err;
-    if (EvalValue(field, text, none, &back, &err) && back == value) return text;
-    return raw;
+    for (const OperandHelper* h = OperandHelpersBegin(); h != OperandHelpersEnd(); ++h) {
+        if (h->code != field.code || value < h->base || value > h->last) continue;
+        const std::string text = DecodeHelper(*h, value);
+        int32_t back;
+        std::string err;
+        if (EvalValue(field, text, none, &back, &err) && back == value) return text;
+    }
+    return std::to_string(value);
 }
 
 bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std::string* error) {
@@ -912,12 +731,13 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
     std::string out = "# script image\n";
     size_t sheetLen = strnlen(img.sheetName, kSheetNameMax + 1);
     if (sheetLen > 0 && sheetLen <= static_cast<size_t>(kSheetNameMax) && oneLine(img.sheetName, sheetLen))
-        out += "sheet " + Quote(img.sheetName, sheetLen) + "\n";
+        out += "sheet " + QuoteText(std::string_view(img.sheetName, sheetLen)) + "\n";
     out += "soundcount " + std::to_string(img.soundCount) + "\n";
     for (int n = 0; n < kSoundNameCount; ++n) {
         size_t len = strnlen(img.sounds[n].name, sizeof img.sounds[n].name);
         if (len > 0 && len < static_cast<size_t>(kSheetNameMax) && oneLine(img.sounds[n].name, len))
-            out += "sound " + std::to_string(n) + " " + Quote(img.sounds[n].name, len) + "\n";
+            out += "sound " + std::to_string(n) + " " + QuoteText(std::string_view(img.sounds[n].name, len)) +
+                   "\n";
     }
     for (int i = 0; i < kFrameCount; ++i) {
         const SpriteFrame& f = img.frames[i];
@@ -1005,12 +825,7 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
             ++j;
         }
         j -= same;
-        char buf[8];
-        patches += "patch " + std::to_string(i) + " ";
-        for (int k = i; k < j; ++k) {
-            std::snprintf(buf, sizeof buf, "%02x", want[k]);
-            patches += buf;
-        }
+        patches += "patch " + std::to_string(i) + " " + TextHexBytes(want + i, j - i);
         patches += "\n";
         i = j;
     }
@@ -1092,43 +907,8 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                                   ", which is not loaded");
                 // Random ranges whose upper bound lies below the lower one.
                 int32_t a = -1, b = -1;
-                bool draws = false;
-                switch (f.code) {
-                    case FieldCode::kMoveVel:
-                    case FieldCode::kMoveSpeed:
-                    case FieldCode::kMoveDir:
-                        draws = v >= 900000000 && v != kReset;
-                        a = v % 900000000 / 10000, b = v % 10000;
-                        break;
-                    case FieldCode::kLaunchDir:
-                        draws = v >= 800000000 && v < 900000000;
-                        if (v >= 600000000 && v < 700000000) draws = true;
-                        a = v % 100000000 / 10000, b = v % 10000;
-                        break;
-                    case FieldCode::kLaunchSpeed:
-                        draws = v >= 800000000 && v < 900000000;
-                        a = v % 800000000 / 10000, b = v % 10000;
-                        break;
-                    case FieldCode::kLaunchX:
-                    case FieldCode::kLaunchY:
-                        if (v >= 700000000 && v < 800000000) {
-                            draws = true;
-                            int32_t sa = v % 700000000 / 10000, sb = v % 10000;
-                            a = sa >= 5000 ? 5000 - sa : sa;
-                            b = sb >= 5000 ? 5000 - sb : sb;
-                        }
-                        break;
-                    case FieldCode::kLookRotation:
-                        if (v >= 700000000 && v < 800000000) {
-                            draws = true;
-                            int32_t p = v % 700000000 / 1000, q = v % 1000;
-                            a = p >= 500 ? 500 - p : p;
-                            b = q >= 500 ? 500 - q : q;
-                        }
-                        break;
-                    default:
-                        break;
-                }
+                const OperandHelper* h = OperandHelperFor(f.code, v);
+                const bool draws = h && OperandDrawBounds(*h, v, &a, &b);
                 if (draws && b < a)
                     out.push_back(where(idx) + label + " random range " + std::to_string(a) + ".." +
                                   std::to_string(b) + " has its upper bound below the lower");
@@ -1149,12 +929,16 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
                 out.push_back(where(idx) + label + " aim mode " + std::to_string(mode) +
                               " is none of 0, 1, 2, 3, 4, 5, 11");
         };
-        if (op == kOpMove && CmdI32(c, 24) >= 800000000 && CmdI32(c, 24) < 900000000)
-            aimMode("Move dir", CmdI32(c, 24) % 10000);
-        if (op == kOpLaunch && CmdI32(c, 20) >= 400000000 && CmdI32(c, 20) < 500000000)
-            aimMode("Launch dir", CmdI32(c, 20) % 10000);
-        if (op == kOpLaunch && CmdI32(c, 28) >= 800000000 && CmdI32(c, 28) < 900000000)
-            aimMode("Launch timer", CmdI32(c, 28) % 10000);
+        auto readAs = [](FieldCode code, std::string_view helper, int32_t v) {
+            const OperandHelper* h = FindOperandHelper(code, helper);
+            return h && v >= h->base && v <= h->last;
+        };
+        if (op == kOpMove && readAs(FieldCode::kMoveDir, "aim", CmdI32(c, 24)))
+            aimMode("Move dir", CmdI32(c, 24) % kFieldStride);
+        if (op == kOpLaunch && readAs(FieldCode::kLaunchDir, "aim", CmdI32(c, 20)))
+            aimMode("Launch dir", CmdI32(c, 20) % kFieldStride);
+        if (op == kOpLaunch && readAs(FieldCode::kLaunchTimer, "aimafter", CmdI32(c, 28)))
+            aimMode("Launch timer", CmdI32(c, 28) % kFieldStride);
         // Counts the game reads as "none": a negative Launch fires nothing, a negative InsertRepeat
         // inserts nothing, a negative Jump never jumps, and past 32767 the Jump's 16-bit loop
         // counter wraps before reaching it.

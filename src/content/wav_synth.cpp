@@ -8,30 +8,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "content/text_number.h"
+#include "content/text_reader.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::string_view> Split(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
-        out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
+// '#' at the start of a word starts a comment; patches have no strings.
+constexpr TextSyntax kSynthSyntax{"#", false, false, false};
 
 struct Range {
     const char* name;
     double lo, hi;
     double scale;  // milliseconds in the text, seconds inside
+    double SynthVoice::*field;
 };
 
 double Envelope(const SynthVoice& v, double u) {
@@ -105,30 +95,28 @@ std::vector<double> Mix(const SynthPatch& patch) {
 
 bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError>* errors) {
     static const Range kTimes[] = {
-        {"start", 0, kSynthMaxSeconds * 1000, 0.001},
-        {"length", 0, kSynthMaxSeconds * 1000, 0.001},
-        {"attack", 0, 10000, 0.001},
-        {"decay", 0, 10000, 0.001},
-        {"release", 0, 10000, 0.001},
-        {"sustain", 0, 1, 1},
-        {"level", 0, 4, 1},
-        {"duty", 0.01, 0.99, 1},
-        {"ring", 0, 20000, 1},
+        {"start", 0, kSynthMaxSeconds * 1000, 0.001, &SynthVoice::start},
+        {"length", 0, kSynthMaxSeconds * 1000, 0.001, &SynthVoice::length},
+        {"attack", 0, 10000, 0.001, &SynthVoice::attack},
+        {"decay", 0, 10000, 0.001, &SynthVoice::decay},
+        {"release", 0, 10000, 0.001, &SynthVoice::release},
+        {"sustain", 0, 1, 1, &SynthVoice::sustain},
+        {"level", 0, 4, 1, &SynthVoice::level},
+        {"duty", 0.01, 0.99, 1, &SynthVoice::duty},
+        {"ring", 0, 20000, 1, &SynthVoice::ring},
     };
     size_t before = errors->size();
     *out = SynthPatch{};
     bool inVoice = false;
     int line = 0, voiceLine = 0;
-    size_t start = 0;
     auto error = [&](const std::string& m) { errors->push_back({line, m}); };
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        ++line;
-        std::vector<std::string_view> tok = Split(text.substr(start, end - start));
-        start = end + 1;
+    std::vector<TextToken> tok;
+    for (const TextLine& textLine : SplitTextLines(text)) {
+        line = textLine.number;
+        std::string unused;
+        TokenizeTextLine(textLine.text, kSynthSyntax, &tok, &unused);  // cannot fail without strings
         if (tok.empty()) continue;
-        std::string_view word = tok[0];
+        std::string_view word = tok[0].text;
         size_t args = tok.size() - 1;
         double a = 0, b = 0;
         if (word == "voice") {
@@ -161,12 +149,12 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
         }
         if (!inVoice) {
             if (word == "rate") {
-                if (args != 1 || !ParseRealInRange(tok[1], 8000, 48000, &a) || a != std::floor(a))
+                if (args != 1 || !ReadTextReal(tok[1].text, 8000, 48000, &a) || a != std::floor(a))
                     error("rate needs samples a second, 8000..48000");
                 else
                     out->rate = static_cast<uint32_t>(a);
             } else if (word == "gain") {
-                if (args != 1 || !ParseRealInRange(tok[1], 0, 4, &a))
+                if (args != 1 || !ReadTextReal(tok[1].text, 0, 4, &a))
                     error("gain needs a factor, 0..4");
                 else
                     out->gain = a;
@@ -184,28 +172,29 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
                                                                        {"noise", SynthWave::kNoise}};
             bool found = false;
             for (const auto& [name, w] : kWaves)
-                if (args == 1 && tok[1] == name) v.wave = w, found = true;
+                if (args == 1 && tok[1].text == name) v.wave = w, found = true;
             if (!found) error("wave must be sine, square, triangle, saw or noise");
         } else if (word == "freq") {
-            if ((args != 1 && args != 2) || !ParseRealInRange(tok[1], 1, 20000, &a) ||
-                (args == 2 && !ParseRealInRange(tok[2], 1, 20000, &b)))
+            if ((args != 1 && args != 2) || !ReadTextReal(tok[1].text, 1, 20000, &a) ||
+                (args == 2 && !ReadTextReal(tok[2].text, 1, 20000, &b)))
                 error("freq needs a start and an optional end frequency, 1..20000 Hz");
             else
                 v.freqStart = a, v.freqEnd = args == 2 ? b : a;
         } else if (word == "sweep") {
-            if (args == 1 && tok[1] == "exp")
+            if (args == 1 && tok[1].text == "exp")
                 v.expSweep = true;
-            else if (args == 1 && tok[1] == "lin")
+            else if (args == 1 && tok[1].text == "lin")
                 v.expSweep = false;
             else
                 error("sweep must be exp or lin");
         } else if (word == "vibrato") {
-            if (args != 2 || !ParseRealInRange(tok[1], 0, 100, &a) || !ParseRealInRange(tok[2], 0, 2400, &b))
+            if (args != 2 || !ReadTextReal(tok[1].text, 0, 100, &a) ||
+                !ReadTextReal(tok[2].text, 0, 2400, &b))
                 error("vibrato needs a rate (0..100 Hz) and a depth (0..2400 cents)");
             else
                 v.vibratoRate = a, v.vibratoCents = b;
         } else if (word == "seed") {
-            if (args != 1 || !ParseRealInRange(tok[1], 1, 32767, &a) || a != std::floor(a))
+            if (args != 1 || !ReadTextReal(tok[1].text, 1, 32767, &a) || a != std::floor(a))
                 error("seed must be 1..32767");
             else
                 v.seed = static_cast<uint32_t>(a);
@@ -215,32 +204,13 @@ bool CompileSynth(std::string_view text, SynthPatch* out, std::vector<SynthError
                 if (word == k.name) r = &k;
             if (!r) {
                 error("unknown voice setting '" + std::string(word) + "'");
-            } else if (args != 1 || !ParseRealInRange(tok[1], r->lo, r->hi, &a)) {
+            } else if (args != 1 || !ReadTextReal(tok[1].text, r->lo, r->hi, &a)) {
                 char buf[128];
                 std::snprintf(buf, sizeof buf, "%s needs one number, %g..%g%s", r->name, r->lo, r->hi,
                               r->scale < 1 ? " ms" : "");
                 error(buf);
             } else {
-                double value = a * r->scale;
-                std::string_view name = r->name;
-                if (name == "start")
-                    v.start = value;
-                else if (name == "length")
-                    v.length = value;
-                else if (name == "attack")
-                    v.attack = value;
-                else if (name == "decay")
-                    v.decay = value;
-                else if (name == "release")
-                    v.release = value;
-                else if (name == "sustain")
-                    v.sustain = value;
-                else if (name == "level")
-                    v.level = value;
-                else if (name == "duty")
-                    v.duty = value;
-                else if (name == "ring")
-                    v.ring = value;
+                v.*(r->field) = a * r->scale;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "base/trig.h"
 #include "base/wrapping.h"
 #include "content/map_format.h"
+#include "content/script_operands.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
 #include "game/stage_map.h"
@@ -24,27 +25,40 @@ ImageRec StageSheet;
 
 namespace {
 
-constexpr int32_t kBand9 = 900000000;
-constexpr int32_t kBand8 = 800000000;
-constexpr int32_t kBand7 = 700000000;
-constexpr int32_t kBand6 = 600000000;
-constexpr int32_t kBand5 = 500000000;
-constexpr int32_t kBand4 = 400000000;
+using C = FieldCode;
+constexpr int32_t kDirZero = OperandBase(C::kLaunchDir, "zero");
+constexpr int32_t kDirRnd = OperandBase(C::kLaunchDir, "rnd");
+constexpr int32_t kDirFan = OperandBase(C::kLaunchDir, "fan");
+constexpr int32_t kDirRelFan = OperandBase(C::kLaunchDir, "relfan");
+constexpr int32_t kDirRelRnd = OperandBase(C::kLaunchDir, "relrnd");
+constexpr int32_t kDirFromRot = OperandBase(C::kLaunchDir, "fromrot");
+constexpr int32_t kDirAim = OperandBase(C::kLaunchDir, "aim");
+constexpr int32_t kSpeedParent = OperandBase(C::kLaunchSpeed, "parent");
+constexpr int32_t kSpeedRnd = OperandBase(C::kLaunchSpeed, "rnd");
+constexpr int32_t kSpeedStep = OperandBase(C::kLaunchSpeed, "step");
+constexpr int32_t kXAbs = OperandBase(C::kLaunchX, "abs");
+constexpr int32_t kXAhead = OperandBase(C::kLaunchX, "ahead");
+constexpr int32_t kXRnd = OperandBase(C::kLaunchX, "rnd");
+constexpr int32_t kYAbs = OperandBase(C::kLaunchY, "abs");
+constexpr int32_t kYOrbit = OperandBase(C::kLaunchY, "orbit");
+constexpr int32_t kYRnd = OperandBase(C::kLaunchY, "rnd");
+constexpr int32_t kYPlace = OperandBase(C::kLaunchY, "place");
+constexpr int32_t kTimerStopTurn = OperandBase(C::kLaunchTimer, "stopturn");
+constexpr int32_t kTimerAimAfter = OperandBase(C::kLaunchTimer, "aimafter");
+// The fan's mode digit: fan and relfan share one band.
+constexpr int32_t kRelFanMode = (kDirRelFan - kDirFan) / kFanModeStride;
 
 // a + random(0 .. b - a).
 int32_t Between(int32_t a, int32_t b) {
     return WrapAdd(a, RandomUpTo(WrapSub(b, a)));
 }
 int32_t SmallSigned(int32_t v) {
-    return v >= 5000 ? 5000 - v : v;
+    return FromSigned(v);
 }
 
-struct Pair {
-    int32_t a, b;
-};
+using Pair = OperandFields;
 Pair Split(int32_t code, int32_t base) {
-    int32_t r = code % base;
-    return {r / 10000, r % 10000};
+    return SplitOperand(code, base);
 }
 
 void MoveAlong(ObjRec* o, int32_t distance, int32_t direction) {
@@ -56,27 +70,27 @@ void MoveAlong(ObjRec* o, int32_t distance, int32_t direction) {
 void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
     if (d == 0) {
         c->direction = parent->direction;
-    } else if (d >= kBand9) {
-    } else if (d >= kBand8) {
-        Pair p = Split(d, kBand8);
+    } else if (d >= kDirZero) {
+    } else if (d >= kDirRnd) {
+        Pair p = Split(d, kDirRnd);
         c->direction = WrapMul(Between(p.a, p.b), 100);
-    } else if (d >= kBand7) {
-        int32_t r = d % kBand7;
-        int32_t m = r / 10000000, a = (r % 10000000) / 10000, b = r % 10000;
+    } else if (d >= kDirFan) {
+        int32_t r = d % kDirFan;
+        int32_t m = r / kFanModeStride, a = (r % kFanModeStride) / kFieldStride, b = r % kFieldStride;
         int32_t fan = WrapAdd(WrapMul(a, 100), WrapMul(WrapMul(b, n), 100));
-        if (m == 1)
+        if (m == kRelFanMode)
             c->direction = WrapAdd(parent->direction, fan);
         else if (m == 0)
             c->direction = fan;
-    } else if (d >= kBand6) {
-        Pair p = Split(d, kBand6);
-        c->direction = WrapAdd(WrapMul(WrapAdd(Between(p.a, p.b), -90), 100), parent->direction);
-    } else if (d >= kBand5) {
-        Pair p = Split(d, kBand5);
+    } else if (d >= kDirRelRnd) {
+        Pair p = Split(d, kDirRelRnd);
+        c->direction = WrapAdd(WrapMul(WrapAdd(Between(p.a, p.b), -kRelRndOffset), 100), parent->direction);
+    } else if (d >= kDirFromRot) {
+        Pair p = Split(d, kDirFromRot);
         c->direction = WrapAdd(parent->rotation, 9000);
         c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b * 10));
-    } else if (d >= kBand4) {
-        Pair p = Split(d, kBand4);
+    } else if (d >= kDirAim) {
+        Pair p = Split(d, kDirAim);
         c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b));
         c->aimLimit = p.a * 100;
     } else {
@@ -88,13 +102,13 @@ void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
 
 void DecodeSpeed(ObjRec* c, const ObjRec* parent, int32_t s, int32_t n) {
     if (s == 0) return;
-    if (s >= kBand9) {
+    if (s >= kSpeedParent) {
         c->speed = parent->speed;
-    } else if (s >= kBand8) {
-        Pair p = Split(s, kBand8);
+    } else if (s >= kSpeedRnd) {
+        Pair p = Split(s, kSpeedRnd);
         c->speed = SmallSigned(Between(p.a, p.b));
-    } else if (s >= kBand7) {
-        c->speed = WrapAdd(WrapMul((s % kBand7) % 10000, n), 1);
+    } else if (s >= kSpeedStep) {
+        c->speed = WrapAdd(WrapMul((s % kSpeedStep) % kFieldStride, n), 1);
     } else {
         c->speed = s;
     }
@@ -102,10 +116,10 @@ void DecodeSpeed(ObjRec* c, const ObjRec* parent, int32_t s, int32_t n) {
 
 void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
     if (x == 0) return;
-    if (x >= kBand9) {
-        c->x = WrapMul(x % kBand9, 100);
-    } else if (x >= kBand8) {
-        Pair p = Split(x, kBand8);
+    if (x >= kXAbs) {
+        c->x = WrapMul(x % kXAbs, 100);
+    } else if (x >= kXAhead) {
+        Pair p = Split(x, kXAhead);
         if (p.a == 0) {
             MoveAlong(c, p.b * 100, c->direction);
         } else {
@@ -113,8 +127,8 @@ void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
             if (back >= 36000) back -= 36000;
             MoveAlong(c, p.a * 100, back);
         }
-    } else if (x >= kBand7) {
-        Pair p = Split(x, kBand7);
+    } else if (x >= kXRnd) {
+        Pair p = Split(x, kXRnd);
         c->x = WrapAdd(WrapMul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->x);
     } else {
         c->x = WrapAdd(WrapMul(x, 100), parent->x);
@@ -127,19 +141,19 @@ void DecodeY(ObjRec* c, const ObjRec* parent, int32_t y) {
         const ObjRec* a = parent->attachedTo;
         int32_t bottom = a->look.box[parent->attachedBox < 5 ? parent->attachedBox : 0].bottom;
         c->y = WrapAdd(a->y, WrapMul(WrapAdd(WrapAdd(bottom, -parent->look.offsetY), y), 100));
-    } else if (y >= kBand9) {
-        c->y = WrapMul(y % kBand9, 100);
+    } else if (y >= kYAbs) {
+        c->y = WrapMul(y % kYAbs, 100);
     } else if (y == 0) {
-    } else if (y >= kBand8) {
-        Pair p = Split(y, kBand8);
+    } else if (y >= kYOrbit) {
+        Pair p = Split(y, kYOrbit);
         c->orbitMode = 1;
         c->x = SmallSigned(p.a) * 100;
         c->y = SmallSigned(p.b) * 100;
-    } else if (y >= kBand7) {
-        Pair p = Split(y, kBand7);
+    } else if (y >= kYRnd) {
+        Pair p = Split(y, kYRnd);
         c->y = WrapAdd(WrapMul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->y);
-    } else if (y >= kBand6) {
-        Pair p = Split(y, kBand6);
+    } else if (y >= kYPlace) {
+        Pair p = Split(y, kYPlace);
         c->orbitMode = 2;
         c->x = SmallSigned(p.a) * 100;
         c->y = SmallSigned(p.b) * 100;
@@ -150,11 +164,11 @@ void DecodeY(ObjRec* c, const ObjRec* parent, int32_t y) {
 
 void DecodeTimer(ObjRec* c, int32_t t) {
     if (t == 0) return;
-    if (t >= kBand9) {
+    if (t >= kTimerStopTurn) {
         c->timerMode = 2;
-        c->timer = (t % kBand9) % 10000;
-    } else if (t >= kBand8) {
-        Pair p = Split(t, kBand8);
+        c->timer = (t % kTimerStopTurn) % kFieldStride;
+    } else if (t >= kTimerAimAfter) {
+        Pair p = Split(t, kTimerAimAfter);
         c->timerMode = 3;
         c->timer = p.a;
         c->aimModeNext = static_cast<int8_t>(static_cast<uint8_t>(p.b));

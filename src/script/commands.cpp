@@ -9,6 +9,7 @@
 #include "base/random.h"
 #include "base/wrapping.h"
 #include "content/script_format.h"
+#include "content/script_operands.h"
 #include "devices/sound/sound.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
@@ -21,24 +22,24 @@ int32_t ScriptFlags[2][256];
 
 namespace {
 
-constexpr int32_t kReset = 999999999;
-constexpr int32_t k9 = 900000000;
-constexpr int32_t k8 = 800000000;
-constexpr int32_t k7 = 700000000;
+using C = FieldCode;
+constexpr int32_t kReset = kOperandReset;
+constexpr int32_t kVelRnd = OperandBase(C::kMoveVel, "rnd");
+constexpr int32_t kVelAt = OperandBase(C::kMoveVel, "at");
+constexpr int32_t kSpeedRnd = OperandBase(C::kMoveSpeed, "rnd");
+constexpr int32_t kDirRnd = OperandBase(C::kMoveDir, "rnd");
+constexpr int32_t kDirAim = OperandBase(C::kMoveDir, "aim");
+constexpr int32_t kDirKeep = OperandBase(C::kMoveDir, "keep");
+constexpr int32_t kTurnDirFrom = OperandBase(C::kMoveTurn, "dirfrom");
+constexpr int32_t kScaleRnd0 = OperandBase(C::kMoveScale, "rnd0");
+constexpr int32_t kRotFree = OperandBase(C::kLookRotation, "free");
+constexpr int32_t kRotMode = OperandBase(C::kLookRotation, "rotmode");
+constexpr int32_t kRotSpin = OperandBase(C::kLookRotation, "spin");
+constexpr int32_t kRotSpinRnd = OperandBase(C::kLookRotation, "spinrnd");
 
 // Script numbers can be anything; the game's 32-bit arithmetic wraps.
 inline int32_t Times100(int32_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) * 100u);
-}
-
-struct Fields {
-    int32_t r;
-    int32_t a;
-    int32_t b;
-};
-inline Fields Split(int32_t v, int32_t base) {
-    int32_t r = v % base;
-    return {r, r / 10000, r % 10000};
 }
 
 inline const ScriptCommand* Current(TaskNode* node) {
@@ -93,11 +94,11 @@ static void MoveVelocity(int32_t v, int32_t* vel, int32_t* pos) {
     if (v == 0) return;
     if (v == kReset) {
         *vel = 0;
-    } else if (v >= k9) {
-        Fields f = Split(v, k9);
+    } else if (v >= kVelRnd) {
+        OperandFields f = SplitOperand(v, kVelRnd);
         *vel = ScriptSigned(ScriptRnd(f.a, f.b));
-    } else if (v >= k8) {
-        Fields f = Split(v, k8);
+    } else if (v >= kVelAt) {
+        OperandFields f = SplitOperand(v, kVelAt);
         *pos = (f.b - f.a) * 100;
     } else {
         *vel = v;
@@ -120,8 +121,8 @@ int CmdMove(TaskNode* node) {
     v = CmdI32(c, 16);
     if (v == kReset) {
         obj->speed = 0;
-    } else if (v >= k9) {
-        Fields f = Split(v, k9);
+    } else if (v >= kSpeedRnd) {
+        OperandFields f = SplitOperand(v, kSpeedRnd);
         obj->speed = ScriptSigned(ScriptRnd(f.a, f.b));
     } else if (v != 0) {
         obj->speed = v;
@@ -136,14 +137,14 @@ int CmdMove(TaskNode* node) {
     v = CmdI32(c, 24);
     if (v == kReset) {
         obj->aimMode = kAimFree;
-    } else if (v >= k9) {
-        Fields f = Split(v, k9);
+    } else if (v >= kDirRnd) {
+        OperandFields f = SplitOperand(v, kDirRnd);
         obj->direction = Times100(ScriptSigned(ScriptRnd(f.a, f.b)));
-    } else if (v >= k8) {
-        Fields f = Split(v, k8);
+    } else if (v >= kDirAim) {
+        OperandFields f = SplitOperand(v, kDirAim);
         obj->aimMode = static_cast<int8_t>(f.b);
         obj->aimLimit = f.a * 100;
-    } else if (v >= k7) {
+    } else if (v >= kDirKeep) {
         // direction kept
     } else if (v != 0) {
         obj->direction = Times100(v);
@@ -153,10 +154,10 @@ int CmdMove(TaskNode* node) {
     v = CmdI32(c, 28);
     if (v == kReset) {
         obj->turnRate = 0;
-    } else if (v >= k9) {
+    } else if (v >= kBand9) {
         // nothing
-    } else if (v >= k8) {
-        obj->childDirFrom = static_cast<uint8_t>(v % k8);
+    } else if (v >= kTurnDirFrom) {
+        obj->childDirFrom = static_cast<uint8_t>(v % kTurnDirFrom);
     } else if (v != 0) {
         obj->aimMode = kAimFree;
         obj->turnRate = Times100(v);
@@ -165,9 +166,9 @@ int CmdMove(TaskNode* node) {
     v = CmdI32(c, 32);
     if (v == kReset)
         obj->scale = 0;
-    else if (v == k9)
+    else if (v == kScaleRnd0)
         obj->scale = ScriptRnd(0, 0);
-    else if (v >= k8)
+    else if (v >= kBand8)
         ;  // kept
     else if (v != 0)
         obj->scale = v;
@@ -175,9 +176,9 @@ int CmdMove(TaskNode* node) {
     v = CmdI32(c, 36);
     if (v == kReset) {
         obj->scaleRate = 0;
-    } else if (v == k9) {
+    } else if (v == kScaleRnd0) {
         obj->scaleRate = ScriptRnd(0, 0);
-    } else if (v >= k8) {
+    } else if (v >= kBand8) {
         // kept
     } else if (v != 0) {
         if (obj->scale == 0) obj->scale = 1000;
@@ -219,20 +220,18 @@ int CmdLook(TaskNode* node) {
         obj->rotation = 0;
         obj->rotationMode = 0;
         obj->spin = 0;
-    } else if (v == kReset - 1) {
+    } else if (v == kRotFree) {
         obj->rotationMode = 0;
-    } else if (v >= k9) {
-        obj->rotationMode = static_cast<uint8_t>(v % k9);
-    } else if (v >= k8) {
-        Fields f = Split(v, k8);
+    } else if (v >= kRotMode) {
+        obj->rotationMode = static_cast<uint8_t>(v % kRotMode);
+    } else if (v >= kRotSpin) {
+        OperandFields f = SplitOperand(v, kRotSpin);
         if (obj->rotation == 0) obj->rotation = f.a * 100;
-        obj->spin = f.b < 360 ? f.b * 100 : 36000 - f.b * 100;
-    } else if (v >= k7) {
-        int32_t r = v % k7;
-        int32_t p = r / 1000;
-        int32_t q = r % 1000;
-        if (p >= 500) p = 500 - p;
-        if (q >= 500) q = 500 - q;
+        obj->spin = f.b < kSpinTurnWrap ? f.b * 100 : kSpinTurnWrap * 100 - f.b * 100;
+    } else if (v >= kRotSpinRnd) {
+        int32_t r = v % kRotSpinRnd;
+        int32_t p = FromSpinSigned(r / kSpinStride);
+        int32_t q = FromSpinSigned(r % kSpinStride);
         obj->spin = ScriptRnd(p, q) * 100;
     } else {
         obj->rotation = Times100(v);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "content/script_operands.h"
+
 struct TaskNode;
 struct ObjRec;
 
@@ -26,7 +28,7 @@ extern int32_t ScriptFlags[2][256];
 int32_t ScriptRnd(int32_t a, int32_t b);
 // A drawn value of 5000 or more stands for 5000 minus itself.
 inline int32_t ScriptSigned(int32_t n) {
-    return n >= 5000 ? 5000 - n : n;
+    return FromSigned(n);
 }
 
 // routine = r and LoadRoutine(n); a routine number outside the table leaves everything as it is.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include "content/script_format.h"
+#include "content/script_operands.h"
 #include "devices/sound/sound.h"
 #include "platform/audio.h"
 #include "script_fixture.h"
@@ -87,6 +89,66 @@ TEST(ScriptAsm, DisassemblyRoundTripsExactly) {
     std::memcpy(&names[4 + offsetof(ScriptImage, sheetName)], "a\nb.bmp", 8);
     std::memcpy(&names[4 + offsetof(ScriptImage, sounds) + 516], "\r\"x\\.wav", 9);
     EXPECT_EQ(RoundTrip(names), names);
+}
+
+// Every helper of the operand table, written with typical arguments, lands in its own band and is
+// written back as the same text: the table's encoder and decoder agree row by row.
+TEST(ScriptAsm, EveryOperandHelperReadsBackAsWritten) {
+    auto sample = [](HelperForm form) -> std::string {
+        switch (form) {
+            case HelperForm::kConst:
+                return "";
+            case HelperForm::kLow:
+                return "(7)";
+            case HelperForm::kHigh:
+                return "(4)";
+            case HelperForm::kAt:
+                return "(-50)";
+            case HelperForm::kAbs:
+                return "(50)";
+            case HelperForm::kPair:
+                return "(30,12)";
+            case HelperForm::kRange:
+                return "(10,20)";
+            case HelperForm::kRelRange:
+                return "(-10,10)";
+            case HelperForm::kSwapped:
+                return "(1,2)";
+            case HelperForm::kDrawn:
+                return "(-30,-10)";
+            case HelperForm::kSignedRange:
+                return "(-5,5)";
+            case HelperForm::kSignedPair:
+                return "(-10,20)";
+            case HelperForm::kFan:
+                return "(30,15)";
+            case HelperForm::kSpin:
+                return "(90,-5)";
+            case HelperForm::kSpinRange:
+                return "(-5,5)";
+        }
+        return "";
+    };
+    for (const OperandHelper* h = OperandHelpersBegin(); h != OperandHelpersEnd(); ++h) {
+        const OpcodeDesc* op = nullptr;
+        const FieldDesc* field = nullptr;
+        for (int32_t n = 0; n < kOpLimit && field == nullptr; ++n)
+            if ((op = FindOpcode(n)) != nullptr)
+                for (int k = 0; k < op->fieldCount; ++k)
+                    if (op->fields[k].code == h->code) field = &op->fields[k];
+        ASSERT_NE(field, nullptr) << h->name;
+        const std::string value = h->name + sample(h->form);
+        ScriptAsmResult r = AssembleScript(
+            "routine 1\n " + std::string(op->name) + " " + field->name + "=" + value + "\n", "h.txt");
+        ASSERT_TRUE(r.errors.empty()) << value << ": " << r.errors.front();
+        auto img = std::make_unique<ScriptImage>();
+        std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
+        const int32_t code = CmdI32(&img->commands[0], field->offset);
+        EXPECT_TRUE(code >= h->base && code <= h->last) << value << " gave " << code;
+        if (code != 0) {
+            EXPECT_EQ(FormatFieldValue(*field, code), value) << op->name << " " << field->name;
+        }
+    }
 }
 
 TEST(ScriptAsm, ErrorsNameFileAndLine) {
