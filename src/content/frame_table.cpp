@@ -3,34 +3,11 @@
 
 #include <cctype>
 
+#include "content/text_reader.h"
+
 namespace {
 
 constexpr int64_t kMaxSide = 16384;  // the bitmap tools' limit
-
-bool SplitLine(const std::string& line, std::vector<std::string>* words, std::string* error) {
-    size_t i = 0;
-    while (i < line.size()) {
-        const char ch = line[i];
-        if (ch == ' ' || ch == '\t' || ch == '\r') {
-            ++i;
-        } else if (ch == '#') {
-            break;
-        } else if (ch == '"') {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) return *error = "unclosed quote", false;
-            words->push_back(line.substr(i, close + 1 - i));
-            i = close + 1;
-        } else {
-            size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                   line[end] != '#' && line[end] != '"')
-                ++end;
-            words->push_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return true;
-}
 
 // NAME or NAME.N: a sprite, or frame N of a strip.
 bool IsFrameName(const std::string& s) {
@@ -64,16 +41,19 @@ bool IsSpriteName(const std::string& s) {
 }
 
 bool ListLines::Next(int* number, std::vector<std::string>* words) {
-    while (pos_ < text_.size()) {
-        size_t nl = text_.find('\n', pos_);
-        if (nl == std::string::npos) nl = text_.size();
-        *number = ++count_;
+    static constexpr TextSyntax kListSyntax{};
+    while (next_ < lines_.size()) {
+        const TextLine& line = lines_[next_++];
+        *number = line.number;
         words->clear();
+        std::vector<TextToken> tokens;
         std::string error;
-        const bool ok = SplitLine(text_.substr(pos_, nl - pos_), words, &error);
-        pos_ = nl + 1;
-        if (!ok) Fail(*number, error);
-        if (ok && !words->empty()) return true;
+        if (!TokenizeTextLine(line.text, kListSyntax, &tokens, &error)) {
+            Fail(line.number, error);
+            continue;
+        }
+        for (TextToken& t : tokens) words->push_back(t.quoted ? '"' + t.text + '"' : std::move(t.text));
+        if (!words->empty()) return true;
     }
     return false;
 }

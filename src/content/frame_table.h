@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "content/text_reader.h"
+
 struct FrameRect {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };
@@ -26,26 +28,24 @@ bool ParseFrameTable(const std::string& text, const std::string& fileName, Frame
 // The text ParseFrameTable reads back into the same table; `source` goes into the heading comment.
 std::string FrameTableText(const FrameTable& table, const std::string& source);
 
-// The lines of the list and table texts, split into words: a quoted word keeps its quotes and may
-// hold spaces; '#' outside quotes ends the line. Errors go to `errors` as "fileName:line: message".
+// The lines of the list and table texts, split into words by the shared text reader: a string
+// keeps its quotes around its bytes; '#' outside strings ends the line. Errors go to `errors` as
+// "fileName:line: message".
 class ListLines {
   public:
     ListLines(const std::string& text, const std::string& fileName, std::vector<std::string>* errors)
-        : text_(text), fileName_(fileName), errors_(errors) {}
-    // The next line that holds words; false at the end. A line with an unclosed quote is reported
-    // and skipped.
+        : lines_(SplitTextLines(text)), fileName_(fileName), errors_(errors) {}
+    // The next line that holds words; false at the end. A line the reader refuses (an unclosed
+    // string, a bad escape) is reported and skipped.
     bool Next(int* number, std::vector<std::string>* words);
-    void Fail(int line, const std::string& message) {
-        errors_->push_back(fileName_ + ":" + std::to_string(line) + ": " + message);
-    }
-    int Count() const { return count_; }  // lines read so far
+    void Fail(int line, const std::string& message) { errors_->push_back(TextErrorAt(fileName_, line, message)); }
+    int Count() const { return lines_.empty() ? 0 : lines_.back().number; }  // lines in the text
 
   private:
-    const std::string& text_;
+    std::vector<TextLine> lines_;
     const std::string& fileName_;
     std::vector<std::string>* errors_;
-    size_t pos_ = 0;
-    int count_ = 0;
+    size_t next_ = 0;
 };
 
 // A whole decimal word in lo..hi (six digits at most).

@@ -247,7 +247,7 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
          "absolute)"},
         {"size 16 16\nsprite a a.png\n", kSpriteUsage},
         {"size 16 16\nsprite a \"a.png\" 0\n", kSpriteUsage},
-        {"size 16 16\nsprite a \"a.png\n", "t.sheet:2: unclosed quote"},
+        {"size 16 16\nsprite a \"a.png\n", "t.sheet:2: unterminated string"},
         {"size 16 16\nsheet \"a.png\"\n", "t.sheet:2: unknown statement 'sheet' (size or sprite)"},
         {"size 16 16\nsprite s \"strip.png\" 3\n",
          "t.sheet:2: \"strip.png\" is 10 pixels wide, which does not split into 3 frames"},
@@ -403,7 +403,7 @@ TEST(FrameTables, BrokenTablesAreRefusedByLine) {
         {"sheet \"T.bmp\" 32 32\nship 30 0 8 8\n",
          "T.frames:2: frame 'ship' reaches outside the 32x32 sheet"},
         {"sheet \"T.bmp\" 32 32\nship 0 0 8 8\nship 8 0 8 8\n", "T.frames:3: frame 'ship' is named twice"},
-        {"sheet \"T.bmp 32 32\n", "T.frames:1: unclosed quote"},
+        {"sheet \"T.bmp 32 32\n", "T.frames:1: unterminated string"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
