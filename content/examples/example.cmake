@@ -1,5 +1,5 @@
 # The example stage of docs/authoring.md. example/ beside game/ is a copy of the demo's data folder
-# whose stage 1 is the example (its sheet, script and map from this folder), so that
+# whose stage 1 is the example (its sprites, script and map from this folder), so that
 # `zelvane -C example` plays it first and goes on into the demo's stage 2. Included by
 # content/CMakeLists.txt once every file of the data folder is in `outputs`.
 set(example ${CMAKE_BINARY_DIR}/example)
@@ -19,15 +19,16 @@ foreach(out ${outputs})
   list(APPEND example_outputs ${example}/${rel})
 endforeach()
 
-zelvane_picture(${example}/data/Example.bmp ${example_src}/Example.png)
+zelvane_sheet(${example}/data/Example.bmp ${example_src}/Example.sheet)
 set(example_sounds)
 foreach(dir ${zelvane_sound_sources})
   list(APPEND example_sounds --sounds ${dir})
 endforeach()
 add_custom_command(OUTPUT ${example}/data/Stage1Emy.spt
-  COMMAND zscript lint ${example_src}/Example.script ${example_sounds}
+  COMMAND zscript lint ${example_src}/Example.script ${example_sounds} --frames ${ZELVANE_FRAMES_DIR}
   COMMAND zscript assemble ${example_src}/Example.script ${example}/data/Stage1Emy.spt
-  DEPENDS zscript ${example_src}/Example.script ${example_src}/Example.png
+          --frames ${ZELVANE_FRAMES_DIR}
+  DEPENDS zscript ${example_src}/Example.script ${ZELVANE_FRAMES_DIR}/Example.frames
   COMMENT "Writing the example's data/Stage1Emy.spt"
   VERBATIM)
 add_custom_command(OUTPUT ${example}/Data/Stage1.mpt
