@@ -246,4 +246,35 @@ TEST_F(CollisionReferenceTest, BoxesThatJustReachTheRowsOfAnEntry) {
     EXPECT_GE(hits, 60u);
 }
 
+// Far from the field, where the quick first tests clamp or widen the bounds: pairs that just meet
+// and just miss, around the edges of 16 and 32 bits.
+TEST_F(CollisionReferenceTest, BoundsFarFromTheFieldMeetAsNearIt) {
+    size_t hits = 0;
+    for (int64_t px : {int64_t{0}, int64_t{32760}, int64_t{32767}, int64_t{32770}, int64_t{40000},
+                       int64_t{-32768}, int64_t{-40000}, int64_t{21000000}, int64_t{-21000000}}) {
+        FreshLists();
+        std::vector<ObjRec*> objs;
+        ObjRec* p = NewObject();
+        p->script = &StageScript;
+        p->life = 1000;
+        p->x = static_cast<int32_t>(px * 100);
+        SetBox(p, 0, 3, -3, -3, 3, 3);
+        SetBox(p, 1, 3, 0, 0, 40000, 1);  // reaching past 16 bits from near the edge
+        objs.push_back(p);
+        for (int d = -12; d <= 12; ++d) {
+            ObjRec* e = NewObject();
+            e->script = &StageScript;
+            e->side = 1;
+            e->life = 1000;
+            e->x = static_cast<int32_t>((px + d) * 100);
+            e->y = d * 37;
+            SetBox(e, 0, 1, -2, -2, 2, 2);
+            if (d % 5 == 0) SetBox(e, 1, 1, -50000, 0, -40000, 1);
+            objs.push_back(e);
+        }
+        hits += ExpectSameAsReference(objs, "x " + std::to_string(px));
+    }
+    EXPECT_GE(hits, 50u);
+}
+
 }  // namespace
