@@ -203,31 +203,34 @@ bool SharesBytes(const ImageRec* a, const ImageRec* b) {
 // source row sy on (rows outside the source are skipped), with the same rules as the general way.
 void UnscaledRows(uint8_t* d, int64_t dp, const ImageRec* D, const ImageRec* S, int64_t sx, int64_t sy,
                   int64_t H, int64_t n, const uint8_t* T, bool keyTest, uint8_t key, bool filled, uint8_t fill) {
-    const bool apart = !SharesBytes(D, S);
-    for (int64_t j = 0; j < H; ++j, d += dp) {
-        const int64_t row = sy + j;
-        if (row < 0 || row >= S->height) continue;
-        const uint8_t* s = S->pixels + row * S->pitch + sx;
-        if (filled) {
+    // The rows that fall inside the source form one run.
+    const int64_t j0 = std::max<int64_t>(0, -sy), j1 = std::min<int64_t>(H, S->height - sy);
+    if (j0 >= j1) return;
+    const int64_t sp = S->pitch;
+    d += j0 * dp;
+    const uint8_t* s = S->pixels + (sy + j0) * sp + sx;
+    const uint8_t* const end = s + (j1 - j0) * sp;
+    if (filled) {
+        for (; s != end; s += sp, d += dp)
             for (int64_t i = 0; i < n; ++i)
                 if (!keyTest || s[i] != key) d[i] = fill;
-        } else if (T) {
-            if (keyTest && apart) {
-                BlendKeyedRowApart(d, s, n, T, key);
-            } else if (keyTest) {
-                for (int64_t i = 0; i < n; ++i) {
-                    const uint8_t v = s[i];
-                    if (v != key) d[i] = T[v << 8 | d[i]];
-                }
-            } else {
-                for (int64_t i = 0; i < n; ++i) d[i] = T[s[i] << 8 | d[i]];
-            }
-        } else if (keyTest) {
+    } else if (T && keyTest && !SharesBytes(D, S)) {
+        for (; s != end; s += sp, d += dp) BlendKeyedRowApart(d, s, n, T, key);
+    } else if (T && keyTest) {
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i)
+                if (s[i] != key) d[i] = T[s[i] << 8 | d[i]];
+    } else if (T) {
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i) d[i] = T[s[i] << 8 | d[i]];
+    } else if (keyTest) {
+        for (; s != end; s += sp, d += dp)
             for (int64_t i = 0; i < n; ++i)
                 if (s[i] != key) d[i] = s[i];
-        } else {
-            for (int64_t i = 0; i < n; ++i) d[i] = s[i];  // in order, as the general way, should they overlap
-        }
+    } else {
+        // In order, as the general way, should the pictures share bytes.
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i) d[i] = s[i];
     }
 }
 
