@@ -370,6 +370,16 @@ void DrawRotated(const DrawDesc& ds) {
     for (int64_t j = j0; j < j1; ++j) {
         const int64_t v = ((j * stepY) >> 10) - halfBoxH;
         const int64_t vs = v * sinA, vc = v * cosA;
+        // Along a row the source column and row each move one way only, so when both ends of the
+        // row fall on one side of the source the whole row does (a small shadow skips most rows).
+        {
+            const int64_t ua = ((i0 * stepX) >> 10) - halfBoxW, ub = (((i1 - 1) * stepX) >> 10) - halfBoxW;
+            const int64_t xa = ((ua * cosA - vs) >> 10) + halfW, xb = ((ub * cosA - vs) >> 10) + halfW;
+            const int64_t ya = ((ua * sinA + vc) >> 10) + halfH, yb = ((ub * sinA + vc) >> 10) + halfH;
+            if (std::max(xa, xb) < xLo || std::min(xa, xb) >= xHi || std::max(ya, yb) < yLo ||
+                std::min(ya, yb) >= yHi)
+                continue;
+        }
         uint8_t* d = ds.dst->pixels + (oy + j) * dp + ox;
         int64_t fx = i0 * stepX;
         for (int64_t i = i0; i < i1; ++i, fx += stepX) {
