@@ -195,7 +195,7 @@ BENCHMARK(BM_MapPlacementsEachFromTheHead)->Unit(benchmark::kMillisecond);
 void BM_ClearObjRecs(benchmark::State& state) {
     for (auto _ : state) {
         ClearObjRecs();
-        benchmark::DoNotOptimize(ObjRecs[kObjRecCount - 1].cmdFree.entry[0]);
+        benchmark::DoNotOptimize(CmdLists[kObjRecCount - 1].ring.entry[0]);
     }
 }
 BENCHMARK(BM_ClearObjRecs)->Unit(benchmark::kMillisecond);
@@ -204,8 +204,13 @@ BENCHMARK(BM_ClearObjRecs)->Unit(benchmark::kMillisecond);
 void BM_ClearObjRecsWhole(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
-        for (ObjRec& obj : ObjRecs) InitCmdRing(obj.cmdPool, &obj.cmdFree);
-        benchmark::DoNotOptimize(ObjRecs[kObjRecCount - 1].cmdFree.entry[0]);
+        std::memset(static_cast<void*>(CmdLists), 0, sizeof CmdLists);
+        for (int i = 0; i < kObjRecCount; ++i) {
+            ObjRecs[i].cmdPool = CmdLists[i].pool;
+            ObjRecs[i].cmdFree = &CmdLists[i].ring;
+            InitCmdRing(CmdLists[i].pool, &CmdLists[i].ring);
+        }
+        benchmark::DoNotOptimize(CmdLists[kObjRecCount - 1].ring.entry[0]);
     }
 }
 BENCHMARK(BM_ClearObjRecsWhole)->Unit(benchmark::kMillisecond);

@@ -67,25 +67,30 @@ struct EnemyTable {
     // The bounds again in 32 bits for a quick first test; bounds beyond 32 bits are widened to
     // the whole range so that the exact test above decides for them.
     int32_t l32[kTaskPoolSize], r32[kTaskPoolSize], t32[kTaskPoolSize], b32[kTaskPoolSize];
+    // Left and right once more, clamped to 16 bits, for a first test eight at a time that can only
+    // let too many through.
+    int16_t l16[kTaskPoolSize], r16[kTaskPoolSize];
     uint8_t targetable[kTaskPoolSize];
-    uint8_t any[kTaskPoolSize];  // has a box; inverted boxes can still overlap, so bounds cannot tell
+    // Bit i set for a box of a kind. Any box makes a candidate: inverted boxes can still overlap,
+    // so bounds cannot tell. With exactly one, the bounds are that box's span.
+    uint8_t boxes[kTaskPoolSize];
 };
 EnemyTable Enemies;
 
 struct PlayerEntry {
     ObjRec* obj;
     Span bounds;
-    bool any;
+    uint8_t boxes;
 };
 PlayerEntry Players[kTaskPoolSize];
 
-Span Bounds(const ObjRec* o, bool* any) {
+Span Bounds(const ObjRec* o, uint8_t* boxes) {
     Span u{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
-    *any = false;
+    *boxes = 0;
     for (int i = 0; i < 5; ++i) {
         if (o->look.boxKind[i] == 0) continue;
         Span s = BoxSpan(o, i);
-        *any = true;
+        *boxes = static_cast<uint8_t>(*boxes | 1u << i);
         u.l = std::min(u.l, s.l);
         u.r = std::max(u.r, s.r);
         u.t = std::min(u.t, s.t);
@@ -171,96 +176,66 @@ stepwise:
     return best;
 }
 
-// Enemy-side bounds on a uniform grid of 16-pixel cells over +-256 pixels around the centre. Bounds
-// beyond the grid fall into its edge cells, which keeps every overlap (both sides are clamped the
-// same way). An enemy with inverted bounds, or spread over more than kMaxEnemyCells cells, is kept
-// once in the wide list and offered to every player-side entry. Each cell lists its enemies in
-// list order, and the candidates of a player-side entry are sorted back into list order, so the
-// hit tests run in exactly the order of a walk over the whole list.
-constexpr int kCellShift = 4;
-constexpr int kGridSide = 32;
-constexpr int64_t kGridOrigin = -256;
-constexpr int kCells = kGridSide * kGridSide;
-constexpr int kMaxEnemyCells = 16;
-constexpr int kMaxPlayerCells = 64;
+// The hit list holds enemy-side entries in ascending priority, the base minus y, so the enemy table
+// normally runs from the largest y down. Then the enemies whose boxes can reach a player-side
+// entry's rows form one run of the table, found by two binary searches on y in whole pixels: every
+// enemy's boxes lie within kReach pixels above and below it, and an enemy whose boxes reach further
+// is kept in a short wide list that is offered, merged in list order, to every player-side entry.
+// The run is in list order already, so the hit tests keep exactly the order of a walk over the
+// whole list. A table out of that order (entries of the other side inside the band, positions that
+// wrap the priority) takes the plain scan.
+constexpr int64_t kReach = 256;
 
-struct EnemyGrid {
-    int32_t start[kCells + 1];
-    int32_t items[kTaskPoolSize * kMaxEnemyCells];
+struct EnemyBand {
+    bool usable;
+    int64_t above, below;  // the furthest any box lies above (below) its enemy's row, at most kReach
+    int64_t row[kTaskPoolSize];  // y in whole pixels, as the boxes are placed
     int32_t wide[kTaskPoolSize];
     int32_t wideCount;
-    int16_t cx0[kTaskPoolSize], cx1[kTaskPoolSize], cy0[kTaskPoolSize], cy1[kTaskPoolSize];  // -1: none
-    uint32_t stamp[kTaskPoolSize];  // last player-side entry that took the enemy as a candidate
-    int32_t candidates[kTaskPoolSize];
 };
-EnemyGrid Grid;
+EnemyBand Band;
 
-int CellOf(int64_t v) {
-    int64_t c = (v - kGridOrigin) >> kCellShift;
-    return static_cast<int>(c < 0 ? 0 : (c >= kGridSide ? kGridSide - 1 : c));
+int16_t Clamp16(int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
 
-bool Proper(const Span& s) {
-    return s.l < s.r && s.t < s.b;
-}
-
-void BuildGrid(int enemies) {
-    EnemyGrid& g = Grid;
-    const EnemyTable& q = Enemies;
-    std::memset(g.start, 0, sizeof g.start);
+// Call after the table is filled; wide enemies lose their 32-bit bounds, which the band scan reads.
+void BuildBand(int enemies) {
+    EnemyBand& g = Band;
+    EnemyTable& q = Enemies;
+    g.usable = true;
     g.wideCount = 0;
+    g.above = g.below = 0;
     for (int k = 0; k < enemies; ++k) {
-        g.cx0[k] = -1;
-        g.stamp[k] = 0;
-        if (!q.any[k]) continue;
-        Span u{q.l[k], q.r[k], q.t[k], q.b[k]};
-        if (!Proper(u)) {
+        if (k > 0 && q.y[k] > q.y[k - 1]) {
+            g.usable = false;
+            return;
+        }
+        const int64_t row = q.y[k] / 100;
+        g.row[k] = row;
+        if (q.boxes[k] == 0) continue;
+        const int64_t above = row - q.t[k], below = q.b[k] - row;
+        if (above > kReach || below > kReach) {
             g.wide[g.wideCount++] = k;
             continue;
         }
-        int x0 = CellOf(u.l), x1 = CellOf(u.r - 1), y0 = CellOf(u.t), y1 = CellOf(u.b - 1);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxEnemyCells) {
-            g.wide[g.wideCount++] = k;
-            continue;
-        }
-        g.cx0[k] = static_cast<int16_t>(x0);
-        g.cx1[k] = static_cast<int16_t>(x1);
-        g.cy0[k] = static_cast<int16_t>(y0);
-        g.cy1[k] = static_cast<int16_t>(y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++g.start[y * kGridSide + x + 1];
+        g.above = std::max(g.above, above);
+        g.below = std::max(g.below, below);
     }
-    for (int c = 0; c < kCells; ++c) g.start[c + 1] += g.start[c];
-    int32_t fill[kCells];
-    std::memcpy(fill, g.start, sizeof fill);
-    for (int k = 0; k < enemies; ++k) {
-        if (g.cx0[k] < 0) continue;
-        for (int y = g.cy0[k]; y <= g.cy1[k]; ++y)
-            for (int x = g.cx0[k]; x <= g.cx1[k]; ++x) g.items[fill[y * kGridSide + x]++] = k;
+    for (int w = 0; w < g.wideCount; ++w) {
+        const int k = g.wide[w];
+        q.l32[k] = q.t32[k] = INT32_MAX;
+        q.r32[k] = q.b32[k] = INT32_MIN;
     }
 }
 
-// Hit tests of one player-side entry against every enemy-side entry whose bounds overlap its own,
-// in list order, until its beam attaches. Empty when the grid cannot answer (-1).
-int GridCandidates(const Span& pb, uint32_t stamp) {
-    EnemyGrid& g = Grid;
-    if (!Proper(pb)) return -1;
-    int x0 = CellOf(pb.l), x1 = CellOf(pb.r - 1), y0 = CellOf(pb.t), y1 = CellOf(pb.b - 1);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxPlayerCells) return -1;
-    int n = 0;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            int c = y * kGridSide + x;
-            for (int32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
-                int32_t e = g.items[k];
-                if (g.stamp[e] == stamp) continue;
-                g.stamp[e] = stamp;
-                g.candidates[n++] = e;
-            }
-        }
-    for (int w = 0; w < g.wideCount; ++w) g.candidates[n++] = g.wide[w];
-    std::sort(g.candidates, g.candidates + n);
-    return n;
+// After the band: the 16-bit bounds follow the 32-bit ones, padding included.
+void Fill16(int enemies) {
+    EnemyTable& q = Enemies;
+    for (int k = 0; k < (enemies + 7) / 8 * 8; ++k) {
+        q.l16[k] = Clamp16(q.l32[k]);
+        q.r16[k] = Clamp16(q.r32[k]);
+    }
 }
 
 // The nearest-target search over the enemies sorted by x, for positions where no distance needs the
@@ -273,8 +248,44 @@ struct SortedEnemy {
     int32_t index;
 };
 SortedEnemy ByX[kTaskPoolSize];
+SortedEnemy ByXScratch[kTaskPoolSize];
 int ByXCount = 0;
 bool ByXValid = false;
+
+// By x, least significant byte first, of x less the least x (all within 2^30 of each other); a byte
+// every key shares is skipped. The order among equal x does not matter: the search takes a minimum
+// and then the highest index.
+void SortByX() {
+    const int n = ByXCount;
+    if (n < 2) return;
+    int64_t least = ByX[0].x;
+    for (int i = 1; i < n; ++i) least = std::min(least, ByX[i].x);
+    uint32_t counts[4][256] = {};
+    auto key = [least](const SortedEnemy& e) { return static_cast<uint32_t>(e.x - least); };
+    for (int i = 0; i < n; ++i) {
+        const uint32_t k = key(ByX[i]);
+        ++counts[0][k & 0xFF];
+        ++counts[1][(k >> 8) & 0xFF];
+        ++counts[2][(k >> 16) & 0xFF];
+        ++counts[3][k >> 24];
+    }
+    SortedEnemy* from = ByX;
+    SortedEnemy* to = ByXScratch;
+    for (int pass = 0; pass < 4; ++pass) {
+        uint32_t* c = counts[pass];
+        const int shift = pass * 8;
+        if (c[(key(from[0]) >> shift) & 0xFF] == static_cast<uint32_t>(n)) continue;
+        uint32_t at = 0;
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t k = c[v];
+            c[v] = at;
+            at += k;
+        }
+        for (int i = 0; i < n; ++i) to[c[(key(from[i]) >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != ByX) std::memcpy(ByX, from, sizeof(SortedEnemy) * static_cast<size_t>(n));
+}
 
 bool InSweepRange(int64_t v) {
     return v > -kSweepRange && v < kSweepRange;
@@ -292,7 +303,7 @@ void BuildByX(int enemies) {
         }
         ByX[ByXCount++] = {q.x[k], q.y[k], k};
     }
-    std::sort(ByX, ByX + ByXCount, [](const SortedEnemy& a, const SortedEnemy& b) { return a.x < b.x; });
+    SortByX();
 }
 
 ObjRec* FindTarget(const ObjRec* p, int enemies) {
@@ -325,34 +336,121 @@ ObjRec* FindTarget(const ObjRec* p, int enemies) {
     return Enemies.obj[last];
 }
 
-// Every enemy-side entry for one player-side entry, four bounds at a time: the way for bounds the
-// grid cannot place.
-void ScanAll(ObjRec* p, const Span& pb, int enemies) {
+// Nothing a hit does moves either object or changes its boxes, so P's boxes are placed once per
+// entry and E's once per pair, only those of a kind (the bits of `boxes`).
+void PlaceBoxes(const ObjRec* o, unsigned boxes, Span* s) {
+    const int64_t x = o->x / 100, y = o->y / 100;
+    for (; boxes != 0; boxes &= boxes - 1) {
+        const int k = __builtin_ctz(boxes);
+        const HitBox& hb = o->look.box[k];
+        const int64_t l = x + hb.left, t = y + hb.top;
+        s[k] = {l, l + (static_cast<int64_t>(hb.right) - hb.left), t, t + (static_cast<int64_t>(hb.bottom) - hb.top)};
+    }
+}
+
+unsigned BoxesOf(const ObjRec* o) {
+    unsigned boxes = 0;
+    for (int k = 0; k < 5; ++k)
+        if (o->look.boxKind[k] != 0) boxes |= 1u << k;
+    return boxes;
+}
+
+// Box by box as the rules go: every P box against every E box, each side's life checked before
+// each of its boxes. Boxes of no kind do nothing but that check, which the next box repeats, so
+// only the boxes of a kind are visited.
+void ResolvePair(ObjRec* p, const Span* ps, unsigned pBoxes, ObjRec* e, const Span* es, unsigned eBoxes) {
+    for (unsigned pm = pBoxes; pm != 0; pm &= pm - 1) {
+        const int i = __builtin_ctz(pm);
+        if (p->life < 0) return;
+        const int8_t pk = p->look.boxKind[i];
+        for (unsigned em = eBoxes; em != 0; em &= em - 1) {
+            const int j = __builtin_ctz(em);
+            if (e->life < 0) return;
+            const int8_t ek = e->look.boxKind[j];
+            if (!Overlap(ps[i], es[j])) continue;
+            if (pk == 1 && ek == 3) {
+                if (HitPairObserver) HitPairObserver(p, e, i, j);
+                HurtPlayerSide(p, e, j);
+            } else if (pk == 3 && ek == 1) {
+                if (HitPairObserver) HitPairObserver(p, e, i, j);
+                HurtEnemy(p, i, e);
+            } else if (pk == 4 && ek == 1) {
+                if (HitPairObserver) HitPairObserver(p, e, i, j);
+                p->attachedTo = e;
+                p->attachedBox = static_cast<uint8_t>(j);
+                HurtEnemy(p, i, e);
+            }
+        }
+    }
+}
+
+// Enemy ei of the table against P.
+void ResolveWithEnemy(ObjRec* p, const Span* ps, unsigned pBoxes, int ei) {
     const EnemyTable& q = Enemies;
-    // The 32-bit first test may only let too many through (a player bound beyond 32 bits is widened
-    // the same way); the exact test then decides, in list order.
+    ObjRec* e = q.obj[ei];
+    const unsigned eBoxes = q.boxes[ei];
+    Span es[5];
+    if ((eBoxes & (eBoxes - 1)) == 0)
+        es[__builtin_ctz(eBoxes)] = {q.l[ei], q.r[ei], q.t[ei], q.b[ei]};
+    else
+        PlaceBoxes(e, eBoxes, es);
+    ResolvePair(p, ps, pBoxes, e, es, eBoxes);
+}
+
+// Hit tests of one player-side entry against the enemies lo..hi-1 of the table whose bounds overlap
+// its own, merged in list order with the wide enemies, until its beam attaches. Two first tests can
+// only let too many through: left and right clamped to 16 bits (a clamp keeps every overlap when
+// compared with equality allowed), eight at a time, then all four bounds in 32 bits (a bound beyond
+// them is widened the same way on both sides); the exact test decides.
+void ScanRange(ObjRec* p, const Span& pb, const Span* ps, unsigned pBoxes, int lo, int hi, const int32_t* wide,
+               int wideCount) {
+    const EnemyTable& q = Enemies;
     const int32_t pl = pb.l < INT32_MIN || pb.l > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.l);
     const int32_t pt = pb.t < INT32_MIN || pb.t > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.t);
     const int32_t pr = pb.r > INT32_MAX || pb.r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.r);
     const int32_t pbm = pb.b > INT32_MAX || pb.b < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.b);
-    // Lanes of -1 where the 32-bit bounds overlap.
-    using Lanes = int32_t __attribute__((vector_size(16)));
-    const Lanes vpr = {pr, pr, pr, pr}, vpl = {pl, pl, pl, pl}, vpb = {pbm, pbm, pbm, pbm},
-                vpt = {pt, pt, pt, pt};
-    for (int base = 0; base < enemies && p->attachedTo == nullptr; base += 4) {
-        Lanes l, r, t, b;
-        std::memcpy(&l, q.l32 + base, sizeof l);
-        std::memcpy(&r, q.r32 + base, sizeof r);
-        std::memcpy(&t, q.t32 + base, sizeof t);
-        std::memcpy(&b, q.b32 + base, sizeof b);
-        Lanes m = (vpr > l) & (vpl < r) & (vpb > t) & (vpt < b);
-        if ((m[0] | m[1] | m[2] | m[3]) == 0) continue;
-        for (int k = 0; k < 4 && p->attachedTo == nullptr; ++k) {
-            int ei = base + k;
-            if (m[k] == 0 || ei >= enemies) continue;
-            if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei]) HitTest(p, q.obj[ei]);
+    auto test = [&](int ei) {
+        if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei]) ResolveWithEnemy(p, ps, pBoxes, ei);
+    };
+    int w = 0;
+    using Lanes = int16_t __attribute__((vector_size(16)));
+    const int16_t pl16 = Clamp16(pl), pr16 = Clamp16(pr);
+    const Lanes vpl = {pl16, pl16, pl16, pl16, pl16, pl16, pl16, pl16};
+    const Lanes vpr = {pr16, pr16, pr16, pr16, pr16, pr16, pr16, pr16};
+    for (int base = lo & ~7; base < hi && p->attachedTo == nullptr; base += 8) {
+        Lanes l, r;
+        std::memcpy(&l, q.l16 + base, sizeof l);
+        std::memcpy(&r, q.r16 + base, sizeof r);
+        const Lanes hit = ~((l > vpr) | (vpl > r));  // lanes of -1 that may overlap
+        uint64_t m[2];
+        std::memcpy(m, &hit, sizeof m);
+        if ((m[0] | m[1]) == 0) continue;
+        // The lanes in order: four 16-bit lanes in each half.
+        for (int half = 0; half < 2; ++half) {
+            for (uint64_t bits = m[half]; bits != 0 && p->attachedTo == nullptr;) {
+                const int lane = __builtin_ctzll(bits) / 16;
+                bits &= ~(uint64_t{0xFFFF} << (16 * lane));
+                const int ei = base + half * 4 + lane;
+                if (ei < lo || ei >= hi) continue;
+                if (!(pr > q.l32[ei] && pl < q.r32[ei] && pbm > q.t32[ei] && pt < q.b32[ei])) continue;
+                for (; w < wideCount && wide[w] < ei && p->attachedTo == nullptr; ++w) test(wide[w]);
+                if (p->attachedTo == nullptr) test(ei);
+            }
         }
     }
+    for (; w < wideCount && p->attachedTo == nullptr; ++w) test(wide[w]);
+}
+
+// The band scan: the run of the table whose rows lie strictly between pb.t - below and pb.b + above.
+void ScanBand(ObjRec* p, const Span& pb, const Span* ps, unsigned pBoxes, int enemies) {
+    const EnemyBand& g = Band;
+    const int64_t* row = g.row;
+    const int64_t top = pb.t - g.below, bottom = pb.b + g.above;
+    const int lo = static_cast<int>(
+        std::partition_point(row, row + enemies, [&](int64_t v) { return v >= bottom; }) - row);
+    const int hi = static_cast<int>(
+        std::partition_point(row + lo, row + enemies, [&](int64_t v) { return v > top; }) - row);
+    ScanRange(p, pb, ps, pBoxes, lo, hi, g.wide, g.wideCount);
 }
 
 }  // namespace
@@ -385,35 +483,11 @@ void RunHitReactions(ObjRec* x) {
 }
 
 void HitTest(ObjRec* p, ObjRec* e) {
-    // Nothing a hit does moves either object, so the ten boxes are placed once.
+    const unsigned pBoxes = BoxesOf(p), eBoxes = BoxesOf(e);
     Span ps[5], es[5];
-    for (int k = 0; k < 5; ++k) {
-        ps[k] = BoxSpan(p, k);
-        es[k] = BoxSpan(e, k);
-    }
-    for (int i = 0; i < 5; ++i) {
-        if (p->life < 0) return;
-        int8_t pk = p->look.boxKind[i];
-        if (pk == 0) continue;
-        for (int j = 0; j < 5; ++j) {
-            if (e->life < 0) return;
-            int8_t ek = e->look.boxKind[j];
-            if (ek == 0) continue;
-            if (!Overlap(ps[i], es[j])) continue;
-            if (pk == 1 && ek == 3) {
-                if (HitPairObserver) HitPairObserver(p, e, i, j);
-                HurtPlayerSide(p, e, j);
-            } else if (pk == 3 && ek == 1) {
-                if (HitPairObserver) HitPairObserver(p, e, i, j);
-                HurtEnemy(p, i, e);
-            } else if (pk == 4 && ek == 1) {
-                if (HitPairObserver) HitPairObserver(p, e, i, j);
-                p->attachedTo = e;
-                p->attachedBox = static_cast<uint8_t>(j);
-                HurtEnemy(p, i, e);
-            }
-        }
-    }
+    PlaceBoxes(p, pBoxes, ps);
+    PlaceBoxes(e, eBoxes, es);
+    ResolvePair(p, ps, pBoxes, e, es, eBoxes);
 }
 
 void CollisionPassProc(TaskNode* /*node*/) {
@@ -424,8 +498,8 @@ void CollisionPassProc(TaskNode* /*node*/) {
         for (TaskNode* n = firstEnemyEntry;
              n && n->priority < kEnemyHitEnd && enemies < static_cast<int>(kTaskPoolSize); n = n->next) {
             ObjRec* o = n->obj;
-            bool any;
-            Span u = Bounds(o, &any);
+            uint8_t boxes;
+            Span u = Bounds(o, &boxes);
             q.obj[enemies] = o;
             q.x[enemies] = o->x;
             q.y[enemies] = o->y;
@@ -435,7 +509,7 @@ void CollisionPassProc(TaskNode* /*node*/) {
             q.b[enemies] = u.b;
             bool fits = u.l >= INT32_MIN && u.r <= INT32_MAX && u.t >= INT32_MIN && u.b <= INT32_MAX &&
                         u.l <= INT32_MAX && u.r >= INT32_MIN && u.t <= INT32_MAX && u.b >= INT32_MIN;
-            if (!any) {
+            if (boxes == 0) {
                 q.l32[enemies] = q.t32[enemies] = INT32_MAX;  // no box: never a candidate
                 q.r32[enemies] = q.b32[enemies] = INT32_MIN;
             } else if (fits) {
@@ -448,11 +522,11 @@ void CollisionPassProc(TaskNode* /*node*/) {
                 q.r32[enemies] = q.b32[enemies] = INT32_MAX;
             }
             q.targetable[enemies] = o->untargetable == 0;
-            q.any[enemies] = any;
+            q.boxes[enemies] = boxes;
             ++enemies;
         }
-        // Pad to a multiple of four with entries no bounds can meet.
-        for (int k = enemies; k % 4 != 0; ++k) {
+        // Pad to a multiple of eight with entries no bounds can meet.
+        for (int k = enemies; k % 8 != 0; ++k) {
             q.l32[k] = q.t32[k] = INT32_MAX;
             q.r32[k] = q.b32[k] = INT32_MIN;
         }
@@ -460,27 +534,25 @@ void CollisionPassProc(TaskNode* /*node*/) {
         for (TaskNode* n = firstPlayerEntry;
              n && n->priority < kPlayerHitEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
             Players[players].obj = n->obj;
-            Players[players].bounds = Bounds(n->obj, &Players[players].any);
+            Players[players].bounds = Bounds(n->obj, &Players[players].boxes);
             ++players;
         }
-        BuildGrid(enemies);
+        BuildBand(enemies);
+        Fill16(enemies);
         BuildByX(enemies);
         for (int pi = 0; pi < players; ++pi) {
             ObjRec* p = Players[pi].obj;
             // The search reads only positions, which no hit changes, so it may come first.
             p->target = enemies > 0 ? FindTarget(p, enemies) : nullptr;
+            const unsigned pBoxes = Players[pi].boxes;
+            if (pBoxes == 0) continue;
             const Span pb = Players[pi].bounds;
-            if (!Players[pi].any) continue;
-            int n = GridCandidates(pb, static_cast<uint32_t>(pi) + 1);
-            if (n < 0) {
-                ScanAll(p, pb, enemies);
-                continue;
-            }
-            for (int c = 0; c < n && p->attachedTo == nullptr; ++c) {
-                int ei = Grid.candidates[c];
-                if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei])
-                    HitTest(p, q.obj[ei]);
-            }
+            Span ps[5];
+            PlaceBoxes(p, pBoxes, ps);
+            if (Band.usable)
+                ScanBand(p, pb, ps, pBoxes, enemies);
+            else
+                ScanRange(p, pb, ps, pBoxes, 0, enemies, nullptr, 0);
         }
     }
     RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, kHitListFirst, kEnemyHitEnd);

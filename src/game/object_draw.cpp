@@ -3,6 +3,9 @@
 // sprite look wrong but never make the draw read outside a table or an image.
 #include "game/object_draw.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "base/pixels.h"
 #include "base/trig.h"
 #include "gfx/display.h"
@@ -24,6 +27,14 @@ const SpriteFrame* FrameOf(const ObjRec* o) {
     return &o->script->frames[o->look.sprite];
 }
 
+// A descriptor cleared as DrawImage reads it: all but the text, which only DrawString reads and
+// which would be most of the clearing for thousands of sprites a frame.
+void ClearDesc(DrawDesc* ds) {
+    unsigned char* at = reinterpret_cast<unsigned char*>(ds);
+    std::memset(at, 0, offsetof(DrawDesc, text));
+    std::memset(at + offsetof(DrawDesc, parts), 0, sizeof(DrawDesc) - offsetof(DrawDesc, parts));
+}
+
 void FillCommon(DrawDesc* ds, const ObjRec* o, const SpriteFrame* f) {
     ds->dst = &FrameImage;
     ds->src = o->image;
@@ -39,7 +50,8 @@ void DrawSprite(const ObjRec* o) {
     const SpriteFrame* f = FrameOf(o);
     if (f == nullptr || o->image == nullptr || o->image->pixels == nullptr) return;
     if (o->drawMode == 14 || o->scale < 0) return;
-    DrawDesc ds{};
+    DrawDesc ds;
+    ClearDesc(&ds);
     FillCommon(&ds, o, f);
     ds.x = SpriteScreenX(o);
     ds.fill = o->flash;
@@ -109,7 +121,8 @@ void ShadowDrawProc(TaskNode* node) {
     int32_t scale = GameStatus.StageProgress.shadowScale;
     // A map can set any shadow scale; the blitter needs a positive one.
     if (f != nullptr && o->image != nullptr && o->image->pixels != nullptr && scale > 0) {
-        DrawDesc ds{};
+        DrawDesc ds;
+        ClearDesc(&ds);
         FillCommon(&ds, o, f);
         ds.x = ShadowScreenX(o);
         ds.y = ShadowScreenY(o);

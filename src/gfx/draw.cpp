@@ -74,6 +74,12 @@ bool BlendIndexValid(int32_t blend) {
 // positive, or whose results do not fit in 32 bits, draw nothing.
 // The rotation uses only the steps (W and H null): its scaled size may be anything.
 bool ScaleSteps(const DrawDesc& ds, int64_t* W, int64_t* H, int64_t* stepX, int64_t* stepY) {
+    if (ds.scaleX == 1.0 && ds.scaleY == 1.0) {
+        // What the general way computes for the natural size, without its divisions.
+        *stepX = *stepY = 1024;
+        if (W && H) *W = ds.w, *H = ds.h;
+        return true;
+    }
     if (!(ds.scaleX > 0.0) || !(ds.scaleY > 0.0)) return false;
     const double sx = std::trunc(1024.0 / ds.scaleX), sy = std::trunc(1024.0 / ds.scaleY);
     constexpr double kLimit = 2147483647.0;
@@ -171,6 +177,63 @@ void DrawBlend(const DrawDesc& ds) {
     }
 }
 
+// Blended keyed row from a picture that does not share the destination's bytes.
+void BlendKeyedRowApart(uint8_t* __restrict d, const uint8_t* __restrict s, int64_t n, const uint8_t* T,
+                        uint8_t key) {
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const uint8_t v0 = s[i], v1 = s[i + 1], v2 = s[i + 2], v3 = s[i + 3];
+        if (v0 != key) d[i] = T[v0 << 8 | d[i]];
+        if (v1 != key) d[i + 1] = T[v1 << 8 | d[i + 1]];
+        if (v2 != key) d[i + 2] = T[v2 << 8 | d[i + 2]];
+        if (v3 != key) d[i + 3] = T[v3 << 8 | d[i + 3]];
+    }
+    for (; i < n; ++i)
+        if (s[i] != key) d[i] = T[s[i] << 8 | d[i]];
+}
+
+bool SharesBytes(const ImageRec* a, const ImageRec* b) {
+    const uintptr_t a0 = reinterpret_cast<uintptr_t>(a->pixels), b0 = reinterpret_cast<uintptr_t>(b->pixels);
+    const uintptr_t a1 = a0 + static_cast<uintptr_t>(a->pitch) * static_cast<uintptr_t>(a->height);
+    const uintptr_t b1 = b0 + static_cast<uintptr_t>(b->pitch) * static_cast<uintptr_t>(b->height);
+    return a0 < b1 && b0 < a1;
+}
+
+// The rows of a scaled draw at the natural size: n pixels a row from source column sx, H rows from
+// source row sy on (rows outside the source are skipped), with the same rules as the general way.
+void UnscaledRows(uint8_t* d, int64_t dp, const ImageRec* D, const ImageRec* S, int64_t sx, int64_t sy,
+                  int64_t H, int64_t n, const uint8_t* T, bool keyTest, uint8_t key, bool filled, uint8_t fill) {
+    // The rows that fall inside the source form one run.
+    const int64_t j0 = std::max<int64_t>(0, -sy), j1 = std::min<int64_t>(H, S->height - sy);
+    if (j0 >= j1) return;
+    const int64_t sp = S->pitch;
+    d += j0 * dp;
+    const uint8_t* s = S->pixels + (sy + j0) * sp + sx;
+    const uint8_t* const end = s + (j1 - j0) * sp;
+    if (filled) {
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i)
+                if (!keyTest || s[i] != key) d[i] = fill;
+    } else if (T && keyTest && !SharesBytes(D, S)) {
+        for (; s != end; s += sp, d += dp) BlendKeyedRowApart(d, s, n, T, key);
+    } else if (T && keyTest) {
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i)
+                if (s[i] != key) d[i] = T[s[i] << 8 | d[i]];
+    } else if (T) {
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i) d[i] = T[s[i] << 8 | d[i]];
+    } else if (keyTest) {
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i)
+                if (s[i] != key) d[i] = s[i];
+    } else {
+        // In order, as the general way, should the pictures share bytes.
+        for (; s != end; s += sp, d += dp)
+            for (int64_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+}
+
 // Modes 256 and 272.
 void DrawScaled(const DrawDesc& ds, bool blend) {
     int64_t W, H, stepX, stepY;
@@ -206,16 +269,21 @@ void DrawScaled(const DrawDesc& ds, bool blend) {
     while (i0 < i1 && sx + ((i0 * stepX) >> 10) < 0) ++i0;
     while (i1 > i0 && sx + (((i1 - 1) * stepX) >> 10) >= S->pitch) --i1;
     if (i0 >= i1) return;
-    // Source column of every destination column, once per call.
-    static int32_t columns[kMaxColumns];
-    if (i1 - i0 > kMaxColumns) return;
-    for (int64_t i = i0, fx = i0 * stepX; i < i1; ++i, fx += stepX)
-        columns[i - i0] = static_cast<int32_t>(sx + (fx >> 10));
-    const int64_t n = i1 - i0;
     const uint8_t* T = blend ? BlendTables[ds.blend] : nullptr;
     // A key outside 0..255 (but not -1) matches no pixel.
     const bool keyTest = ds.key >= 0 && ds.key <= 255;
     const uint8_t key = static_cast<uint8_t>(ds.key);
+    if (i1 - i0 > kMaxColumns) return;
+    if (stepX == 1024 && stepY == 1024) {
+        // Natural size: source and destination pixels pair one for one.
+        UnscaledRows(d + i0, dp, ds.dst, S, sx + i0, sy, H, i1 - i0, T, keyTest, key, filled, fill);
+        return;
+    }
+    // Source column of every destination column, once per call.
+    static int32_t columns[kMaxColumns];
+    for (int64_t i = i0, fx = i0 * stepX; i < i1; ++i, fx += stepX)
+        columns[i - i0] = static_cast<int32_t>(sx + (fx >> 10));
+    const int64_t n = i1 - i0;
     for (int64_t j = 0; j < H; ++j, d += dp) {
         const int64_t row = sy + ((j * stepY) >> 10);
         if (row < 0 || row >= S->height) continue;
@@ -302,6 +370,16 @@ void DrawRotated(const DrawDesc& ds) {
     for (int64_t j = j0; j < j1; ++j) {
         const int64_t v = ((j * stepY) >> 10) - halfBoxH;
         const int64_t vs = v * sinA, vc = v * cosA;
+        // Along a row the source column and row each move one way only, so when both ends of the
+        // row fall on one side of the source the whole row does (a small shadow skips most rows).
+        {
+            const int64_t ua = ((i0 * stepX) >> 10) - halfBoxW, ub = (((i1 - 1) * stepX) >> 10) - halfBoxW;
+            const int64_t xa = ((ua * cosA - vs) >> 10) + halfW, xb = ((ub * cosA - vs) >> 10) + halfW;
+            const int64_t ya = ((ua * sinA + vc) >> 10) + halfH, yb = ((ub * sinA + vc) >> 10) + halfH;
+            if (std::max(xa, xb) < xLo || std::min(xa, xb) >= xHi || std::max(ya, yb) < yLo ||
+                std::min(ya, yb) >= yHi)
+                continue;
+        }
         uint8_t* d = ds.dst->pixels + (oy + j) * dp + ox;
         int64_t fx = i0 * stepX;
         for (int64_t i = i0; i < i1; ++i, fx += stepX) {

@@ -6,6 +6,23 @@
 #include <cstring>
 
 ObjRec ObjRecs[kObjRecCount];
+CmdList CmdLists[kObjRecCount];
+
+namespace {
+
+// Stands in for the list of a record that was never prepared: its ring stays empty, so the list
+// holds nothing but its head and tail.
+CmdList Unprepared;
+
+bool Prepared(const ObjRec* obj) {
+    return obj->cmdPool != nullptr && obj->cmdFree != nullptr;
+}
+
+}  // namespace
+
+CmdRing* CmdRingOf(ObjRec* obj) {
+    return Prepared(obj) ? obj->cmdFree : &Unprepared.ring;
+}
 
 void InitCmdRing(CmdLink* links, CmdRing* ring) {
     for (int i = 0; i < kCmdLinkCount; ++i) ring->entry[i] = &links[i];
@@ -50,7 +67,7 @@ static CmdLink* InsertRun(ObjRec* obj, CmdLink* after, int64_t first, int64_t en
     if (img == nullptr) return after;
     for (int64_t i = first; i < end; ++i) {
         if (i < 0 || i >= kCommandCount) break;
-        CmdLink* link = InsertCmd(after, &img->commands[i], &obj->cmdFree);
+        CmdLink* link = InsertCmd(after, &img->commands[i], CmdRingOf(obj));
         if (link == nullptr) break;
         after = link;
     }
@@ -58,7 +75,7 @@ static CmdLink* InsertRun(ObjRec* obj, CmdLink* after, int64_t first, int64_t en
 }
 
 void LoadRoutine(ObjRec* obj, int32_t n) {
-    CmdLink* head = ResetCmdList(&obj->cmdPool[0], &obj->cmdFree);
+    CmdLink* head = ResetCmdList(Prepared(obj) ? obj->cmdPool : Unprepared.pool, CmdRingOf(obj));
     obj->wait = 0;
     if (obj->script != nullptr && obj->routine >= 0 && obj->routine < kRoutineCount) {
         int32_t a = RoutineStart(obj->script, obj->routine);
@@ -82,37 +99,24 @@ void InsertRoutine(ObjRec* obj, int32_t r, int32_t s) {
     InsertRun(obj, obj->cmdCursor, int64_t{a} + s, b);
 }
 
-namespace {
-
-// Zero-fills the record from byte `from` up to, not including, byte `to`.
-void ZeroBytes(ObjRec* obj, size_t from, size_t to) {
-    std::memset(reinterpret_cast<unsigned char*>(static_cast<void*>(obj)) + from, 0, to - from);
-}
-
-size_t OffsetIn(const ObjRec* obj, const void* field) {
-    return static_cast<size_t>(static_cast<const unsigned char*>(field) -
-                               reinterpret_cast<const unsigned char*>(static_cast<const void*>(obj)));
-}
-
-}  // namespace
-
 // The command links are left as they are: no link is read before InsertCmd or ResetCmdList has
-// written every field of it, and the list is rebuilt by LoadRoutine before any use, so clearing
-// the 8 KiB of links would change nothing but the time taken.
+// written every field of it, and the list is rebuilt by LoadRoutine before any use.
 void ResetObjRec(ObjRec* obj) {
-    const size_t links = OffsetIn(obj, obj->cmdPool);
-    const size_t linksEnd = links + sizeof obj->cmdPool;
-    const size_t ring = OffsetIn(obj, &obj->cmdFree);
-    ZeroBytes(obj, 0, links);
-    ZeroBytes(obj, linksEnd, ring);
-    ZeroBytes(obj, ring + sizeof obj->cmdFree, sizeof *obj);
+    CmdLink* pool = obj->cmdPool;
+    CmdRing* ring = obj->cmdFree;
+    std::memset(static_cast<void*>(obj), 0, sizeof *obj);
+    obj->cmdPool = pool;
+    obj->cmdFree = ring;
 }
 
 void ClearObjRecs() {
-    for (ObjRec& obj : ObjRecs) {
-        const size_t links = OffsetIn(&obj, obj.cmdPool);
-        ZeroBytes(&obj, 0, links);
-        ZeroBytes(&obj, links + sizeof obj.cmdPool, sizeof obj);
-        InitCmdRing(obj.cmdPool, &obj.cmdFree);
+    std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
+    for (int i = 0; i < kObjRecCount; ++i) {
+        CmdList& list = CmdLists[i];
+        ObjRecs[i].cmdPool = list.pool;
+        ObjRecs[i].cmdFree = &list.ring;
+        InitCmdRing(list.pool, &list.ring);
+        list.ring.cmdTake = 0;
+        list.ring.cmdGive = 0;
     }
 }

@@ -27,6 +27,12 @@ struct CmdRing {
     int32_t cmdGive;
 };
 
+// The links and ring of one record's command list.
+struct CmdList {
+    CmdLink pool[kCmdLinkCount];
+    CmdRing ring;
+};
+
 struct HitBox {
     int32_t left;
     int32_t top;
@@ -84,10 +90,11 @@ struct ObjRec {
     // Appearance
     LookBlock look;
 
-    // Command list
-    CmdLink cmdPool[kCmdLinkCount];  // link 0 head, link 1 tail
+    // Command list. Its 10 KiB of links and ring live in CmdLists, beside the records, so that the
+    // fields a frame reads stay within a few hundred bytes per record.
+    CmdLink* cmdPool;  // 256 links: link 0 head, link 1 tail
     CmdLink* cmdCursor;
-    CmdRing cmdFree;
+    CmdRing* cmdFree;
     int32_t routine;
     int32_t wait;
 
@@ -177,21 +184,26 @@ struct ObjRec {
     int32_t scoreValue;
 };
 
-// Record i belongs to node i of the object list for the whole stage.
+// Record i belongs to node i of the object list for the whole stage; its command list is
+// CmdLists[i], attached by ClearObjRecs. A record that was never prepared (null pool or ring) has a
+// list that stays empty.
 extern ObjRec ObjRecs[kObjRecCount];
+extern CmdList CmdLists[kObjRecCount];
 
 // ring entry i = link i.
 void InitCmdRing(CmdLink* links, CmdRing* ring);
 // Empties the list (head 0 .. tail 255) and restarts the ring at entry 2; returns the head.
 CmdLink* ResetCmdList(CmdLink* head, CmdRing* ring);
+// The record's ring, or for a record never prepared one that is always full.
+CmdRing* CmdRingOf(ObjRec* obj);
 // Takes a link and inserts it after `after`; null when all 254 links are in use.
 CmdLink* InsertCmd(CmdLink* after, const ScriptCommand* command, CmdRing* ring);
 // Replaces the list with the commands of `routine`, cursor advanced n links from the head.
 void LoadRoutine(ObjRec* obj, int32_t n);
 // Inserts commands first..end-1 of routine r (s = 0 is taken as 1) after the cursor.
 void InsertRoutine(ObjRec* obj, int32_t r, int32_t s);
-// Zero-fills the record but keeps its free ring and leaves its command links (each is written in
-// full before it is read).
+// Zero-fills the record but keeps its command list, ring and links as they are (each link is
+// written in full before it is read).
 void ResetObjRec(ObjRec* obj);
-// Stage set-up: zero every record apart from its command links and prepare its command list.
+// Stage set-up: zero every record, attach its command list and prepare the list's ring.
 void ClearObjRecs();

@@ -1,37 +1,38 @@
 #include "objects/task_batch.h"
 
+#include <algorithm>
 #include <cstring>
 
 TaskBatch HitTaskBatch;
 
 namespace {
 
-// Stable by priority: four byte-wide counting passes, each skipped when every key has the same byte
-// there (the hit list's priorities share their top bytes).
+// Stable by priority: counting passes over 11-bit digits of the priority less the least one, each
+// skipped when every key has the same digit there (the hit list's keys differ in few bits).
 TaskBatch::Pending* SortByPriority(TaskBatch* b) {
+    constexpr int kDigitBits = 11, kDigits = 1 << kDigitBits, kPasses = 3;
     const uint32_t n = b->count;
-    uint32_t counts[4][256];
+    uint32_t least = b->pending[0].priority;
+    for (uint32_t i = 1; i < n; ++i) least = std::min(least, b->pending[i].priority);
+    auto digit = [least](const TaskBatch::Pending& p, int pass) {
+        return ((p.priority - least) >> (pass * kDigitBits)) & (kDigits - 1);
+    };
+    static uint32_t counts[kPasses][kDigits];
     std::memset(counts, 0, sizeof counts);
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t k = b->pending[i].priority;
-        ++counts[0][k & 0xFF];
-        ++counts[1][(k >> 8) & 0xFF];
-        ++counts[2][(k >> 16) & 0xFF];
-        ++counts[3][k >> 24];
-    }
+    for (uint32_t i = 0; i < n; ++i)
+        for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(b->pending[i], pass)];
     TaskBatch::Pending* from = b->pending;
     TaskBatch::Pending* to = b->scratch;
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < kPasses; ++pass) {
         uint32_t* c = counts[pass];
-        const int shift = pass * 8;
-        if (c[(from[0].priority >> shift) & 0xFF] == n) continue;
+        if (c[digit(from[0], pass)] == n) continue;
         uint32_t at = 0;
-        for (int v = 0; v < 256; ++v) {
+        for (int v = 0; v < kDigits; ++v) {
             const uint32_t k = c[v];
             c[v] = at;
             at += k;
         }
-        for (uint32_t i = 0; i < n; ++i) to[c[(from[i].priority >> shift) & 0xFF]++] = from[i];
+        for (uint32_t i = 0; i < n; ++i) to[c[digit(from[i], pass)]++] = from[i];
         TaskBatch::Pending* t = from;
         from = to;
         to = t;
@@ -58,7 +59,7 @@ TaskNode* AddTaskLater(TaskProc callback, uint32_t priority, TaskList* list, Tas
     return node;
 }
 
-void LinkPendingTasks(TaskList* list) {
+void LinkBatch(TaskList* list) {
     TaskBatch* b = list->batch;
     if (b == nullptr || b->count == 0) return;
     const TaskBatch::Pending* sorted = SortByPriority(b);

@@ -24,9 +24,13 @@ struct TaskBatch {
 // without a batch links it at once (AddTask from the head).
 TaskNode* AddTaskLater(TaskProc callback, uint32_t priority, TaskList* list, TaskNode* owner, void* data,
                        const char* label);
+// Links the pending nodes of a list that has some.
+void LinkBatch(TaskList* list);
 // Links the pending nodes; every reader of the list's links calls it first (the list's own
-// operations do).
-void LinkPendingTasks(TaskList* list);
+// operations do, thousands of times a frame, hence the quick test here).
+inline void LinkPendingTasks(TaskList* list) {
+    if (list->batch != nullptr && list->batch->count != 0) LinkBatch(list);
+}
 
 // The hit list's batch, attached by the stage set-up.
 extern TaskBatch HitTaskBatch;

@@ -343,7 +343,7 @@ static void InsertCopies(ObjRec* obj, int32_t r, int32_t s, int32_t copies) {
         CmdLink* last = after;
         for (int32_t i = first + s; i < end; ++i) {
             if (i < 0 || i >= kCommandCount) break;
-            CmdLink* link = InsertCmd(last, &obj->script->commands[i], &obj->cmdFree);
+            CmdLink* link = InsertCmd(last, &obj->script->commands[i], CmdRingOf(obj));
             if (link == nullptr) break;
             last = link;
         }

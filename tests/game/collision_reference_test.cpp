@@ -2,10 +2,11 @@
 // against every enemy-side entry in list order, the nearest-target search over the whole enemy list
 // with its tie rule, hit tests until a beam attaches. Both must make the same hits in the same order
 // and leave every record and the game status byte for byte the same. The layouts mix clustered and
-// tied positions, far and out-of-grid positions, inverted, empty and huge boxes, deaths, beams,
-// reactions and untargetable enemies.
+// tied positions, far positions (and layouts kept near the field, so that the enemy side stays in
+// y order), inverted, empty, wide and tall boxes, deaths, beams, reactions and untargetable enemies.
 #include <algorithm>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "objects/task_batch.h"
@@ -102,7 +103,8 @@ class CollisionReferenceTest : public ::testing::Test {
     }
 
     // One random layout; returns the objects in the order they enter the hit list.
-    std::vector<ObjRec*> Layout(std::mt19937& rng, int players, int enemies) {
+    // Without `far`, every position lies near the field, so the enemy side stays in y order.
+    std::vector<ObjRec*> Layout(std::mt19937& rng, int players, int enemies, bool far = true) {
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         auto chance = [&](int percent) { return pick(0, 99) < percent; };
         std::vector<ObjRec*> objs;
@@ -111,10 +113,10 @@ class CollisionReferenceTest : public ::testing::Test {
             o->script = &StageScript;
             bool player = k < players;
             o->side = static_cast<uint8_t>(player ? 0 : pick(1, 2));
-            if (chance(6)) {
+            if (far && chance(6)) {
                 o->x = pick(INT32_MIN / 2, INT32_MAX / 2) * 2 + pick(0, 1);  // anywhere at all
                 o->y = pick(INT32_MIN / 2, INT32_MAX / 2) * 2 + pick(0, 1);
-            } else if (chance(8)) {
+            } else if (far && chance(8)) {
                 o->x = pick(-100000, 100000);  // beyond the screen
                 o->y = pick(-100000, 100000);
             } else {
@@ -147,6 +149,10 @@ class CollisionReferenceTest : public ::testing::Test {
                     l = -pick(0, 5000);
                     r = pick(0, 5000);
                 }
+                if (chance(3)) {  // far taller than any sprite
+                    t = -pick(0, 5000);
+                    bottom = pick(0, 5000);
+                }
                 SetBox(o, b, kind, l, t, r, bottom, pick(0, 30));
             }
             objs.push_back(o);
@@ -157,17 +163,11 @@ class CollisionReferenceTest : public ::testing::Test {
         std::shuffle(objs.begin(), objs.end(), rng);
         return objs;
     }
-};
 
-TEST_F(CollisionReferenceTest, SameHitsTargetsAndStateAsAPlainWalk) {
-    std::mt19937 rng(20240611);
-    size_t hits = 0, targeted = 0;
-    for (int trial = 0; trial < 400; ++trial) {
-        FreshLists();
-        int players = std::uniform_int_distribution<int>(0, 40)(rng);
-        int enemies = std::uniform_int_distribution<int>(0, trial % 4 == 0 ? 400 : 120)(rng);
-        std::vector<ObjRec*> objs = Layout(rng, players, enemies);
-        const size_t bytes = sizeof(ObjRec) * (players + enemies + 2);
+    // Runs the reference pass and the game's pass from the same state over `objs`, entered in that
+    // order, and expects the same hits, records and status; returns the number of hits.
+    size_t ExpectSameAsReference(const std::vector<ObjRec*>& objs, const std::string& label) {
+        const size_t bytes = sizeof(ObjRec) * (objs.size() + 2);
         std::vector<uint8_t> before(bytes), afterReference(bytes);
         std::memcpy(before.data(), ObjRecs, bytes);
         const GameStatusRec status = GameStatus;
@@ -188,17 +188,93 @@ TEST_F(CollisionReferenceTest, SameHitsTargetsAndStateAsAPlainWalk) {
         HitLog = &fast;
         CollideOnce(objs);
 
-        ASSERT_EQ(fast, reference) << "trial " << trial;
-        ASSERT_EQ(std::memcmp(afterReference.data(), ObjRecs, bytes), 0) << "trial " << trial;
-        ASSERT_EQ(GameStatus.score, statusReference.score) << "trial " << trial;
-        ASSERT_EQ(GameStatus.endCount, statusReference.endCount) << "trial " << trial;
-        ASSERT_EQ(GameStatus.invulnerableTimer, statusReference.invulnerableTimer) << "trial " << trial;
-        hits += reference.size();
+        EXPECT_EQ(fast, reference) << label;
+        EXPECT_EQ(std::memcmp(afterReference.data(), ObjRecs, bytes), 0) << label;
+        EXPECT_EQ(GameStatus.score, statusReference.score) << label;
+        EXPECT_EQ(GameStatus.endCount, statusReference.endCount) << label;
+        EXPECT_EQ(GameStatus.invulnerableTimer, statusReference.invulnerableTimer) << label;
+        return reference.size();
+    }
+};
+
+TEST_F(CollisionReferenceTest, SameHitsTargetsAndStateAsAPlainWalk) {
+    std::mt19937 rng(20240611);
+    size_t hits = 0, targeted = 0;
+    for (int trial = 0; trial < 400 && !HasFailure(); ++trial) {
+        FreshLists();
+        int players = std::uniform_int_distribution<int>(0, 40)(rng);
+        int enemies = std::uniform_int_distribution<int>(0, trial % 4 == 0 ? 400 : 120)(rng);
+        std::vector<ObjRec*> objs = Layout(rng, players, enemies, trial % 3 != 1);
+        hits += ExpectSameAsReference(objs, "trial " + std::to_string(trial));
         for (ObjRec* o : objs) targeted += o->target != nullptr;
     }
     // The layouts must exercise the pass, not just agree on doing nothing.
     EXPECT_GT(hits, 2000u);
     EXPECT_GT(targeted, 2000u);
+}
+
+// Enemies whose boxes reach just short of, exactly to and just past the rows of a player-side
+// entry, one reach at a time, so that the furthest reach of the frame meets the entry's edge; below
+// it and above it, up to and past the reach beyond which an enemy counts as wide.
+TEST_F(CollisionReferenceTest, BoxesThatJustReachTheRowsOfAnEntry) {
+    size_t hits = 0;
+    for (int32_t reach : {0, 1, 2, 9, 40, 255, 256, 257, 300, 4000}) {
+        for (bool below : {true, false}) {
+            FreshLists();
+            std::vector<ObjRec*> objs;
+            ObjRec* p = NewObject();
+            p->script = &StageScript;
+            p->life = 1000;
+            SetBox(p, 0, 3, -2, -2, 2, 2);
+            objs.push_back(p);
+            for (int d = -3; d <= 3; ++d) {
+                ObjRec* e = NewObject();
+                e->script = &StageScript;
+                e->side = 1;
+                e->life = 1000;
+                const int32_t row = below ? -2 - reach + d : 2 + reach - d;
+                e->y = row * 100 + (row < 0 ? -99 : 99);  // whole pixels truncate toward zero
+                if (below)
+                    SetBox(e, 0, 1, -4, 0, 4, reach);
+                else
+                    SetBox(e, 0, 1, -4, -reach, 4, 0);
+                objs.push_back(e);
+            }
+            hits += ExpectSameAsReference(objs, "reach " + std::to_string(reach) + (below ? " below" : " above"));
+        }
+    }
+    EXPECT_GE(hits, 60u);
+}
+
+// Far from the field, where the quick first tests clamp or widen the bounds: pairs that just meet
+// and just miss, around the edges of 16 and 32 bits.
+TEST_F(CollisionReferenceTest, BoundsFarFromTheFieldMeetAsNearIt) {
+    size_t hits = 0;
+    for (int64_t px : {int64_t{0}, int64_t{32760}, int64_t{32767}, int64_t{32770}, int64_t{40000},
+                       int64_t{-32768}, int64_t{-40000}, int64_t{21000000}, int64_t{-21000000}}) {
+        FreshLists();
+        std::vector<ObjRec*> objs;
+        ObjRec* p = NewObject();
+        p->script = &StageScript;
+        p->life = 1000;
+        p->x = static_cast<int32_t>(px * 100);
+        SetBox(p, 0, 3, -3, -3, 3, 3);
+        SetBox(p, 1, 3, 0, 0, 40000, 1);  // reaching past 16 bits from near the edge
+        objs.push_back(p);
+        for (int d = -12; d <= 12; ++d) {
+            ObjRec* e = NewObject();
+            e->script = &StageScript;
+            e->side = 1;
+            e->life = 1000;
+            e->x = static_cast<int32_t>((px + d) * 100);
+            e->y = d * 37;
+            SetBox(e, 0, 1, -2, -2, 2, 2);
+            if (d % 5 == 0) SetBox(e, 1, 1, -50000, 0, -40000, 1);
+            objs.push_back(e);
+        }
+        hits += ExpectSameAsReference(objs, "x " + std::to_string(px));
+    }
+    EXPECT_GE(hits, 50u);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(CmdListTest, LoadRoutinePlacesCursor) {
     EXPECT_EQ(obj->wait, 0);
     // Loading again reuses the same links: the ring restarts at entry 2.
     EXPECT_EQ(obj->cmdPool[0].next, &obj->cmdPool[2]);
-    EXPECT_EQ(obj->cmdFree.cmdTake, 7);
+    EXPECT_EQ(obj->cmdFree->cmdTake, 7);
 }
 
 TEST_F(CmdListTest, InsertRoutineGoesAfterCursorNewestFirst) {
@@ -62,10 +62,10 @@ TEST_F(CmdListTest, InsertRoutineGoesAfterCursorNewestFirst) {
 TEST_F(CmdListTest, RingHoldsTwoHundredFiftyFourLinks) {
     Load(kFive);
     ObjRec* obj = Spawn(1)->obj;
-    CmdLink* head = ResetCmdList(&obj->cmdPool[0], &obj->cmdFree);
+    CmdLink* head = ResetCmdList(&obj->cmdPool[0], obj->cmdFree);
     const ScriptCommand* c = &StageScript.commands[0];
-    for (int i = 0; i < 254; ++i) ASSERT_NE(InsertCmd(head, c, &obj->cmdFree), nullptr) << i;
-    EXPECT_EQ(InsertCmd(head, c, &obj->cmdFree), nullptr);
+    for (int i = 0; i < 254; ++i) ASSERT_NE(InsertCmd(head, c, obj->cmdFree), nullptr) << i;
+    EXPECT_EQ(InsertCmd(head, c, obj->cmdFree), nullptr);
 }
 
 TEST_F(CmdListTest, BrokenRoutineTablesStayInsideTheList) {
@@ -107,7 +107,7 @@ TEST_F(CmdListTest, ResetObjRecKeepsTheRing) {
     obj->x = 5;
     ResetObjRec(obj);
     EXPECT_EQ(obj->x, 0);
-    EXPECT_EQ(obj->cmdFree.entry[5], &obj->cmdPool[5]);
+    EXPECT_EQ(obj->cmdFree->entry[5], &obj->cmdPool[5]);
     obj->script = &StageScript;
     obj->routine = 1;
     LoadRoutine(obj, 0);
