@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <regex>
+#include <sstream>
 
 #include "content/bmp_writer.h"
 #include "content/map_asm.h"
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, DemoStages,
                          ::testing::Values(StageRun{1, "", 0},
                                            StageRun{2, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=2\n", 0},
                                            StageRun{3, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=3\n", 0},
-                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1640}),
+                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1610}),
                          [](const ::testing::TestParamInfo<StageRun>& info) {
                              return "Stage" + std::to_string(info.param.stage);
                          });
@@ -244,7 +245,7 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
     EXPECT_EQ(m[1], "4425");
-    EXPECT_EQ(m[2], "score 319390, hash 169ef3fd225f39ad")
+    EXPECT_EQ(m[2], "score 319390, hash 394eb721eb549730")
         << "score 319390 is stage 1 cleared without a death (219,390 from shooting), with its bonus";
 
     game_content::GameRunResult v =
@@ -333,6 +334,7 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
     const std::set<int> fighting = {routine("boss"), routine("boss2")};
     const std::set<int> bullets = {routine("aimed"), routine("straight"), routine("spinner")};
     const int falling = routine("bossdeath");
+    const int banner = routine("warning");
 
     const fs::path trace = root / "trace.json";
     game_content::GameRunResult r = RunGame(data, keys, {"--ticks", "5000", "--trace", trace.string()}, "fight");
@@ -342,6 +344,7 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
     std::vector<const TraceFrame*> hits;  // frames on which the boss lost life, so flashed
     std::map<int, int> lastLife;          // by node
     int fall = -1, kills = -1, afterBonus = -1, lostAt = -1, lateBullet = -1;
+    int bossIn = -1, bannerFrom = -1, bannerTo = -1;
     for (const TraceFrame& f : frames) {
         if (f.stage == 2 && kills >= 0) {
             afterBonus = f.score;
@@ -352,6 +355,11 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
         kills = f.score;
         for (const TraceObject& o : f.objects) {
             if (o.side != 1) continue;
+            if (o.routine == banner) {
+                if (bannerFrom < 0) bannerFrom = f.frame;
+                bannerTo = f.frame;
+            }
+            if (fighting.count(o.routine) && bossIn < 0) bossIn = f.frame;
             if (fighting.count(o.routine)) {
                 const auto it = lastLife.find(o.node);
                 if (it != lastLife.end() && o.life < it->second) hits.push_back(&f);
@@ -364,6 +372,11 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
     }
     EXPECT_EQ(lostAt, -1) << "the golden run lost a ship";
     ASSERT_GE(fall, 0) << "the boss never fell";
+    // The warning shows as the boss comes in, for about two seconds, and is gone before the fight.
+    ASSERT_GE(bannerFrom, 0) << "no warning banner before the boss";
+    EXPECT_TRUE(bannerFrom < bossIn && bossIn <= bannerTo) << bannerFrom << ".." << bannerTo << ", boss " << bossIn;
+    EXPECT_GE(bannerTo - bannerFrom, 100);
+    EXPECT_LT(bannerTo, fall);
     EXPECT_EQ(lateBullet, -1) << "an enemy bullet still flies " << lateBullet << " frames after the boss fell";
     ASSERT_GT(hits.size(), 100u);
     EXPECT_EQ(afterBonus - kills, 100000) << "the bonus of a game without continues";
@@ -408,6 +421,90 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
     }
     EXPECT_LE(blank * 20, static_cast<int>(sampled.size()))
         << blank << " of " << sampled.size() << " sampled hit frames show the boss as a flat silhouette";
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The end stage's last act as a player who beats the flagship sees it: the congratulations card
+// comes up after the flagship's fall and stays for several seconds, until the map ends the game.
+// The run is made short and sure in a copy of the data: the map skips to the alarm, and each of
+// the flagship's phases falls at its first hits.
+TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
+    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_ending_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(Game(), data, fs::copy_options::recursive);
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errors;
+    ASSERT_TRUE(AssembleMap("bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", &bytes, &errors, nullptr));
+    ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage1.mpt", bytes));
+
+    const std::string scriptText = Text(Source("endstage/EndStage.script"));
+    const std::map<std::string, int32_t> names = ScriptRoutineNames(scriptText);
+    std::string map, line;
+    std::istringstream lines(Text(Source("endstage/EndStage.map")));
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, std::regex("^[0-9]+ place ")) && std::atoi(line.c_str()) < 1340) continue;
+        map += line + "\n";
+        if (line.rfind("0 speed bgstep", 0) == 0) map += "1 jump target=1330\n";
+    }
+    const MapRoutineLoader routines = [&](const std::string&, MapRoutineNames* n, std::set<int32_t>* empty,
+                                          std::string*) {
+        *n = names;
+        *empty = ScriptEmptyRoutines(scriptText);
+        return true;
+    };
+    ASSERT_TRUE(AssembleMap(map, &bytes, &errors, nullptr, routines)) << errors.front().text;
+    ASSERT_TRUE(game_content::WriteBytes(data / "Data/EndStage.mpt", bytes));
+    const std::string weak = std::regex_replace(
+        scriptText, std::regex("Vitals life=[0-9]+ (score=[0-9]+ death=(boss2|boss3|bossdeath))"), "Vitals life=1 $1");
+    ASSERT_NE(weak, scriptText);
+    const FrameTableLoader frames = [&](const std::string& name, FrameTable* t, std::vector<std::string>* e) {
+        const fs::path path = fs::path(ZELVANE_BUILD_DIR) / "content/frames" / name;
+        return ParseFrameTable(Text(path), path.string(), t, e);
+    };
+    ScriptAsmResult script = AssembleScript(weak, "EndStage.script", frames);
+    ASSERT_TRUE(script.errors.empty()) << script.errors.front();
+    ASSERT_TRUE(game_content::WriteBytes(data / "data/EndStage.spt", script.file));
+
+    KeyTimeline k;
+    for (int t = 10; t < 140; t += 20) k.Press(kEnter, t, 10);
+    k.Press(kEnter, 420, 1);
+    k.Hold(kZ, 430, 3000);
+    const fs::path trace = root / "trace.json";
+    const int ticks = 3000;
+    game_content::GameRunResult r = RunGame(data, k.Text(), {"--ticks", std::to_string(ticks), "--trace", trace.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const std::set<int> flagship = {names.at("boss"), names.at("boss2"), names.at("boss3"), names.at("bossdeath")};
+    const int card = names.at("ending");
+    int bossLast = -1, cardFirst = -1, cardFrames = 0, last = -1;
+    bool cardAtEnd = false;
+    for (const TraceFrame& f : ReadTrace(trace)) {
+        if (f.stage != 7) continue;
+        last = f.frame;
+        cardAtEnd = false;
+        for (const TraceObject& o : f.objects) {
+            if (o.side != 1) continue;
+            if (flagship.count(o.routine)) bossLast = f.frame;
+            if (o.routine == card) {
+                if (cardFirst < 0) cardFirst = f.frame;
+                ++cardFrames;
+                cardAtEnd = true;
+            }
+        }
+    }
+    ASSERT_GE(bossLast, 0) << "the flagship never came";
+    ASSERT_GE(cardFirst, 0) << "no card after the flagship's fall";
+    EXPECT_GT(cardFirst, bossLast) << "the card came up while the flagship was still there";
+    EXPECT_LE(cardFirst - bossLast, 60) << "empty sea between the flagship's fall and the card";
+    EXPECT_GE(cardFrames, 250) << "the card showed for only " << cardFrames << " frames";
+    EXPECT_TRUE(cardAtEnd) << "the card was gone before the game ended";
+    EXPECT_LT(last, ticks - 600) << "the game never ended";
     fs::remove_all(root);
 }
 
