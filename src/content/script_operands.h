@@ -94,7 +94,8 @@ using C = FieldCode;
 using F = HelperForm;
 constexpr int32_t kTop = kOperandTop;
 // Codings that share a helper list the same row once each, in the order the game tests the codes.
-constexpr OperandHelper kRows[] = {
+// One array for the whole program: the inline functions below must not see a copy per file.
+inline constexpr OperandHelper kRows[] = {
     {C::kMoveWait, "stoptimer", F::kConst, kOperandReset, kOperandReset},
 
     {C::kMoveVel, "reset", F::kConst, kOperandReset, kOperandReset},

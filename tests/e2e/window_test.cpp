@@ -178,7 +178,7 @@ class WindowRun : public ::testing::Test {
                info.si_pid == 0;
     }
     // Waits for the run to end, killing it after `seconds`: a test must fail, never hang.
-    static void Finish(ZelvaneRun* run, int seconds = 40) {
+    static void Finish(ZelvaneRun* run, int seconds = 90) {
         for (int i = 0; i < seconds * 20 && Running(*run); ++i) std::this_thread::sleep_for(50ms);
         if (Running(*run)) kill(run->pid, SIGKILL);
         FinishZelvane(run);
@@ -188,9 +188,10 @@ class WindowRun : public ::testing::Test {
         return StartZelvane(args, root_, "window");
     }
     // The game's window, once it is mapped; empty when none appeared. A sanitizer build on a busy
-    // machine can take many seconds to start, so the wait is by the clock, not by tries.
+    // machine can take many seconds to start, so the wait is by the clock, not by tries, and the
+    // runs last a few hundred frames so that a slow start still finds the window open.
     std::string WaitForWindow() {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
             const std::string ids = Capture("xdotool search --onlyvisible --class '^zelvane$' 2>/dev/null");
             if (!ids.empty()) return ids.substr(0, ids.find('\n'));
@@ -244,7 +245,7 @@ class WindowRun : public ::testing::Test {
 const Geometry kDisplay{0, 0, 1280, 960};
 
 TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResized) {
-    ZelvaneRun run = Start({}, 300);
+    ZelvaneRun run = Start({}, 600);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty()) << "no window";
     EXPECT_EQ(Settled(&id), (Geometry{160, 120, 960, 720})) << "3x, centred on the 1280x960 work area";
@@ -288,7 +289,7 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
     };
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
-        ZelvaneRun run = Start(c.args, 300);
+        ZelvaneRun run = Start(c.args, 600);
         std::string id = WaitForWindow();
         ASSERT_FALSE(id.empty()) << c.cfg;
         EXPECT_EQ(Settled(&id), c.window) << c.cfg;
@@ -313,7 +314,7 @@ TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
 
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 250);
+    ZelvaneRun run = Start({}, 500);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(&id), kDisplay);
@@ -326,7 +327,7 @@ TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
     StartWindowManager();
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 250);
+    ZelvaneRun run = Start({}, 500);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(&id), kDisplay);
@@ -367,7 +368,7 @@ TEST_P(WindowSwitch, ToFullScreenAndTheNextStartIsFine) {
     const std::string settings = ReadTextFile(data_ + "/System.dat");
     ASSERT_EQ(settings.size(), 40u);
     EXPECT_EQ(settings[4 + 16], 1) << "full screen saved";
-    ZelvaneRun next = Start({}, 250);
+    ZelvaneRun next = Start({}, 500);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(Settled(&id), kDisplay);
