@@ -176,9 +176,10 @@ constexpr const OperandHelper* OperandHelperFor(FieldCode code, int32_t value) {
 // The code base of a helper, for the game's decoders: resolved while compiling, so an unknown
 // name does not build.
 consteval int32_t OperandBase(FieldCode code, std::string_view name) {
-    const OperandHelper* h = FindOperandHelper(code, name);
-    if (h == nullptr) throw "no such operand helper";
-    return h->base;
+    // By element, not by pointer: a sanitizer build cannot compare a global's address while compiling.
+    for (const OperandHelper& h : operand_rows::kRows)
+        if (h.code == code && name == h.name) return h.base;
+    throw "no such operand helper";
 }
 
 // True, with the bounds the game draws between, when `h` reads `value` as a random draw.
