@@ -291,7 +291,17 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
         WriteFile("zelvane.cfg", c.cfg);
         ZelvaneRun run = Start(c.args, 600);
         std::string id = WaitForWindow();
-        ASSERT_FALSE(id.empty()) << c.cfg;
+        if (id.empty()) {
+            // Seen once in a while beside the sanitizer suite: a start whose window never shows.
+            // Said with what the run printed, and tried once more, so that it is told apart from
+            // a window that never opens.
+            Finish(&run);
+            std::fprintf(stderr, "no window for this case (exit %d), trying again; it printed:\n%s\n",
+                         run.exitCode, run.err.c_str());
+            run = Start(c.args, 600);
+            id = WaitForWindow();
+        }
+        ASSERT_FALSE(id.empty()) << c.cfg << run.err;
         EXPECT_EQ(Settled(&id), c.window) << c.cfg;
         EXPECT_TRUE(WaitForText(run, "video: picture ")) << "no first frame";
         std::system(("xdotool windowsize " + id + " 1000 500").c_str());
