@@ -30,6 +30,16 @@ fs::path Game() {
     return fs::path(ZELVANE_BUILD_DIR) / "game";
 }
 
+// A fresh folder of our own under the temporary folder, holding a copy of the built data folder as
+// ROOT/data: the runs may write settings, replays and edited maps there.
+fs::path FreshDataCopy(const std::string& name) {
+    const fs::path root = fs::temp_directory_path() / name;
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(Game(), root / "data", fs::copy_options::recursive);
+    return root;
+}
+
 std::string Text(const fs::path& p) {
     std::vector<uint8_t> b = ReadBytes(p);
     return std::string(b.begin(), b.end());
@@ -131,12 +141,9 @@ KeyTimeline WeavingKeys(int from, int to) {
 
 TEST_P(DemoStages, RunsThreeThousandFramesWithoutAMessage) {
     const StageRun& p = GetParam();
-    const fs::path root = fs::temp_directory_path() /
-                          ("zelvane_demo_" + std::to_string(getpid()) + "_" + std::to_string(p.stage));
+    const fs::path root =
+        FreshDataCopy("zelvane_demo_" + std::to_string(getpid()) + "_" + std::to_string(p.stage));
     const fs::path data = root / "data";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(Game(), data, fs::copy_options::recursive);
     if (*p.map) {
         std::vector<uint8_t> bytes;
         std::vector<MapAsmMessage> errors;
@@ -182,11 +189,8 @@ namespace {
 // never settling in one bank state: it must survive the first 100 frames and still be hit soon
 // after its guard ends, 110 frames into the stage.
 TEST(DemoPlayer, InvulnerabilityEndsWhileTheShipKeepsWeaving) {
-    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_guard_" + std::to_string(getpid()));
+    const fs::path root = FreshDataCopy("zelvane_demo_guard_" + std::to_string(getpid()));
     const fs::path data = root / "data";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(Game(), data, fs::copy_options::recursive);
     std::vector<uint8_t> bytes;
     std::vector<MapAsmMessage> errors;
     ASSERT_TRUE(
@@ -228,11 +232,8 @@ namespace {
 // demo_golden_search.py beside it, made it), it clears stage 1 and ends in stage 2. Any change to the game's
 // behaviour or content moves its frame count, score or picture hash.
 TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
-    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_golden_" + std::to_string(getpid()));
+    const fs::path root = FreshDataCopy("zelvane_demo_golden_" + std::to_string(getpid()));
     const fs::path data = root / "data";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(Game(), data, fs::copy_options::recursive);
     fs::create_directories(data / "Replay");
     const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
     fs::copy_file(fixtures / "demo_golden.rep", data / "Replay/Replay00.rep");
@@ -320,11 +321,8 @@ std::vector<TraceFrame> ReadTrace(const fs::path& path) {
 // plain silhouette would show), its fall must end every enemy bullet, and the stage's kills must
 // be worth clearly more than the stage-clear bonus they are followed by.
 TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
-    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_boss_" + std::to_string(getpid()));
+    const fs::path root = FreshDataCopy("zelvane_demo_boss_" + std::to_string(getpid()));
     const fs::path data = root / "data";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(Game(), data, fs::copy_options::recursive);
     const std::string keys = Text(fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures/demo_golden.keys");
     const std::map<std::string, int32_t> names = ScriptRoutineNames(Text(Source("stage1/Stage1Emy.script")));
     auto routine = [&](const char* name) {
@@ -433,11 +431,8 @@ namespace {
 // The run is made short and sure in a copy of the data: the map skips to the alarm, and each of
 // the flagship's phases falls at its first hits.
 TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
-    const fs::path root = fs::temp_directory_path() / ("zelvane_demo_ending_" + std::to_string(getpid()));
+    const fs::path root = FreshDataCopy("zelvane_demo_ending_" + std::to_string(getpid()));
     const fs::path data = root / "data";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(Game(), data, fs::copy_options::recursive);
     std::vector<uint8_t> bytes;
     std::vector<MapAsmMessage> errors;
     ASSERT_TRUE(AssembleMap("bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", &bytes, &errors, nullptr));
