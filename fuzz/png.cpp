@@ -9,15 +9,10 @@
 #include "base/pixels.h"
 #include "content/bmp_writer.h"
 #include "content/png_image.h"
+#include "fuzz_palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto palette = [] {
-        std::vector<Rgb> p(256);
-        for (int i = 0; i < 256; ++i)
-            p[i] = {uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i % 6 * 51)};
-        p[kTransparentIndex] = p[74];
-        return p;
-    }();
+    const std::vector<Rgb>& palette = FuzzPalette();
     const std::vector<uint8_t> bytes(data, data + size);
     for (bool quantise : {false, true}) {
         Picture8 pic;

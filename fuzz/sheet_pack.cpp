@@ -12,15 +12,10 @@
 
 #include "base/pixels.h"
 #include "content/script_asm.h"
+#include "fuzz_palette.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto palette = [] {
-        std::vector<Rgb> p(256);
-        for (int i = 0; i < 256; ++i)
-            p[i] = {uint8_t(i / 36 * 51), uint8_t(i / 6 % 6 * 51), uint8_t(i % 6 * 51)};
-        p[kTransparentIndex] = p[74];
-        return p;
-    }();
+    const std::vector<Rgb>& palette = FuzzPalette();
     static const char kCut[] = "\n--cut--\n";
     constexpr size_t kCutSize = sizeof kCut - 1;
     std::vector<std::vector<uint8_t>> parts(1);
