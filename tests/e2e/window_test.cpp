@@ -3,6 +3,7 @@
 // after a switch in the options. Skipped where Xvfb (or, for its cases, openbox) is not installed.
 // The checks read the X server (xwininfo, xprop) and the video layer's debug lines.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,34 +104,36 @@ class WindowRun : public ::testing::Test {
         if (!root_.empty()) fs::remove_all(root_);
     }
 
-    // A display of our own: parallel tests each start one, numbered from the process id (a number in
-    // use makes Xvfb stop at once, and the next is tried).
+    // A display of our own: Xvfb picks a free number itself and writes it once it takes
+    // connections, so parallel tests never race for one.
     void StartX() {
-        for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
-            const std::string display = ":" + std::to_string(100 + (getpid() * 7 + attempt) % 30000);
-            xvfb_ = fork();
-            if (xvfb_ == 0) {
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
-                execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x960x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 200; ++i) {
-                if (waitpid(xvfb_, nullptr, WNOHANG) != 0) break;  // refused: that display is taken
-                if (std::system(("xprop -display " + display + " -root >/dev/null 2>&1").c_str()) == 0) {
-                    display_ = display;
-                    break;
-                }
-                std::this_thread::sleep_for(25ms);
-            }
-            if (display_.empty() && waitpid(xvfb_, nullptr, WNOHANG) == 0) {
-                kill(xvfb_, SIGTERM);
-                waitpid(xvfb_, nullptr, 0);
-            }
-            if (display_.empty()) xvfb_ = -1;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb_ = fork();
+        if (xvfb_ == 0) {
+            close(fds[0]);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
+        close(fds[1]);
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[16];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;  // it ended without a display
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        number = number.substr(0, number.find('\n'));
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ZELVANE_DEBUG", "1", 1);
@@ -199,6 +202,28 @@ class WindowRun : public ::testing::Test {
         }
         return "";
     }
+    // What the X server and the run show when no window was found: told apart from a window that
+    // never opens.
+    static std::string NoWindow(const ZelvaneRun& run) {
+        return std::string("no window; the run is ") + (Running(run) ? "still going" : "over") +
+               "; windows on the display:\n" + Capture("xwininfo -root -tree 2>&1 | head -40") +
+               "its stderr so far:\n" + ReadTextFile(run.errPath);
+    }
+    // A run whose window is shown, with its id in `id` (empty when none came). A start whose window
+    // never shows has been seen now and then beside the sanitizer suite: it is said with what the
+    // run printed, ended, and tried once more, so that it is told apart from a window that never
+    // opens.
+    ZelvaneRun StartShown(const std::vector<std::string>& args, int ticks, std::string* id) {
+        ZelvaneRun run = Start(args, ticks);
+        *id = WaitForWindow();
+        if (!id->empty()) return run;
+        std::fprintf(stderr, "%s\ntrying again\n", NoWindow(run).c_str());
+        if (Running(run)) kill(run.pid, SIGKILL);
+        FinishZelvane(&run);
+        run = Start(args, ticks);
+        *id = WaitForWindow();
+        return run;
+    }
     static Geometry Query(const std::string& id) {
         const std::string info = Capture("xwininfo -id " + id);
         Geometry g;
@@ -245,9 +270,9 @@ class WindowRun : public ::testing::Test {
 const Geometry kDisplay{0, 0, 1280, 960};
 
 TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResized) {
-    ZelvaneRun run = Start({}, 600);
-    std::string id = WaitForWindow();
-    ASSERT_FALSE(id.empty()) << "no window";
+    std::string id;
+    ZelvaneRun run = StartShown({}, 600, &id);
+    ASSERT_FALSE(id.empty()) << NoWindow(run);
     EXPECT_EQ(Settled(&id), (Geometry{160, 120, 960, 720})) << "3x, centred on the 1280x960 work area";
     const std::string props = Capture("xprop -id " + id + " WM_CLASS _NET_WM_NAME _NET_WM_ICON");
     EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelvane\", \"zelvane\""), std::string::npos) << props;
@@ -289,19 +314,9 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
     };
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
-        ZelvaneRun run = Start(c.args, 600);
-        std::string id = WaitForWindow();
-        if (id.empty()) {
-            // Seen once in a while beside the sanitizer suite: a start whose window never shows.
-            // Said with what the run printed, and tried once more, so that it is told apart from
-            // a window that never opens.
-            Finish(&run);
-            std::fprintf(stderr, "no window for this case (exit %d), trying again; it printed:\n%s\n",
-                         run.exitCode, run.err.c_str());
-            run = Start(c.args, 600);
-            id = WaitForWindow();
-        }
-        ASSERT_FALSE(id.empty()) << c.cfg << run.err;
+        std::string id;
+        ZelvaneRun run = StartShown(c.args, 600, &id);
+        ASSERT_FALSE(id.empty()) << c.cfg << NoWindow(run);
         EXPECT_EQ(Settled(&id), c.window) << c.cfg;
         EXPECT_TRUE(WaitForText(run, "video: picture ")) << "no first frame";
         std::system(("xdotool windowsize " + id + " 1000 500").c_str());
@@ -324,9 +339,9 @@ TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
 
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 500);
-    std::string id = WaitForWindow();
-    ASSERT_FALSE(id.empty());
+    std::string id;
+    ZelvaneRun run = StartShown({}, 500, &id);
+    ASSERT_FALSE(id.empty()) << NoWindow(run);
     EXPECT_EQ(Settled(&id), kDisplay);
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -337,9 +352,9 @@ TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
     StartWindowManager();
     WriteFile("System.dat", Settings(true));
-    ZelvaneRun run = Start({}, 500);
-    std::string id = WaitForWindow();
-    ASSERT_FALSE(id.empty());
+    std::string id;
+    ZelvaneRun run = StartShown({}, 500, &id);
+    ASSERT_FALSE(id.empty()) << NoWindow(run);
     EXPECT_EQ(Settled(&id), kDisplay);
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -378,9 +393,9 @@ TEST_P(WindowSwitch, ToFullScreenAndTheNextStartIsFine) {
     const std::string settings = ReadTextFile(data_ + "/System.dat");
     ASSERT_EQ(settings.size(), 40u);
     EXPECT_EQ(settings[4 + 16], 1) << "full screen saved";
-    ZelvaneRun next = Start({}, 500);
-    std::string id = WaitForWindow();
-    ASSERT_FALSE(id.empty());
+    std::string id;
+    ZelvaneRun next = StartShown({}, 500, &id);
+    ASSERT_FALSE(id.empty()) << NoWindow(next);
     EXPECT_EQ(Settled(&id), kDisplay);
     Finish(&next);
     EXPECT_EQ(next.exitCode, 0) << next.err;
