@@ -427,9 +427,9 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
 namespace {
 
 // The end stage's last act as a player who beats the flagship sees it: the congratulations card
-// comes up after the flagship's fall and stays for several seconds, until the map ends the game.
-// The run is made short and sure in a copy of the data: the map skips to the alarm, and each of
-// the flagship's phases falls at its first hits.
+// comes up after the flagship's fall and stays for several seconds, whole on screen however far the
+// ship has panned the camera, until the map ends the game. The run is made short and sure in a copy
+// of the data: the map skips to the alarm, and each of the flagship's phases falls at its first hits.
 TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
     const fs::path root = FreshDataCopy("zelvane_demo_ending_" + std::to_string(getpid()));
     const fs::path data = root / "data";
@@ -470,6 +470,7 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
     for (int t = 10; t < 140; t += 20) k.Press(kEnter, t, 10);
     k.Press(kEnter, 420, 1);
     k.Hold(kZ, 430, 3000);
+    k.Hold(kLeft, 700, 3000);  // from just after the flagship's fall: the camera pans as far as it goes
     const fs::path trace = root / "trace.json";
     const int ticks = 3000;
     game_content::GameRunResult r = RunGame(data, k.Text(), {"--ticks", std::to_string(ticks), "--trace", trace.string()});
@@ -477,8 +478,16 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
 
     const std::set<int> flagship = {names.at("boss"), names.at("boss2"), names.at("boss3"), names.at("bossdeath")};
     const int card = names.at("ending");
-    int bossLast = -1, cardFirst = -1, cardFrames = 0, last = -1;
+    // The card's place on screen: its drawing offset in the script, its width in the frame table.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("routine [0-9]+ ending\n[^\n]*\n *Look x=(-?[0-9]+)")));
+    const int cardLeft = std::stoi(m[1]);
+    const std::string table = Text(fs::path(ZELVANE_BUILD_DIR) / "content/frames/EndStage.frames");
+    ASSERT_TRUE(std::regex_search(table, m, std::regex("\nending [0-9]+ [0-9]+ ([0-9]+) [0-9]+\n")));
+    const int cardWidth = std::stoi(m[1]);
+    int bossLast = -1, cardFirst = -1, cardFrames = 0, cardFramesPanned = 0, last = -1;
     bool cardAtEnd = false;
+    std::string clipped;
     for (const TraceFrame& f : ReadTrace(trace)) {
         if (f.stage != 7) continue;
         last = f.frame;
@@ -490,6 +499,12 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
                 if (cardFirst < 0) cardFirst = f.frame;
                 ++cardFrames;
                 cardAtEnd = true;
+                // Whole inside the field on every frame, the camera panned as far as it goes included.
+                const int left = o.x / 100 + cardLeft + 160 - f.cameraX / 100;
+                if ((left < 40 || left + cardWidth > 280) && clipped.empty())
+                    clipped = "frame " + std::to_string(f.frame) + ", camera " + std::to_string(f.cameraX) +
+                              ": card at " + std::to_string(left) + ".." + std::to_string(left + cardWidth);
+                if (std::abs(f.cameraX) >= 4000) ++cardFramesPanned;
             }
         }
     }
@@ -499,6 +514,8 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
     EXPECT_LE(cardFirst - bossLast, 60) << "empty sea between the flagship's fall and the card";
     EXPECT_GE(cardFrames, 250) << "the card showed for only " << cardFrames << " frames";
     EXPECT_TRUE(cardAtEnd) << "the card was gone before the game ended";
+    EXPECT_GE(cardFramesPanned, 100) << "the camera was not panned fully while the card showed";
+    EXPECT_EQ(clipped, "") << "the card went under the frame (field 40..280)";
     EXPECT_LT(last, ticks - 600) << "the game never ended";
     fs::remove_all(root);
 }
