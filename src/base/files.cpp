@@ -117,7 +117,19 @@ int32_t PlatformRename(const char* from, const char* to) {
 }
 
 int32_t PlatformLinkNew(const char* from, const char* to) {
-    const int r = link(from, to);
+    int r = link(from, to);
+    // File systems without hard links (FAT on a memory stick, some FUSE) refuse the link itself; a
+    // rename that never replaces publishes the same way there. Where even that flag is unknown, a
+    // plain rename after a look at the name: the one place a race could replace a file, and only
+    // where nothing better exists.
+    if (r != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+        r = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            struct stat st;
+            r = lstat(to, &st) == 0 || errno != ENOENT ? -1 : std::rename(from, to);
+        }
+        if (r == 0) return 1;
+    }
     unlink(from);
     return r == 0 ? 1 : 0;
 }

@@ -27,7 +27,7 @@ int32_t PlatformClose(FileHandle file);
 int32_t PlatformRename(const char* from, const char* to);
 // Gives the finished file `from` the name `to` unless `to` already exists, so that a file is
 // published whole and never replaces another (the replay save). 1 on success; 0 when `to` exists or
-// on failure. `from` is gone either way.
+// on failure. `from` is gone either way. Works where hard links do not (FAT, some FUSE).
 int32_t PlatformLinkNew(const char* from, const char* to);
 // 1 when the name is held by something other than a regular file (a folder, a device), which a
 // published file must never replace; 0 when it is free or a file.

@@ -1,17 +1,41 @@
 // File helpers: exclusive use inside this process and across processes, end-of-file and failure
-// results, and that a refused open never truncates the file someone else holds.
+// results, that a refused open never truncates the file someone else holds, and publishing a
+// finished file without replacing another, on file systems with and without hard links.
 #include "base/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+// Stand-ins for the system calls, so that a test can play a file system without hard links (FAT
+// refuses them with EPERM) or one that also lacks the no-replace rename (EINVAL). Zero: the real call.
+static int gLinkErrno = 0;
+static int gRenameFlagsErrno = 0;
+extern "C" int link(const char* from, const char* to) noexcept {
+    if (gLinkErrno != 0) {
+        errno = gLinkErrno;
+        return -1;
+    }
+    return linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+}
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) noexcept {
+    if (gRenameFlagsErrno != 0 && flags != 0) {
+        errno = gRenameFlagsErrno;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
 
 namespace {
 namespace fs = std::filesystem;
@@ -164,4 +188,33 @@ TEST_F(FilesTest, RunningOutOfHandlesIsAnOrdinaryFailure) {
     EXPECT_GE(held.size(), 16u);
     for (FileHandle f : held) EXPECT_EQ(PlatformClose(f), 1);
 }
+TEST_F(FilesTest, PublishingGivesANewNameAndNeverReplacesAFile) {
+    const struct {
+        const char* fileSystem;
+        int linkErrno, renameFlagsErrno;
+    } cases[] = {
+        {"hard links", 0, 0},
+        {"no hard links (FAT)", EPERM, 0},
+        {"no hard links, no no-replace rename", EOPNOTSUPP, EINVAL},
+    };
+    for (const auto& c : cases) {
+        gLinkErrno = c.linkErrno;
+        gRenameFlagsErrno = c.renameFlagsErrno;
+        const std::string part = dir_ + "/new.part", fresh = dir_ + "/fresh.rep";
+        std::ofstream(part, std::ios::binary) << "whole";
+        EXPECT_EQ(PlatformLinkNew(part.c_str(), fresh.c_str()), 1) << c.fileSystem;
+        EXPECT_FALSE(fs::exists(part)) << c.fileSystem;
+        std::ifstream in(fresh, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "whole") << c.fileSystem;
+
+        std::ofstream(part, std::ios::binary) << "other";
+        EXPECT_EQ(PlatformLinkNew(part.c_str(), path_.c_str()), 0) << c.fileSystem << ": the name is taken";
+        EXPECT_FALSE(fs::exists(part)) << c.fileSystem;
+        std::ifstream kept(path_, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "0123456789") << c.fileSystem;
+        fs::remove(fresh);
+    }
+    gLinkErrno = gRenameFlagsErrno = 0;
+}
+
 }  // namespace
