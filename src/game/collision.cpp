@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/radix_sort.h"
 #include "base/wrapping.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
@@ -252,39 +253,12 @@ SortedEnemy ByXScratch[kTaskPoolSize];
 int ByXCount = 0;
 bool ByXValid = false;
 
-// By x, least significant byte first, of x less the least x (all within 2^30 of each other); a byte
-// every key shares is skipped. The order among equal x does not matter: the search takes a minimum
-// and then the highest index.
+// By x (all within 2^30 of each other). The order among equal x does not matter: the search takes
+// a minimum and then the highest index.
 void SortByX() {
-    const int n = ByXCount;
-    if (n < 2) return;
-    int64_t least = ByX[0].x;
-    for (int i = 1; i < n; ++i) least = std::min(least, ByX[i].x);
-    uint32_t counts[4][256] = {};
-    auto key = [least](const SortedEnemy& e) { return static_cast<uint32_t>(e.x - least); };
-    for (int i = 0; i < n; ++i) {
-        const uint32_t k = key(ByX[i]);
-        ++counts[0][k & 0xFF];
-        ++counts[1][(k >> 8) & 0xFF];
-        ++counts[2][(k >> 16) & 0xFF];
-        ++counts[3][k >> 24];
-    }
-    SortedEnemy* from = ByX;
-    SortedEnemy* to = ByXScratch;
-    for (int pass = 0; pass < 4; ++pass) {
-        uint32_t* c = counts[pass];
-        const int shift = pass * 8;
-        if (c[(key(from[0]) >> shift) & 0xFF] == static_cast<uint32_t>(n)) continue;
-        uint32_t at = 0;
-        for (int v = 0; v < 256; ++v) {
-            const uint32_t k = c[v];
-            c[v] = at;
-            at += k;
-        }
-        for (int i = 0; i < n; ++i) to[c[(key(from[i]) >> shift) & 0xFF]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != ByX) std::memcpy(ByX, from, sizeof(SortedEnemy) * static_cast<size_t>(n));
+    const SortedEnemy* sorted =
+        RadixSortBy<8>(ByX, ByXScratch, static_cast<uint32_t>(ByXCount), [](const SortedEnemy& e) { return e.x; });
+    if (sorted != ByX) std::memcpy(ByX, sorted, sizeof(SortedEnemy) * static_cast<size_t>(ByXCount));
 }
 
 bool InSweepRange(int64_t v) {
@@ -339,12 +313,9 @@ ObjRec* FindTarget(const ObjRec* p, int enemies) {
 // Nothing a hit does moves either object or changes its boxes, so P's boxes are placed once per
 // entry and E's once per pair, only those of a kind (the bits of `boxes`).
 void PlaceBoxes(const ObjRec* o, unsigned boxes, Span* s) {
-    const int64_t x = o->x / 100, y = o->y / 100;
     for (; boxes != 0; boxes &= boxes - 1) {
         const int k = __builtin_ctz(boxes);
-        const HitBox& hb = o->look.box[k];
-        const int64_t l = x + hb.left, t = y + hb.top;
-        s[k] = {l, l + (static_cast<int64_t>(hb.right) - hb.left), t, t + (static_cast<int64_t>(hb.bottom) - hb.top)};
+        s[k] = BoxSpan(o, k);
     }
 }
 

@@ -52,14 +52,6 @@ constexpr int32_t kRelFanMode = (kDirRelFan - kDirFan) / kFanModeStride;
 int32_t Between(int32_t a, int32_t b) {
     return WrapAdd(a, RandomUpTo(WrapSub(b, a)));
 }
-int32_t SmallSigned(int32_t v) {
-    return FromSigned(v);
-}
-
-using Pair = OperandFields;
-Pair Split(int32_t code, int32_t base) {
-    return SplitOperand(code, base);
-}
 
 void MoveAlong(ObjRec* o, int32_t distance, int32_t direction) {
     int32_t i = TableDegrees(direction);
@@ -72,7 +64,7 @@ void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
         c->direction = parent->direction;
     } else if (d >= kDirZero) {
     } else if (d >= kDirRnd) {
-        Pair p = Split(d, kDirRnd);
+        OperandFields p = SplitOperand(d, kDirRnd);
         c->direction = WrapMul(Between(p.a, p.b), 100);
     } else if (d >= kDirFan) {
         int32_t r = d % kDirFan;
@@ -83,14 +75,14 @@ void DecodeDirection(ObjRec* c, const ObjRec* parent, int32_t d, int32_t n) {
         else if (m == 0)
             c->direction = fan;
     } else if (d >= kDirRelRnd) {
-        Pair p = Split(d, kDirRelRnd);
+        OperandFields p = SplitOperand(d, kDirRelRnd);
         c->direction = WrapAdd(WrapMul(WrapAdd(Between(p.a, p.b), -kRelRndOffset), 100), parent->direction);
     } else if (d >= kDirFromRot) {
-        Pair p = Split(d, kDirFromRot);
+        OperandFields p = SplitOperand(d, kDirFromRot);
         c->direction = WrapAdd(parent->rotation, 9000);
         c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b * 10));
     } else if (d >= kDirAim) {
-        Pair p = Split(d, kDirAim);
+        OperandFields p = SplitOperand(d, kDirAim);
         c->aimMode = static_cast<int8_t>(static_cast<uint8_t>(p.b));
         c->aimLimit = p.a * 100;
     } else {
@@ -105,8 +97,8 @@ void DecodeSpeed(ObjRec* c, const ObjRec* parent, int32_t s, int32_t n) {
     if (s >= kSpeedParent) {
         c->speed = parent->speed;
     } else if (s >= kSpeedRnd) {
-        Pair p = Split(s, kSpeedRnd);
-        c->speed = SmallSigned(Between(p.a, p.b));
+        OperandFields p = SplitOperand(s, kSpeedRnd);
+        c->speed = FromSigned(Between(p.a, p.b));
     } else if (s >= kSpeedStep) {
         c->speed = WrapAdd(WrapMul((s % kSpeedStep) % kFieldStride, n), 1);
     } else {
@@ -119,7 +111,7 @@ void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
     if (x >= kXAbs) {
         c->x = WrapMul(x % kXAbs, 100);
     } else if (x >= kXAhead) {
-        Pair p = Split(x, kXAhead);
+        OperandFields p = SplitOperand(x, kXAhead);
         if (p.a == 0) {
             MoveAlong(c, p.b * 100, c->direction);
         } else {
@@ -128,8 +120,8 @@ void DecodeX(ObjRec* c, const ObjRec* parent, int32_t x) {
             MoveAlong(c, p.a * 100, back);
         }
     } else if (x >= kXRnd) {
-        Pair p = Split(x, kXRnd);
-        c->x = WrapAdd(WrapMul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->x);
+        OperandFields p = SplitOperand(x, kXRnd);
+        c->x = WrapAdd(WrapMul(Between(FromSigned(p.a), FromSigned(p.b)), 100), parent->x);
     } else {
         c->x = WrapAdd(WrapMul(x, 100), parent->x);
     }
@@ -145,18 +137,18 @@ void DecodeY(ObjRec* c, const ObjRec* parent, int32_t y) {
         c->y = WrapMul(y % kYAbs, 100);
     } else if (y == 0) {
     } else if (y >= kYOrbit) {
-        Pair p = Split(y, kYOrbit);
+        OperandFields p = SplitOperand(y, kYOrbit);
         c->orbitMode = 1;
-        c->x = SmallSigned(p.a) * 100;
-        c->y = SmallSigned(p.b) * 100;
+        c->x = FromSigned(p.a) * 100;
+        c->y = FromSigned(p.b) * 100;
     } else if (y >= kYRnd) {
-        Pair p = Split(y, kYRnd);
-        c->y = WrapAdd(WrapMul(Between(SmallSigned(p.a), SmallSigned(p.b)), 100), parent->y);
+        OperandFields p = SplitOperand(y, kYRnd);
+        c->y = WrapAdd(WrapMul(Between(FromSigned(p.a), FromSigned(p.b)), 100), parent->y);
     } else if (y >= kYPlace) {
-        Pair p = Split(y, kYPlace);
+        OperandFields p = SplitOperand(y, kYPlace);
         c->orbitMode = 2;
-        c->x = SmallSigned(p.a) * 100;
-        c->y = SmallSigned(p.b) * 100;
+        c->x = FromSigned(p.a) * 100;
+        c->y = FromSigned(p.b) * 100;
     } else {
         c->y = WrapAdd(WrapMul(y, 100), parent->y);
     }
@@ -168,7 +160,7 @@ void DecodeTimer(ObjRec* c, int32_t t) {
         c->timerMode = 2;
         c->timer = (t % kTimerStopTurn) % kFieldStride;
     } else if (t >= kTimerAimAfter) {
-        Pair p = Split(t, kTimerAimAfter);
+        OperandFields p = SplitOperand(t, kTimerAimAfter);
         c->timerMode = 3;
         c->timer = p.a;
         c->aimModeNext = static_cast<int8_t>(static_cast<uint8_t>(p.b));

@@ -194,7 +194,7 @@ extern CmdList CmdLists[kObjRecCount];
 void InitCmdRing(CmdLink* links, CmdRing* ring);
 // Empties the list (head 0 .. tail 255) and restarts the ring at entry 2; returns the head.
 CmdLink* ResetCmdList(CmdLink* head, CmdRing* ring);
-// The record's ring, or for a record never prepared one that is always full.
+// The record's ring, or for a record never prepared one that gives no links.
 CmdRing* CmdRingOf(ObjRec* obj);
 // Takes a link and inserts it after `after`; null when all 254 links are in use.
 CmdLink* InsertCmd(CmdLink* after, const ScriptCommand* command, CmdRing* ring);

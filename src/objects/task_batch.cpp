@@ -1,43 +1,15 @@
 #include "objects/task_batch.h"
 
-#include <algorithm>
-#include <cstring>
+#include "base/radix_sort.h"
 
 TaskBatch HitTaskBatch;
 
 namespace {
 
-// Stable by priority: counting passes over 11-bit digits of the priority less the least one, each
-// skipped when every key has the same digit there (the hit list's keys differ in few bits).
+// Stable by priority. 11-bit digits: the hit list's keys differ in few bits, and a long list
+// pays once for the wider counts.
 TaskBatch::Pending* SortByPriority(TaskBatch* b) {
-    constexpr int kDigitBits = 11, kDigits = 1 << kDigitBits, kPasses = 3;
-    const uint32_t n = b->count;
-    uint32_t least = b->pending[0].priority;
-    for (uint32_t i = 1; i < n; ++i) least = std::min(least, b->pending[i].priority);
-    auto digit = [least](const TaskBatch::Pending& p, int pass) {
-        return ((p.priority - least) >> (pass * kDigitBits)) & (kDigits - 1);
-    };
-    static uint32_t counts[kPasses][kDigits];
-    std::memset(counts, 0, sizeof counts);
-    for (uint32_t i = 0; i < n; ++i)
-        for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(b->pending[i], pass)];
-    TaskBatch::Pending* from = b->pending;
-    TaskBatch::Pending* to = b->scratch;
-    for (int pass = 0; pass < kPasses; ++pass) {
-        uint32_t* c = counts[pass];
-        if (c[digit(from[0], pass)] == n) continue;
-        uint32_t at = 0;
-        for (int v = 0; v < kDigits; ++v) {
-            const uint32_t k = c[v];
-            c[v] = at;
-            at += k;
-        }
-        for (uint32_t i = 0; i < n; ++i) to[c[digit(from[i], pass)]++] = from[i];
-        TaskBatch::Pending* t = from;
-        from = to;
-        to = t;
-    }
-    return from;
+    return RadixSortBy<11>(b->pending, b->scratch, b->count, [](const TaskBatch::Pending& p) { return p.priority; });
 }
 
 }  // namespace
