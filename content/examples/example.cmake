@@ -20,12 +20,8 @@ foreach(out ${outputs})
 endforeach()
 
 zelvane_sheet(${example}/data/Example.bmp ${example_src}/Example.sheet)
-set(example_sounds)
-foreach(dir ${zelvane_sound_sources})
-  list(APPEND example_sounds --sounds ${dir})
-endforeach()
 add_custom_command(OUTPUT ${example}/data/Stage1Emy.spt
-  COMMAND zscript lint ${example_src}/Example.script ${example_sounds} --frames ${ZELVANE_FRAMES_DIR}
+  COMMAND zscript lint ${example_src}/Example.script ${zelvane_lint_sounds} --frames ${ZELVANE_FRAMES_DIR}
   COMMAND zscript assemble ${example_src}/Example.script ${example}/data/Stage1Emy.spt
           --frames ${ZELVANE_FRAMES_DIR}
   DEPENDS zscript ${example_src}/Example.script ${ZELVANE_FRAMES_DIR}/Example.frames

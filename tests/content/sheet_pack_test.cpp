@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/pixels.h"
+#include "content/png_fixture.h"
 #include "content/png_image.h"
 #include "content/script_asm.h"
 
@@ -50,33 +51,6 @@ std::vector<uint8_t> SpritePng(int w, int h, int seed) {
     std::string why;
     EXPECT_TRUE(EncodePng(p, &png, &why)) << why;
     return png;
-}
-
-// A 2x1 RGB PNG, as an editor saves a picture in true colour.
-std::vector<uint8_t> RgbPng(const std::vector<uint8_t>& rgb) {
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        ADD_FAILURE() << "fixture not written";
-        return {};
-    }
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, size_t n) {
-            auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, 2, 1, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_bytep row = const_cast<png_bytep>(rgb.data());
-    png_write_rows(png, &row, 1);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
 }
 
 // Sprite files in memory, named as the lists name them; errors show them as "sprites/NAME".
@@ -277,7 +251,9 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
 TEST(SheetPack, TrueColourSpritesAndQuantising) {
     Files files;
     const Rgb& white = kPalette.c[216];
-    files.bytes["rgb.png"] = RgbPng({white.red, white.green, white.blue, 250, 128, 1});
+    // A 2x1 picture in true colour, as an editor saves it.
+    files.bytes["rgb.png"] =
+        png_fixture::Write({2, 1, PNG_COLOR_TYPE_RGB, 8, false, {white.red, white.green, white.blue, 250, 128, 1}});
     SheetPackResult r = Pack("size 4 4\nsprite s \"rgb.png\"\n", files);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0], "sprites/rgb.png: pixel (1, 0) has colour #fa8001, which the game palette lacks");

@@ -17,9 +17,12 @@
 
 namespace {
 namespace fs = std::filesystem;
+using game_content::BuiltFrames;
+using game_content::FreshDataCopy;
 using game_content::KeyTimeline;
 using game_content::ReadBytes;
 using game_content::RunGame;
+using game_content::TraceField;
 
 constexpr int kEnter = 28, kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kZ = 44, kX = 45;
 
@@ -28,16 +31,6 @@ fs::path Source(const std::string& rel) {
 }
 fs::path Game() {
     return fs::path(ZELVANE_BUILD_DIR) / "game";
-}
-
-// A fresh folder of our own under the temporary folder, holding a copy of the built data folder as
-// ROOT/data: the runs may write settings, replays and edited maps there.
-fs::path FreshDataCopy(const std::string& name) {
-    const fs::path root = fs::temp_directory_path() / name;
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(Game(), root / "data", fs::copy_options::recursive);
-    return root;
 }
 
 std::string Text(const fs::path& p) {
@@ -53,8 +46,7 @@ TEST(DemoContent, ScriptsAssembleAndLintClean) {
         FrameTable table;
         const FrameTableLoader load = [&](const std::string& name, FrameTable* t,
                                           std::vector<std::string>* e) {
-            const fs::path path = fs::path(ZELVANE_BUILD_DIR) / "content/frames" / name;
-            return ParseFrameTable(Text(path), path.string(), t, e) && (table = *t, true);
+            return BuiltFrames(name, t, e) && (table = *t, true);
         };
         ScriptAsmResult r = AssembleScript(Text(Source(rel)), rel, load);
         ASSERT_TRUE(r.errors.empty()) << r.errors.front();
@@ -215,8 +207,7 @@ routine 1 beam
     std::vector<int> lives;
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find("\"lives\":");
-        lives.push_back(at == std::string::npos ? 99 : std::atoi(line.c_str() + at + 8));
+        lives.push_back(TraceField(line, "lives", 0, 99));
     }
     ASSERT_GT(lives.size(), 400u);
     EXPECT_EQ(lives[100], 2) << "untouchable while it flies in and just after";
@@ -285,30 +276,24 @@ struct TraceFrame {
     std::vector<TraceObject> objects;
 };
 
-int Field(const std::string& line, const char* name, size_t from = 0) {
-    const std::string key = std::string("\"") + name + "\":";
-    const size_t at = line.find(key, from);
-    return at == std::string::npos ? 0 : std::atoi(line.c_str() + at + key.size());
-}
-
 std::vector<TraceFrame> ReadTrace(const fs::path& path) {
     std::vector<TraceFrame> frames;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         TraceFrame f;
-        f.frame = Field(line, "frame");
-        f.stage = Field(line, "stage");
-        f.score = Field(line, "score");
-        f.lives = Field(line, "lives");
-        f.cameraX = Field(line, "cameraX");
+        f.frame = TraceField(line, "frame", 0, 0);
+        f.stage = TraceField(line, "stage", 0, 0);
+        f.score = TraceField(line, "score", 0, 0);
+        f.lives = TraceField(line, "lives", 0, 0);
+        f.cameraX = TraceField(line, "cameraX", 0, 0);
         for (size_t at = line.find("{\"node\":"); at != std::string::npos; at = line.find("{\"node\":", at + 1)) {
             TraceObject o;
-            o.node = Field(line, "node", at);
-            o.x = Field(line, "x", at);
-            o.y = Field(line, "y", at);
-            o.life = Field(line, "life", at);
-            o.routine = Field(line, "routine", at);
-            o.side = Field(line, "side", at);
+            o.node = TraceField(line, "node", at, 0);
+            o.x = TraceField(line, "x", at, 0);
+            o.y = TraceField(line, "y", at, 0);
+            o.life = TraceField(line, "life", at, 0);
+            o.routine = TraceField(line, "routine", at, 0);
+            o.side = TraceField(line, "side", at, 0);
             f.objects.push_back(o);
         }
         frames.push_back(std::move(f));
@@ -458,9 +443,9 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
     const std::string weak = std::regex_replace(
         scriptText, std::regex("Vitals life=[0-9]+ (score=[0-9]+ death=(boss2|boss3|bossdeath))"), "Vitals life=1 $1");
     ASSERT_NE(weak, scriptText);
+    FrameTable table;
     const FrameTableLoader frames = [&](const std::string& name, FrameTable* t, std::vector<std::string>* e) {
-        const fs::path path = fs::path(ZELVANE_BUILD_DIR) / "content/frames" / name;
-        return ParseFrameTable(Text(path), path.string(), t, e);
+        return BuiltFrames(name, t, e) && (table = *t, true);
     };
     ScriptAsmResult script = AssembleScript(weak, "EndStage.script", frames);
     ASSERT_TRUE(script.errors.empty()) << script.errors.front();
@@ -482,9 +467,8 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("routine [0-9]+ ending\n[^\n]*\n *Look x=(-?[0-9]+)")));
     const int cardLeft = std::stoi(m[1]);
-    const std::string table = Text(fs::path(ZELVANE_BUILD_DIR) / "content/frames/EndStage.frames");
-    ASSERT_TRUE(std::regex_search(table, m, std::regex("\nending [0-9]+ [0-9]+ ([0-9]+) [0-9]+\n")));
-    const int cardWidth = std::stoi(m[1]);
+    ASSERT_TRUE(table.index.count("ending"));
+    const int cardWidth = table.frames[table.index.at("ending")].second.width;
     int bossLast = -1, cardFirst = -1, cardFrames = 0, cardFramesPanned = 0, last = -1;
     bool cardAtEnd = false;
     std::string clipped;

@@ -24,11 +24,9 @@ TEST(ExampleStage, DronesAreShotAndTheWardensTwoPhasesEndInAStageClear) {
     for (const char* name : {"drone", "pop", "warden", "wardenmad", "wardenend"})
         ASSERT_TRUE(routine.count(name)) << name;
 
-    const fs::path root = fs::temp_directory_path() / ("zelvane_example_" + std::to_string(getpid()));
+    const fs::path root = game_content::FreshDataCopy("zelvane_example_" + std::to_string(getpid()),
+                                                      fs::path(ZELVANE_BUILD_DIR) / "example");
     const fs::path data = root / "data";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "example", data, fs::copy_options::recursive);
     const fs::path trace = root / "trace.json";
     game_content::GameRunResult r =
         RunGame(data, "0 44\n", {"--stage", "1", "--ticks", "700", "--trace", trace.string()});

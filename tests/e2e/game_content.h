@@ -5,6 +5,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "content/bmp_writer.h"
+#include "content/frame_table.h"
 #include "content/map_asm.h"
 #include "content/script_asm.h"
 #include "e2e/foundation_run.h"
@@ -32,6 +34,30 @@ inline bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// A fresh folder of our own under the temporary folder, holding a copy of a built data folder (the
+// demo game's unless told) as ROOT/data: the runs may write settings, replays and edited maps there.
+inline fs::path FreshDataCopy(const std::string& name, const fs::path& from = fs::path(ZELVANE_BUILD_DIR) / "game") {
+    const fs::path root = fs::temp_directory_path() / name;
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(from, root / "data", fs::copy_options::recursive);
+    return root;
+}
+
+// A frame table the build packed with the sheets, for AssembleScript's loader.
+inline bool BuiltFrames(const std::string& name, FrameTable* table, std::vector<std::string>* errors) {
+    const fs::path path = fs::path(ZELVANE_BUILD_DIR) / "content/frames" / name;
+    const std::vector<uint8_t> text = ReadBytes(path);
+    return ParseFrameTable(std::string(text.begin(), text.end()), path.string(), table, errors);
+}
+
+// The number after `"name":` in a trace line, searched from `from`; `missing` when it is absent.
+inline int TraceField(const std::string& line, const char* name, size_t from = 0, int missing = -999) {
+    const std::string key = std::string("\"") + name + "\":";
+    const size_t at = line.find(key, from);
+    return at == std::string::npos ? missing : std::atoi(line.c_str() + at + key.size());
 }
 
 inline fs::path FixtureDir() {

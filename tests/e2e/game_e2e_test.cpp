@@ -19,12 +19,6 @@ struct Frame {
     int frame, stage, score, lives, credits, paused, playState, scrollPos;
 };
 
-int Field(const std::string& line, const char* name) {
-    const std::string key = std::string("\"") + name + "\":";
-    const size_t at = line.find(key);
-    return at == std::string::npos ? -999 : std::atoi(line.c_str() + at + key.size());
-}
-
 // The line without the field `"name":N`.
 std::string WithoutField(std::string line, const char* name) {
     const std::string key = std::string("\"") + name + "\":";
@@ -39,9 +33,9 @@ std::vector<Frame> ReadTrace(const fs::path& path) {
     std::vector<Frame> frames;
     std::ifstream in(path);
     for (std::string l; std::getline(in, l);) {
-        frames.push_back({Field(l, "frame"), Field(l, "stage"), Field(l, "score"), Field(l, "lives"),
-                          Field(l, "credits"), Field(l, "paused"), Field(l, "playState"),
-                          Field(l, "scrollPos")});
+        frames.push_back({TraceField(l, "frame"), TraceField(l, "stage"), TraceField(l, "score"), TraceField(l, "lives"),
+                          TraceField(l, "credits"), TraceField(l, "paused"), TraceField(l, "playState"),
+                          TraceField(l, "scrollPos")});
     }
     return frames;
 }
@@ -147,7 +141,7 @@ TEST_F(GameE2E, SecondGameWithTheSameKeysPlaysTheSame) {
               0);
     std::vector<std::string> probe = lines();
     size_t second = 1;
-    while (second < probe.size() && Field(probe[second], "frame") != 0) ++second;
+    while (second < probe.size() && TraceField(probe[second], "frame") != 0) ++second;
     ASSERT_LT(second, probe.size()) << "game 2 did not start";
     const int start2 = ticks - static_cast<int>(probe.size() - second);
 

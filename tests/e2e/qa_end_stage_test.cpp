@@ -13,12 +13,6 @@ using namespace game_content;
 
 constexpr int kEnter = 28;
 
-int Field(const std::string& line, const char* name) {
-    const std::string key = std::string("\"") + name + "\":";
-    const size_t at = line.find(key);
-    return at == std::string::npos ? -999 : std::atoi(line.c_str() + at + key.size());
-}
-
 struct Line {
     int frame, stage, playState;
 };
@@ -28,7 +22,7 @@ std::vector<Line> ReadTrace(const fs::path& path) {
     std::ifstream in(path);
     for (std::string l; std::getline(in, l);)
         lines.push_back(
-            {Field(l, "frame"), Field(l, "stage"), Field(l, "paused") ? Field(l, "playState") : 0});
+            {TraceField(l, "frame"), TraceField(l, "stage"), TraceField(l, "paused") ? TraceField(l, "playState") : 0});
     return lines;
 }
 

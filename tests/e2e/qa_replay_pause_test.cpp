@@ -13,23 +13,17 @@ using namespace game_content;
 
 constexpr int kEnter = 28, kEscape = 1, kUp = 200, kDown = 208, kLeft = 203, kZ = 44;
 
-int Field(const std::string& line, const char* name) {
-    const std::string key = std::string("\"") + name + "\":";
-    const size_t at = line.find(key);
-    return at == std::string::npos ? -999 : std::atoi(line.c_str() + at + key.size());
-}
-
 // The traced game by frame number, pause-menu lines left out: score, gauge, lives and every object.
 std::map<int, std::string> GameByFrame(const fs::path& trace) {
     std::map<int, std::string> frames;
     std::ifstream in(trace);
     for (std::string l; std::getline(in, l);) {
-        const int state = Field(l, "playState");
-        if (Field(l, "paused") == 1 && (state == 1 || state == 4)) continue;
+        const int state = TraceField(l, "playState");
+        if (TraceField(l, "paused") == 1 && (state == 1 || state == 4)) continue;
         const size_t objects = l.find("\"objects\"");
-        frames.emplace(Field(l, "frame"), std::to_string(Field(l, "score")) + " " +
-                                              std::to_string(Field(l, "gauge")) + " " +
-                                              std::to_string(Field(l, "lives")) + " " + l.substr(objects));
+        frames.emplace(TraceField(l, "frame"), std::to_string(TraceField(l, "score")) + " " +
+                                              std::to_string(TraceField(l, "gauge")) + " " +
+                                              std::to_string(TraceField(l, "lives")) + " " + l.substr(objects));
     }
     return frames;
 }
@@ -109,7 +103,7 @@ TEST(QaReplayPause, PausedGameReplaysTheSameWithAndWithoutTheWatchersPause) {
     int menuLines = 0;
     std::ifstream in(root / "watched.json");
     for (std::string l; std::getline(in, l);)
-        menuLines += Field(l, "playState") == 4 && Field(l, "paused") == 1;
+        menuLines += TraceField(l, "playState") == 4 && TraceField(l, "paused") == 1;
     EXPECT_GT(menuLines, 50) << "the watcher's pause menu was not reached";
     if (!std::getenv("ZELVANE_KEEP")) fs::remove_all(root);
 }

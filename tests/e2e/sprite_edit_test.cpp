@@ -32,11 +32,9 @@ std::vector<uint8_t> Shot(const fs::path& data, const fs::path& file) {
 }
 
 TEST(SpriteEdit, OnePixelOfASpritePngShowsInTheGame) {
-    const fs::path root = fs::temp_directory_path() / ("zelvane_sprite_edit_" + std::to_string(getpid()));
+    const fs::path root = game_content::FreshDataCopy("zelvane_sprite_edit_" + std::to_string(getpid()));
     const fs::path data = root / "data", src = root / "player";
-    fs::remove_all(root);
     fs::create_directories(root / "frames");
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
     fs::copy(fs::path(ZELVANE_SOURCE_DIR) / "content/player", src, fs::copy_options::recursive);
     const std::vector<uint8_t> before = Shot(data, root / "before.bmp");
 
