@@ -75,6 +75,21 @@ bool LoadPalette(const std::string& path, Rgb* palette) {
     return false;
 }
 
+// The picture as the game reads it: a BMP, or wrapped as a .hcs by the name. False when it could
+// not be written (each command words its own message).
+bool WriteBitmap(const std::string& out, const Picture8& pic) {
+    std::vector<uint8_t> file = WriteBmp8(pic);
+    if (EndsWith(out, ".hcs")) file = WrapHcs(file);
+    return WriteAll(out, std::string(file.begin(), file.end()));
+}
+
+void WarnUnpadded(const std::string& source, int32_t width) {
+    if ((width % 4) != 0)
+        std::fprintf(stderr,
+                     "%s:0: warning: width %d is not a multiple of 4; other programs read the rows padded\n",
+                     source.c_str(), width);
+}
+
 // zbmp png: a PNG source becomes the bitmap the game loads. With --wrap N the bitmap starts with a
 // copy of the picture's first N rows, the layout a looping background needs to wrap in the game.
 int PngToBitmap(int argc, char** argv) {
@@ -122,9 +137,7 @@ int PngToBitmap(int argc, char** argv) {
         pic.pixels.insert(pic.pixels.begin(), copy.begin(), copy.end());
         pic.height += int32_t(wrap);
     }
-    std::vector<uint8_t> file = WriteBmp8(pic);
-    if (EndsWith(out, ".hcs")) file = WrapHcs(file);
-    if (!WriteAll(out, std::string(file.begin(), file.end()))) {
+    if (!WriteBitmap(out, pic)) {
         std::fprintf(stderr, "%s: cannot write the file\n", out.c_str());
         return 1;
     }
@@ -152,15 +165,10 @@ int PackToSheet(int argc, char** argv) {
     SheetPackResult r = PackSheet(text, list, palette, read);
     for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!r.errors.empty()) return 1;
-    if ((r.sheet.width % 4) != 0)
-        std::fprintf(stderr,
-                     "%s:0: warning: width %d is not a multiple of 4; other programs read the rows padded\n",
-                     list.c_str(), r.sheet.width);
+    WarnUnpadded(list, r.sheet.width);
     r.table.sheet = std::filesystem::path(out).filename().string();
-    std::vector<uint8_t> file = WriteBmp8(r.sheet);
-    if (EndsWith(out, ".hcs")) file = WrapHcs(file);
     const std::string table = FrameTableText(r.table, std::filesystem::path(list).filename().string());
-    if (!WriteAll(out, std::string(file.begin(), file.end()))) {
+    if (!WriteBitmap(out, r.sheet)) {
         std::fprintf(stderr, "%s: cannot write the file\n", out.c_str());
         return 1;
     }
@@ -197,14 +205,8 @@ int main(int argc, char** argv) {
                              e.message.c_str());
             return 1;
         }
-        if ((pic.width % 4) != 0)
-            std::fprintf(
-                stderr,
-                "%s:0: warning: width %d is not a multiple of 4; other programs read the rows padded\n",
-                in.c_str(), pic.width);
-        std::vector<uint8_t> file = WriteBmp8(pic);
-        if (EndsWith(out, ".hcs")) file = WrapHcs(file);
-        if (!WriteAll(out, std::string(file.begin(), file.end()))) {
+        WarnUnpadded(in, pic.width);
+        if (!WriteBitmap(out, pic)) {
             std::fprintf(stderr, "%s:0: cannot write the file\n", out.c_str());
             return 1;
         }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "base/file_helpers.h"
 #include "content/text_reader.h"
 
 namespace {
@@ -20,17 +21,10 @@ bool IsFrameName(const std::string& s) {
 
 }  // namespace
 
+// The shared rule, and stricter: no empty part and no backslash at all.
 bool IsInsideFolder(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part.empty() || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
+    return !path.empty() && path.find('\\') == std::string::npos && path.find("//") == std::string::npos &&
+           path.back() != '/' && StaysInFolder(path.data(), path.size());
 }
 
 bool IsSpriteName(const std::string& s) {

@@ -39,10 +39,6 @@ void EmitBytes(std::ostringstream& o, const std::string& prefix, const uint8_t* 
     o << prefix << ' ' << first << ' ' << TextHexBytes(field + first, last - first + 1) << '\n';
 }
 
-}  // namespace
-
-namespace {
-
 struct PartsReader {
     PartsTableFile* out;
     std::vector<PartsTextError>* errors;

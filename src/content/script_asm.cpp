@@ -204,11 +204,13 @@ std::string DecodeHelper(const OperandHelper& h, int32_t value) {
         case HelperForm::kConst:
             return name;
         case HelperForm::kLow:
+        case HelperForm::kAbs:
             return call(r);
         case HelperForm::kHigh:
             return call(f.a);
         case HelperForm::kPair:
         case HelperForm::kRange:
+        case HelperForm::kFan:  // below twice its base, so the fields are those of its own band
             return call2(f.a, f.b);
         case HelperForm::kRelRange:
             return call2(f.a - kRelRndOffset, f.b - kRelRndOffset);
@@ -224,10 +226,6 @@ std::string DecodeHelper(const OperandHelper& h, int32_t value) {
             return call2(FromSigned(f.a), FromSigned(f.b));
         case HelperForm::kAt:
             return call(f.b - f.a);
-        case HelperForm::kAbs:
-            return call(r);
-        case HelperForm::kFan:
-            return call2((value - h.base) / kFieldStride, (value - h.base) % kFieldStride);
         case HelperForm::kSpin:
             return call2(f.a, f.b < kSpinTurnWrap ? f.b : kSpinTurnWrap - f.b);
         case HelperForm::kSpinRange:

@@ -96,8 +96,11 @@ bool TokenizeTextLine(std::string_view line, const TextSyntax& syntax, std::vect
     return true;
 }
 
+namespace {
+constexpr char kHexDigits[] = "0123456789abcdef";
+}  // namespace
+
 std::string QuoteText(std::string_view bytes, bool escapeHighBytes) {
-    static const char kDigits[] = "0123456789abcdef";
     std::string out = "\"";
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
@@ -106,8 +109,8 @@ std::string QuoteText(std::string_view bytes, bool escapeHighBytes) {
             out += c;
         } else if (u < 0x20 || u == 0x7f || (escapeHighBytes && u >= 0x80)) {
             out += "\\x";
-            out += kDigits[u >> 4];
-            out += kDigits[u & 15];
+            out += kHexDigits[u >> 4];
+            out += kHexDigits[u & 15];
         } else {
             out += c;
         }
@@ -152,11 +155,10 @@ bool ReadTextHexBytes(std::string_view word, std::vector<uint8_t>* out) {
 }
 
 std::string TextHexBytes(const uint8_t* bytes, size_t count) {
-    static const char kDigits[] = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < count; ++i) {
-        s += kDigits[bytes[i] >> 4];
-        s += kDigits[bytes[i] & 15];
+        s += kHexDigits[bytes[i] >> 4];
+        s += kHexDigits[bytes[i] & 15];
     }
     return s;
 }

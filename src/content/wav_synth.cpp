@@ -3,7 +3,6 @@
 #include "content/wav_synth.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
