@@ -69,11 +69,15 @@ bool SplitCall(const std::string& s, std::string* name, std::vector<std::string>
     return true;
 }
 
+// A signed field: -max..max, negatives stored as bias minus the value.
+bool Biased(int64_t v, int32_t max, int32_t bias, int32_t* out) {
+    if (v < -max || v > max) return false;
+    *out = static_cast<int32_t>(v < 0 ? bias - v : v);
+    return true;
+}
 // Small signed: -4999..4999, negatives as 5000 minus the value.
 bool SmallSigned(int64_t v, int32_t* out) {
-    if (v < -kSignedMax || v > kSignedMax) return false;
-    *out = static_cast<int32_t>(v < 0 ? kSignedBias - v : v);
-    return true;
+    return Biased(v, kSignedMax, kSignedBias, out);
 }
 // A drawn range read through "5000 or more is negative": both bounds on one side of zero.
 bool DrawnRange(int64_t lo, int64_t hi, int32_t* a, int32_t* b, std::string* err) {
@@ -179,12 +183,8 @@ bool EncodeHelper(const OperandHelper& h, const std::vector<int64_t>& args, int3
             return Pair(args[0], args[1] < 0 ? kSpinTurnWrap - args[1] : args[1], base, out, err);
         case HelperForm::kSpinRange: {
             if (!ordered()) return false;
-            auto enc = [](int64_t v, int32_t* o) {
-                if (v < -kSpinMax || v > kSpinMax) return false;
-                *o = static_cast<int32_t>(v < 0 ? kSpinBias - v : v);
-                return true;
-            };
-            if (!enc(args[0], &a) || !enc(args[1], &b)) return *err = name + "() takes -499..499", false;
+            if (!Biased(args[0], kSpinMax, kSpinBias, &a) || !Biased(args[1], kSpinMax, kSpinBias, &b))
+                return *err = name + "() takes -499..499", false;
             return *out = base + a * kSpinStride + b, true;
         }
     }
@@ -228,8 +228,10 @@ std::string DecodeHelper(const OperandHelper& h, int32_t value) {
             return call(f.b - f.a);
         case HelperForm::kSpin:
             return call2(f.a, f.b < kSpinTurnWrap ? f.b : kSpinTurnWrap - f.b);
-        case HelperForm::kSpinRange:
-            return call2(FromSpinSigned(r / kSpinStride), FromSpinSigned(r % kSpinStride));
+        case HelperForm::kSpinRange: {
+            const OperandFields s = SplitSpinOperand(value, h.base);
+            return call2(s.a, s.b);
+        }
     }
     return "";
 }

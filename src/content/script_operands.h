@@ -58,6 +58,11 @@ constexpr int32_t FromSigned(int32_t field) {
 constexpr int32_t FromSpinSigned(int32_t field) {
     return field >= kSpinBias ? kSpinBias - field : field;
 }
+// The bounds p, q of a random spin read against `base`, signs applied.
+constexpr OperandFields SplitSpinOperand(int32_t v, int32_t base) {
+    const int32_t r = v % base;
+    return {FromSpinSigned(r / kSpinStride), FromSpinSigned(r % kSpinStride)};
+}
 
 // How a helper's arguments become the code.
 enum class HelperForm : uint8_t {
@@ -196,8 +201,8 @@ constexpr bool OperandDrawBounds(const OperandHelper& h, int32_t value, int32_t*
             *lo = FromSigned(f.a), *hi = FromSigned(f.b);
             return true;
         case HelperForm::kSpinRange: {
-            const int32_t r = value % h.base;
-            *lo = FromSpinSigned(r / kSpinStride), *hi = FromSpinSigned(r % kSpinStride);
+            const OperandFields s = SplitSpinOperand(value, h.base);
+            *lo = s.a, *hi = s.b;
             return true;
         }
         default:

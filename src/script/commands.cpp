@@ -229,10 +229,8 @@ int CmdLook(TaskNode* node) {
         if (obj->rotation == 0) obj->rotation = f.a * 100;
         obj->spin = f.b < kSpinTurnWrap ? f.b * 100 : kSpinTurnWrap * 100 - f.b * 100;
     } else if (v >= kRotSpinRnd) {
-        int32_t r = v % kRotSpinRnd;
-        int32_t p = FromSpinSigned(r / kSpinStride);
-        int32_t q = FromSpinSigned(r % kSpinStride);
-        obj->spin = ScriptRnd(p, q) * 100;
+        const OperandFields s = SplitSpinOperand(v, kRotSpinRnd);
+        obj->spin = ScriptRnd(s.a, s.b) * 100;
     } else {
         obj->rotation = Times100(v);
         obj->rotationMode = 0;
