@@ -185,8 +185,7 @@ struct Assembler {
     void Raw(int line, const std::vector<Token>& t) {
         int64_t off;
         std::vector<uint8_t> bytes;
-        if (t.size() != 3 || t[1].quoted || t[2].quoted || !ParseInt(t[1].text, &off) ||
-            !ReadTextHexBytes(t[2].text, &bytes))
+        if (t.size() != 3 || t[1].quoted || !ParseInt(t[1].text, &off) || !ReadTextHexBytes(t[2], &bytes))
             return Error(line, "raw wants an image offset and hex bytes");
         if (off < 0 || off + static_cast<int64_t>(bytes.size()) > kMapImageSize)
             return Error(line, "raw bytes fall outside the map image");
@@ -372,7 +371,7 @@ constexpr TextKeyword<MapDirective> kMapDirectives[] = {
 };
 
 void Assembler::Directive(int line, const std::vector<Token>& t) {
-    const auto* d = t[0].quoted ? nullptr : FindTextKeyword(kMapDirectives, t[0].text);
+    const auto* d = FindTextKeyword(kMapDirectives, t[0]);
     if (d == nullptr) return Error(line, "unknown directive '" + t[0].text + "'");
     (this->*d->handler)(line, t);
 }

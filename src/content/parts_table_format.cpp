@@ -13,17 +13,8 @@ namespace {
 // '#' at the start of a word starts a comment.
 constexpr TextSyntax kPartsSyntax{"#", false, false};
 
-// A number written as a word (a quoted "5" is a string).
-bool Number(const TextToken& t, int64_t lo, int64_t hi, int64_t* v) {
-    return !t.quoted && ReadTextInteger(t.text, lo, hi, v);
-}
-
 std::string Quote(const char* field, size_t size) {
     return QuoteText(std::string_view(field, strnlen(field, size)), true);
-}
-
-bool HexWord(const TextToken& t, std::vector<uint8_t>* out) {
-    return !t.quoted && ReadTextHexBytes(t.text, out);
 }
 
 // "NAME OFFSET HEX" lines for the non-zero bytes of field[from..size).
@@ -50,7 +41,8 @@ using PartsStatement = void (*)(PartsReader&, const std::string& op, const std::
 
 void Header(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
     int64_t a, b;
-    if (w.size() != 3 || !Number(w[1], INT32_MIN, INT32_MAX, &a) || !Number(w[2], INT32_MIN, INT32_MAX, &b))
+    if (w.size() != 3 || !ReadTextInteger(w[1], INT32_MIN, INT32_MAX, &a) ||
+        !ReadTextInteger(w[2], INT32_MIN, INT32_MAX, &b))
         return r.Err("expected: header A B");
     r.out->unused0 = static_cast<int32_t>(a);
     r.out->unused1 = static_cast<int32_t>(b);
@@ -69,7 +61,7 @@ void String(PartsReader& r, const std::string& op, const std::vector<TextToken>&
 void StringBytes(PartsReader& r, const std::string& op, const std::vector<TextToken>& w) {
     int64_t a;
     std::vector<uint8_t> bytes;
-    if (w.size() != 3 || !Number(w[1], 0, 255, &a) || !HexWord(w[2], &bytes))
+    if (w.size() != 3 || !ReadTextInteger(w[1], 0, 255, &a) || !ReadTextHexBytes(w[2], &bytes))
         return r.Err("expected: " + op + " OFFSET HEX");
     if (a + bytes.size() > 256) return r.Err(op + " run out of the 256-byte field");
     std::memcpy((op == "sheetbytes" ? r.out->sheetName : r.out->text) + a, bytes.data(), bytes.size());
@@ -77,9 +69,10 @@ void StringBytes(PartsReader& r, const std::string& op, const std::vector<TextTo
 
 void Part(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
     int64_t n, a, b, c, d;
-    if (w.size() != 6 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], INT32_MIN, INT32_MAX, &a) ||
-        !Number(w[3], INT32_MIN, INT32_MAX, &b) || !Number(w[4], INT32_MIN, INT32_MAX, &c) ||
-        !Number(w[5], INT32_MIN, INT32_MAX, &d))
+    if (w.size() != 6 || !ReadTextInteger(w[1], 0, kPartCount - 1, &n) ||
+        !ReadTextInteger(w[2], INT32_MIN, INT32_MAX, &a) ||
+        !ReadTextInteger(w[3], INT32_MIN, INT32_MAX, &b) ||
+        !ReadTextInteger(w[4], INT32_MIN, INT32_MAX, &c) || !ReadTextInteger(w[5], INT32_MIN, INT32_MAX, &d))
         return r.Err("expected: part N X Y W H (N 0..999)");
     if (r.seen[n]) r.Err("part " + std::to_string(n) + " given twice");
     r.seen[n] = true;
@@ -93,8 +86,8 @@ void Part(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
 void Raw(PartsReader& r, const std::string&, const std::vector<TextToken>& w) {
     int64_t n, a;
     std::vector<uint8_t> bytes;
-    if (w.size() != 4 || !Number(w[1], 0, kPartCount - 1, &n) || !Number(w[2], 0, 263, &a) ||
-        !HexWord(w[3], &bytes))
+    if (w.size() != 4 || !ReadTextInteger(w[1], 0, kPartCount - 1, &n) ||
+        !ReadTextInteger(w[2], 0, 263, &a) || !ReadTextHexBytes(w[3], &bytes))
         return r.Err("expected: raw N OFFSET HEX");
     if (a + bytes.size() > sizeof(PartRec::reserved)) return r.Err("raw run out of the part's 264 bytes");
     std::memcpy(r.out->parts[n].reserved + a, bytes.data(), bytes.size());
@@ -120,8 +113,8 @@ bool AssemblePartsTable(const std::string& text, PartsTableFile* out, std::vecto
             continue;
         }
         if (w.empty()) continue;
-        const std::string op = w[0].quoted ? QuoteText(w[0].text) : w[0].text;
-        const auto* statement = w[0].quoted ? nullptr : FindTextKeyword(kPartsStatements, op);
+        const std::string op = TextTokenShown(w[0]);
+        const auto* statement = FindTextKeyword(kPartsStatements, w[0]);
         if (statement == nullptr)
             r.Err("unknown statement '" + op + "'");
         else

@@ -337,11 +337,6 @@ struct Line {
 // '#' and ';' start comments; "f(a, b)" is one word.
 constexpr TextSyntax kScriptSyntax{"#;", true, true};
 
-// A word as the messages show it.
-std::string Shown(const TextToken& t) {
-    return t.quoted ? QuoteText(t.text) : t.text;
-}
-
 }  // namespace
 
 std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text) {
@@ -471,7 +466,8 @@ struct ScriptAssembler {
     void FrameByName(const Line& l) {
         const std::vector<TextToken>& t = l.tokens;
         int64_t n;
-        if (!ParseInt(t[1], &n) || n < 0 || n >= kFrameCount) return Fail(l.number, "frame number outside 0..999");
+        if (!ParseInt(t[1], &n) || n < 0 || n >= kFrameCount)
+            return Fail(l.number, "frame number outside 0..999");
         if (skipFrameTables) return;
         const std::string& sprite = t.back().text;
         if (!tableLine)
@@ -533,8 +529,7 @@ struct ScriptAssembler {
     void PatchBytes(const Line& l) {
         const std::vector<TextToken>& t = l.tokens;
         Patch p{l.number, 0, {}};
-        const bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && !t[2].quoted &&
-                        ReadTextHexBytes(t[2].text, &p.bytes);
+        const bool ok = t.size() == 3 && ParseInt(t[1], &p.offset) && ReadTextHexBytes(t[2], &p.bytes);
         if (!ok || p.offset < 0 || p.offset + static_cast<int64_t>(p.bytes.size()) > kScriptImageSize)
             return Fail(l.number, "patch takes an image offset and hex bytes inside the image");
         patches.push_back(std::move(p));
@@ -554,7 +549,7 @@ struct ScriptAssembler {
             firstField = 2;
         } else {
             if (!t[0].quoted) desc = FindOpcodeByName(t[0].text.data(), static_cast<int>(t[0].text.size()));
-            if (desc == nullptr) return Fail(l.number, "unknown command '" + Shown(t[0]) + "'");
+            if (desc == nullptr) return Fail(l.number, "unknown command '" + TextTokenShown(t[0]) + "'");
             n = desc->opcode;
         }
         const int32_t op = static_cast<int32_t>(n);
@@ -567,8 +562,8 @@ struct ScriptAssembler {
     void Operand(int line, const OpcodeDesc* desc, const TextToken& tok, uint8_t* rec) {
         const size_t eq = tok.quoted ? std::string::npos : tok.text.find('=');
         if (eq == std::string::npos || desc == nullptr)
-            return Fail(
-                line, desc ? "operand '" + Shown(tok) + "' needs name=value" : "this opcode has no operands");
+            return Fail(line, desc ? "operand '" + TextTokenShown(tok) + "' needs name=value"
+                                   : "this opcode has no operands");
         const std::string fname = Lower(tok.text.substr(0, eq));
         const FieldDesc* f = nullptr;
         for (int k = 0; k < desc->fieldCount; ++k)
@@ -659,8 +654,7 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
     }
     for (const Line& l : lines) a.DeclareName(l);
     for (const Line& l : lines) {
-        const auto* statement =
-            l.tokens[0].quoted ? nullptr : FindTextKeyword(kScriptStatements, l.tokens[0].text, true);
+        const auto* statement = FindTextKeyword(kScriptStatements, l.tokens[0], true);
         if (statement)
             (a.*statement->handler)(l);
         else

@@ -52,6 +52,18 @@ bool ReadTextInteger(std::string_view word, int64_t lo, int64_t hi, int64_t* out
 
 // Bytes as pairs of hex digits ("0aff"): at least one byte, nothing else in the word.
 bool ReadTextHexBytes(std::string_view word, std::vector<uint8_t>* out);
+
+// The same for tokens: a string ("5", "0aff") is never a number or bytes.
+inline bool ReadTextInteger(const TextToken& t, int64_t lo, int64_t hi, int64_t* out) {
+    return !t.quoted && ReadTextInteger(t.text, lo, hi, out);
+}
+inline bool ReadTextHexBytes(const TextToken& t, std::vector<uint8_t>* out) {
+    return !t.quoted && ReadTextHexBytes(t.text, out);
+}
+// A token as it was written, a string with its quotes, for messages.
+inline std::string TextTokenShown(const TextToken& t) {
+    return t.quoted ? QuoteText(t.text) : t.text;
+}
 // The same written back, in lower case.
 std::string TextHexBytes(const uint8_t* bytes, size_t count);
 
@@ -74,4 +86,10 @@ const TextKeyword<Handler>* FindTextKeyword(const TextKeyword<Handler> (&table)[
     for (const TextKeyword<Handler>& k : table)
         if (TextWordEquals(k.word, word, ignoreCase)) return &k;
     return nullptr;
+}
+// A string is never a keyword.
+template <class Handler, size_t N>
+const TextKeyword<Handler>* FindTextKeyword(const TextKeyword<Handler> (&table)[N], const TextToken& t,
+                                            bool ignoreCase = false) {
+    return t.quoted ? nullptr : FindTextKeyword(table, std::string_view(t.text), ignoreCase);
 }
