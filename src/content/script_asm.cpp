@@ -691,6 +691,7 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
 }
 
 std::string FormatFieldValue(const FieldDesc& field, int32_t value) {
+    // Zero stays a number: the launch direction's `parent` row (base 0) would read it back too.
     if (value == 0) return "0";
     // Only a helper that reads back to the very same number is written (ahead and behind share
     // their band, so each row that holds the value is tried).
