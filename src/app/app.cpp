@@ -1,11 +1,9 @@
-// Process shell: start-up in its fixed order, the window procedure, the scene loop and the teardown.
-// The loop runs the current scene whenever no window event is waiting and the window is not
-// minimised. Between frames it sleeps until the earliest frame any gate asked about is due, or until an
-// event arrives, so an idle program costs almost nothing while every 16 ms gate keeps its meaning.
-// Headless, the virtual clock moves 16 ms before each scene call, so every call is a frame.
+// Process shell: start-up in its fixed order, the window procedure and the teardown. Between them the
+// frame step runs the current scene whenever no window event is waiting and the window is not
+// minimised (app/frame_step.h).
 #include "app/app.h"
 
-#include "app/harness.h"
+#include "app/frame_step.h"
 #include "app/window_setup.h"
 #include "base/random.h"
 #include "base/trig.h"
@@ -21,7 +19,6 @@
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
-#include "platform/platform.h"
 #include "platform/window.h"
 #include "play/game_frame.h"
 #include "play/game_init.h"
@@ -71,37 +68,6 @@ int32_t StartDevices(WindowHandle window) {
     return 1;
 }
 
-int32_t RunMainLoop() {
-    int32_t exitCode = 0;
-    const bool headless = PlatformHeadless();
-    for (;;) {
-        WindowEvent ev;
-        if (PollWindowEvent(&ev)) {
-            if (WindowProc(ev, &exitCode)) return exitCode;
-            continue;
-        }
-        if (WindowInfo.active == 0 || CurrentScene == nullptr) {
-            if (WindowInfo.active != 0) ShutdownScene(WindowInfo.window);      // no scene left: end in order
-            if (headless && !gShutdownDone) ShutdownScene(WindowInfo.window);  // nothing could wake us
-            if (WaitWindowEvent(&ev, -1) && WindowProc(ev, &exitCode)) return exitCode;
-            continue;
-        }
-        if (HarnessOptions.ticks >= 0 && static_cast<int64_t>(SceneCallCount) >= HarnessOptions.ticks) {
-            ShutdownScene(WindowInfo.window);
-            continue;
-        }
-        if (headless) AdvanceVirtualClock(kFrameMs);
-        HarnessBeforeScene(SceneCallCount);
-        ResetFrameGates();
-        CurrentScene(WindowInfo.window);
-        uint32_t call = SceneCallCount++;
-        HarnessAfterScene(call);
-        uint32_t due = 0;
-        if (headless || !EarliestFrameGate(&due)) continue;
-        int32_t wait = static_cast<int32_t>(due - ClockMs());
-        if (wait > 0 && WaitWindowEvent(&ev, wait) && WindowProc(ev, &exitCode)) return exitCode;
-    }
-}
 }  // namespace
 
 bool WindowProc(const WindowEvent& ev, int32_t* exitCode) {
@@ -191,7 +157,7 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     BuildTrigTables();
     CurrentScene = LoadingScene;
 
-    int32_t exitCode = RunMainLoop();
+    int32_t exitCode = RunFrameLoop();
     ShutdownScene(WindowInfo.window);
     DebugOutput("AAA\n");
     return exitCode;

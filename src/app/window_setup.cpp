@@ -4,7 +4,6 @@
 #include "base/harness_options.h"
 #include "base/user_config.h"
 #include "gfx/display.h"
-#include "platform/platform.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -21,7 +20,8 @@ int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight) {
 void ApplyWindowSettings() {
     WindowScale = 1;
     VideoSetStretch(false);
-    if (PlatformHeadless()) return;
+    // A run without a window has no presentation choices to read or keep.
+    if (HarnessOptions.headless) return;
     UserConfigRec config;
     if (ReadUserConfig(kUserConfigFile, &config) == 0) WriteUserConfig(kUserConfigFile, config);
     int32_t scale = HarnessOptions.scale > 0 ? HarnessOptions.scale : config.scale;

@@ -1,9 +1,10 @@
 // The audio mixer behind the sound device: 100 slots that hold a WAV effect or a standard MIDI file,
 // played as the primary sound (music: one at a time, a new one replaces it) or as secondary sounds
 // (effects, overlapping freely) with a play count, on one of three paths whose volume is in hundredths
-// of a decibel (gain 10^(volume / 2000)). Two backends: SDL2_mixer with MIDI rendered by FluidSynth,
-// and a null mixer for headless runs that still loads and checks every file. Either one can write one
-// line per load, play, stop and volume call to a log file.
+// of a decibel (gain 10^(volume / 2000)). The bookkeeping is the same on every backend; the SDL
+// backend makes it heard through SDL2_mixer with MIDI rendered by FluidSynth, and without a device
+// (headless, or none could be opened) it is the null mixer, which still loads and checks every file.
+// It can write one line per load, play, stop and volume call to a log file.
 //
 // Log lines (fields separated by one space, result last):
 //   load SLOT wav|midi FILE RESULT      play SLOT primary|secondary COUNT PATH RESULT
@@ -34,13 +35,17 @@ constexpr int32_t kAudioErrSoundfont = -5;  // no soundfont or synthesizer for M
 constexpr int32_t kAudioErrDevice = -6;     // the device refused the sound (format conversion, playback)
 constexpr int32_t kAudioErrEmpty = -7;      // the slot holds nothing
 
-// Called once by CreateSound. kDevice falls back to the null mixer when no audio device can be opened,
-// so that the program runs silently. logPath may be null. Returns the backend actually running.
+// Called once by CreateSound. kDevice asks for the backend's sound device and falls back to the null
+// mixer when the backend has none or none can be opened, so that the program runs silently. logPath
+// may be null. Returns the mixer actually running.
 AudioBackend AudioOpen(AudioBackend backend, const char* logPath);
 // Called by ReleaseSound at teardown: stops everything and frees every slot. Safe when not open.
 void AudioClose();
 // True between AudioOpen and AudioClose.
 bool AudioIsOpen();
+// True while open when a device was asked for and the backend has one, but it could not be opened:
+// nothing is heard.
+bool AudioDeviceRefused();
 
 // Loads a file into a slot (kind 1 = standard MIDI file, otherwise WAV), stopping and freeing what the
 // slot held first. On failure the slot is left empty.

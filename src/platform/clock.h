@@ -5,11 +5,10 @@
 
 // Read by every scene's frame gate and by the start-up seed.
 uint32_t ClockMs();
-// Called by the headless main loop (+16 before each scene call) and by tests; ignored by the SDL backend.
+// Called by the frame step before each scene call (+16 ms, so that every headless call is a frame) and
+// by tests; a real clock ignores it.
 void AdvanceVirtualClock(uint32_t ms);
-// Called by tests to put the virtual clock at a given time; ignored by the SDL backend.
+// Called by tests to put the virtual clock at a given time; a real clock ignores it.
 void SetVirtualClock(uint32_t ms);
-// Called by the main loop to sleep until the next due frame; returns at once when ms is 0.
-void SleepMs(uint32_t ms);
 // Whole seconds of wall time, for the random seed at start-up.
 uint32_t WallClockSeconds();

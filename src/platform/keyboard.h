@@ -9,5 +9,3 @@ void KeyboardRead(uint8_t state[256]);
 // Called by the harness before each scene call when a key script is loaded; from then on KeyboardRead
 // returns this state (0x80 = down) instead of the real keyboard.
 void KeyboardSetScripted(const uint8_t state[256]);
-// The DirectInput key code of an SDL scancode (given as its number), 0 when it has none.
-uint8_t DikFromScancode(int32_t scancode);

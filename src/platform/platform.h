@@ -1,12 +1,12 @@
-// Backend selection for the platform layer. The process picks the SDL2 backend (a real window, keyboard,
-// joystick and screen) or the headless backend (no window, virtual clock, scripted input, frames kept in
-// memory) once at start, before any other platform call; every other module asks PlatformHeadless().
+// Backend choice for the platform layer. The process picks the SDL2 backend (a real window, keyboard,
+// joystick, screen and sound) or the headless backend (no window, virtual clock, null mixer) once at
+// start, before any other platform call. Nothing else asks which one runs: every interface call goes
+// to the chosen backend. Until one is chosen, the headless backend answers.
 #pragma once
 
-// Called once by main() after the harness options are parsed. Returns false when SDL cannot start
-// (the SDL backend only); the headless backend always starts.
+// Called once by main() after the harness options are parsed (tests may call it again to change
+// backends). Returns false when the backend cannot start (SDL without a display); the headless
+// backend always starts.
 bool PlatformInit(bool headless);
-// True when the headless backend was chosen. Read by every platform module and by tests.
-bool PlatformHeadless();
 // Called once by main() after the entry returns; safe to call when PlatformInit failed.
 void PlatformQuit();

@@ -1,8 +1,8 @@
 // Puts the 8-bit 320x240 frame on the screen, scaled as large as the window allows with its 4:3 shape
 // kept and black borders, in a window of any size and in full screen (desktop full screen, no mode
 // change); windowed with the stretch choice, it fills the client area instead. Always nearest-neighbour and
-// without waiting for vertical sync: the frame gate alone paces the game. The headless backend keeps a copy
-// of the last picture and palette for frame dumps.
+// without waiting for vertical sync: the frame gate alone paces the game. A copy of the last picture and
+// palette is kept for frame dumps, whichever backend runs.
 #pragma once
 #include <cstdint>
 

@@ -56,6 +56,7 @@ void PostQuit(int32_t code);
 
 // Called by the main loop: takes the next event without blocking; false when none is waiting.
 bool PollWindowEvent(WindowEvent* event);
-// Called by the main loop when no scene is due: blocks until an event arrives or timeoutMs passes
-// (timeoutMs < 0: no limit). Takes the event when one arrived and returns true.
-bool WaitWindowEvent(WindowEvent* event, int32_t timeoutMs);
+// Called by the native driver between frame steps: blocks until an event is waiting or timeoutMs
+// passes (timeoutMs < 0: no limit), taking none. False when no event can ever arrive (no window
+// system, nothing queued), so that the driver never waits for ever.
+bool WaitForWindowEvent(int32_t timeoutMs);

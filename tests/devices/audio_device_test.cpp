@@ -46,10 +46,12 @@ class AudioDeviceTest : public ::testing::Test {
         setenv("SDL_DISKAUDIODELAY", "2", 1);  // about ten times real time
         WriteBytes(File("square.wav"), SquareWav(4410, 16000));
         WriteBytes(File("tune.mid"), MinimalMidi());
+        ASSERT_TRUE(UseSdlBackend());
         ASSERT_EQ(AudioOpen(AudioBackend::kDevice, nullptr), AudioBackend::kDevice);
     }
     void TearDown() override {
         AudioClose();
+        PlatformInit(true);
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
@@ -195,14 +197,17 @@ TEST_F(AudioDeviceTest, EmptySongPlayedForEverDoesNotHang) {
 
 TEST(AudioDeviceFallback, NoDeviceRunsTheNullMixer) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ASSERT_TRUE(UseSdlBackend());
     testing::internal::CaptureStderr();
     EXPECT_EQ(AudioOpen(AudioBackend::kDevice, nullptr), AudioBackend::kNull);
-    testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("running silent"), std::string::npos);
+    EXPECT_TRUE(AudioDeviceRefused());
     std::string wav = TestFolder("zelvane_audio_fallback") + "/fallback.wav";
     WriteBytes(wav, SquareWav(100, 1000));
     EXPECT_EQ(AudioLoad(97, wav.c_str(), 0), kAudioOk);
     EXPECT_EQ(AudioPlay(97, true, 1, 0), kAudioOk);
     AudioClose();
+    PlatformInit(true);
     unsetenv("SDL_AUDIODRIVER");
 }
 

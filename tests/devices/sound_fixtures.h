@@ -11,6 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
+// The SDL backend without a display, so that its sound device can be opened (SDL_AUDIODRIVER says
+// which); PlatformInit(true) goes back to the headless one.
+inline bool UseSdlBackend() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    return PlatformInit(false);
+}
+
 inline void PutLe(std::vector<uint8_t>* out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out->push_back(uint8_t(value >> (8 * i)));
 }

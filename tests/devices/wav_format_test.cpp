@@ -83,6 +83,7 @@ const Case kCases[] = {
     {"16-bit float", Format{3, 1, 22050, 2, 16, 4000}, false},
     {"extensible 12-bit", Format{0xFFFE, 1, 22050, 2, 12, 4000, 1}, false},
     {"ADPCM at 8 bits", Format{2, 1, 22050, 256, 8, 4096}, false},
+    {"a format no decoder knows (MPEG)", Format{0x55, 1, 22050, 1, 0, 4000}, false},
     // Sane rates, but over 64 MiB once the mixer has it at 44.1 kHz stereo (176 MB and 72 MB).
     {"8 MB at 4,000 Hz", Format{1, 1, 4000, 2, 16, 8000000}, false},
     {"8-bit 8 channels at 8,000 Hz", Format{1, 8, 8000, 8, 8, 26000000}, false},
@@ -95,9 +96,11 @@ class WavFormatTest : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", (dir_ + "/out.raw").c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "0", 1);
+        ASSERT_TRUE(UseSdlBackend());
     }
     void TearDown() override {
         AudioClose();
+        PlatformInit(true);
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");

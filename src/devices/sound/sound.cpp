@@ -7,7 +7,6 @@
 #include "base/harness_options.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
-#include "platform/platform.h"
 
 SoundSystem Sound = {};
 
@@ -24,10 +23,9 @@ void SoundTrace(int32_t line, int32_t result, const char* text) {
 
 int32_t CreateSound(WindowHandle window) {
     Sound.window = window;
-    bool headless = PlatformHeadless() || HarnessOptions.headless;
     const char* logPath = HarnessOptions.audioLogFile.empty() ? nullptr : HarnessOptions.audioLogFile.c_str();
-    AudioBackend backend = AudioOpen(headless ? AudioBackend::kNull : AudioBackend::kDevice, logPath);
-    Sound.silent = !headless && backend == AudioBackend::kNull;
+    AudioOpen(AudioBackend::kDevice, logPath);
+    Sound.silent = AudioDeviceRefused() ? 1 : 0;
     Sound.created = 1;
     return 1;
 }

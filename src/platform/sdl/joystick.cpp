@@ -1,18 +1,13 @@
 // The first game controller through SDL's raw joystick interface (no game-controller remapping, so
 // button numbers are the device's own, as the key configuration screen expects). The controller in use
 // is remembered so that unplugging and plugging it back in resumes it.
-#include "platform/joystick.h"
-
 #include <cstring>
 
-#include "platform/platform.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace {
 SDL_Joystick* gJoystick = nullptr;
 bool gWanted = false;  // a controller was in use; take the next one that arrives after a removal
-bool gScripted = false;
-JoystickState gScriptState;
 
 int32_t ScaleAxis(Sint16 v) {
     int32_t s = static_cast<int32_t>(v) * 1000 / 32767;
@@ -57,30 +52,20 @@ bool OpenFirst() {
 }
 }  // namespace
 
-int32_t JoystickOpen() {
-    if (gScripted) return 1;
-    if (PlatformHeadless() || SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
+int32_t SdlJoystickOpen() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
     if (gJoystick == nullptr && !OpenFirst()) return 0;
     gWanted = true;
     return 1;
 }
 
-void JoystickClose() {
+void SdlJoystickClose() {
     if (gJoystick != nullptr) SDL_JoystickClose(gJoystick);
     gJoystick = nullptr;
     gWanted = false;
 }
 
-void JoystickSetScripted(const JoystickState* state) {
-    gScriptState = *state;
-    gScripted = true;
-}
-
-int32_t JoystickRead(JoystickState* state) {
-    if (gScripted) {
-        *state = gScriptState;
-        return 1;
-    }
+int32_t SdlJoystickRead(JoystickState* state) {
     if (!gWanted) return 0;
     Neutral(state);
     if (gJoystick == nullptr) return 1;  // unplugged: centred, nothing pressed

@@ -1,37 +1,21 @@
 // The application window and the event pump. SDL events are folded into the few kinds the shell's
-// window procedure handles; events the program causes itself (destroy, quit) go through a small queue
-// so that both backends deliver them in the order they happened. Full screen is checked on the X
-// server itself, since SDL believes in a full screen that no window manager carried out.
-#include "platform/window.h"
-
+// window procedure handles. Full screen is checked on the X server itself, since SDL believes in a
+// full screen that no window manager carried out.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "platform/debug_output.h"
-#include "platform/platform.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace {
-PlatformWindow gWindow{nullptr, true, false};
+SdlWindow gWindow;
+// An event taken by a wait, handed out by the next poll.
+SDL_Event gHeld;
+bool gHasHeld = false;
 
-constexpr int kQueueSize = 16;
-WindowEvent gQueue[kQueueSize];
-int gQueueHead = 0;
-int gQueueCount = 0;
-
-void Queue(WindowEventType type, int32_t x, int32_t y) {
-    if (gQueueCount == kQueueSize) return;  // only destroy/quit/restore go here; overflow cannot matter
-    gQueue[(gQueueHead + gQueueCount) % kQueueSize] = WindowEvent{type, x, y};
-    ++gQueueCount;
-}
-
-bool Unqueue(WindowEvent* event) {
-    if (gQueueCount == 0) return false;
-    *event = gQueue[gQueueHead];
-    gQueueHead = (gQueueHead + 1) % kQueueSize;
-    --gQueueCount;
-    return true;
+SdlWindow* Record(WindowHandle handle) {
+    return reinterpret_cast<SdlWindow*>(handle);
 }
 
 // Activation as the shell sees it: any change of visibility or focus reports whether we are minimised.
@@ -171,40 +155,34 @@ void LeaveFullScreen(SDL_Window* w) {
 
 }  // namespace
 
-SDL_Window* SdlWindowOf(WindowHandle window) {
+SDL_Window* SdlWindowOf(WindowHandle handle) {
+    SdlWindow* window = Record(handle);
     if (window == nullptr || window->destroyed) return nullptr;
     return window->sdl;
 }
 
-WindowHandle CreateAppWindow(const char* title, int32_t width, int32_t height, bool fullScreen) {
+WindowHandle SdlCreateWindow(const char* title, int32_t width, int32_t height, bool fullScreen) {
     if (!gWindow.destroyed) return nullptr;  // one window per process
-    if (PlatformHeadless()) {
-        gWindow = PlatformWindow{nullptr, false, fullScreen};
-        return &gWindow;
-    }
     // Full screen is entered once the window is shown, where it can be checked.
     const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     SDL_Window* w =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (w == nullptr) return nullptr;
-    gWindow = PlatformWindow{w, false, fullScreen};
-    return &gWindow;
+    gWindow = SdlWindow{w, false, fullScreen};
+    return reinterpret_cast<WindowHandle>(&gWindow);
 }
 
-void ShowAppWindow(WindowHandle window) {
+void SdlShowWindow(WindowHandle window) {
     SDL_Window* w = SdlWindowOf(window);
-    if (w == nullptr) {
-        if (window != nullptr && !window->destroyed) Queue(WindowEventType::kRestored, 0, 0);
-        return;
-    }
+    if (w == nullptr) return;
     SDL_ShowWindow(w);
     SDL_RaiseWindow(w);
-    if (window->fullScreen) EnterFullScreen(w);
+    if (Record(window)->fullScreen) EnterFullScreen(w);
 }
 
 void SdlKeepFullScreen(WindowHandle window) {
     SDL_Window* w = SdlWindowOf(window);
-    if (w == nullptr || !window->fullScreen) return;
+    if (w == nullptr || !Record(window)->fullScreen) return;
     SDL_Rect bounds;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -216,10 +194,10 @@ void SdlKeepFullScreen(WindowHandle window) {
 }
 
 bool SdlWindowFullScreen(WindowHandle window) {
-    return window != nullptr && !window->destroyed && window->fullScreen;
+    return SdlWindowOf(window) != nullptr && Record(window)->fullScreen;
 }
 
-void SetWindowClientSize(WindowHandle window, int32_t width, int32_t height) {
+void SdlSetClientSize(WindowHandle window, int32_t width, int32_t height) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr) return;
     int x = 0, y = 0;
@@ -228,7 +206,7 @@ void SetWindowClientSize(WindowHandle window, int32_t width, int32_t height) {
     SDL_SetWindowPosition(w, x, y);
 }
 
-void CenterAppWindow(WindowHandle window) {
+void SdlCenterWindow(WindowHandle window) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr) return;
     int display = SDL_GetWindowDisplayIndex(w);
@@ -247,11 +225,11 @@ void CenterAppWindow(WindowHandle window) {
     SDL_SetWindowPosition(w, area.x + (area.w - outerW) / 2 + left, area.y + (area.h - outerH) / 2 + top);
 }
 
-void SetWindowFullScreen(WindowHandle window, bool fullScreen) {
+void SdlSetFullScreen(WindowHandle window, bool fullScreen) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr) return;
-    if (fullScreen == window->fullScreen) return;
-    window->fullScreen = fullScreen;
+    if (fullScreen == Record(window)->fullScreen) return;
+    Record(window)->fullScreen = fullScreen;
     if (fullScreen) {
         EnterFullScreen(w);
     } else {
@@ -259,7 +237,7 @@ void SetWindowFullScreen(WindowHandle window, bool fullScreen) {
     }
 }
 
-bool SetAppWindowIcon(WindowHandle window, const char* bmpPath) {
+bool SdlSetIcon(WindowHandle window, const char* bmpPath) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr || bmpPath == nullptr) return false;
     SDL_Surface* icon = SDL_LoadBMP(bmpPath);
@@ -272,8 +250,7 @@ bool SetAppWindowIcon(WindowHandle window, const char* bmpPath) {
     return true;
 }
 
-bool GetDesktopWorkArea(int32_t* width, int32_t* height) {
-    if (PlatformHeadless()) return false;
+bool SdlDesktopWorkArea(int32_t* width, int32_t* height) {
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0 || area.w <= 0 || area.h <= 0) return false;
     *width = area.w;
@@ -281,50 +258,45 @@ bool GetDesktopWorkArea(int32_t* width, int32_t* height) {
     return true;
 }
 
-void ShowMouseCursor(bool show) {
-    if (PlatformHeadless()) return;
+void SdlShowCursor(bool show) {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void GetWindowClientRect(WindowHandle window, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-    int cx = 0, cy = 0, cw = 320, ch = 240;
+void SdlClientRect(WindowHandle window, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     SDL_Window* w = SdlWindowOf(window);
-    if (w != nullptr) {
-        SDL_GetWindowPosition(w, &cx, &cy);
-        SDL_GetWindowSize(w, &cw, &ch);
-    }
-    if (x) *x = cx;
-    if (y) *y = cy;
-    if (width) *width = cw;
-    if (height) *height = ch;
+    if (w == nullptr) return;
+    int cx = 0, cy = 0, cw = 0, ch = 0;
+    SDL_GetWindowPosition(w, &cx, &cy);
+    SDL_GetWindowSize(w, &cw, &ch);
+    *x = cx;
+    *y = cy;
+    *width = cw;
+    *height = ch;
 }
 
-void DestroyAppWindow(WindowHandle window) {
-    if (window == nullptr || window->destroyed) return;
+bool SdlDestroyWindow(WindowHandle handle) {
+    SdlWindow* window = Record(handle);
+    if (window == nullptr || window->destroyed) return false;
     if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
     window->destroyed = true;
-    Queue(WindowEventType::kDestroyed, 0, 0);
+    return true;
 }
 
-void PostQuit(int32_t code) {
-    Queue(WindowEventType::kQuit, code, 0);
-}
-
-bool PollWindowEvent(WindowEvent* event) {
-    if (Unqueue(event)) return true;
-    if (PlatformHeadless()) return false;
+bool SdlPollEvent(WindowEvent* event) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    for (;;) {
+        if (gHasHeld) {
+            e = gHeld;
+            gHasHeld = false;
+        } else if (!SDL_PollEvent(&e)) {
+            return false;
+        }
         if (Translate(e, event)) return true;
     }
-    return false;
 }
 
-bool WaitWindowEvent(WindowEvent* event, int32_t timeoutMs) {
-    if (Unqueue(event)) return true;
-    if (PlatformHeadless()) return false;
-    SDL_Event e;
-    int ok = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-    return ok != 0 && Translate(e, event);
+bool SdlWaitEvent(int32_t timeoutMs) {
+    if (!gHasHeld) gHasHeld = (timeoutMs < 0 ? SDL_WaitEvent(&gHeld) : SDL_WaitEventTimeout(&gHeld, timeoutMs)) != 0;
+    return true;  // the desktop can always send another
 }

@@ -1,52 +1,19 @@
 // Present of the 8-bit frame: palette lookup into a streaming ARGB texture, then one nearest-neighbour
 // copy into the window. No vertical sync, so the frame gate alone sets the pace.
-#include "platform/video.h"
-
 #include <cstdio>
-#include <cstring>
 
 #include "platform/debug_output.h"
-#include "platform/platform.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace {
 WindowHandle gVideoHandle = nullptr;
 SDL_Renderer* gRenderer = nullptr;
 SDL_Texture* gTexture = nullptr;
-uint8_t gLastPixels[kVideoWidth * kVideoHeight];
-VideoColor gLastPalette[256];
-bool gHasLast = false;
 uint32_t gArgb[kVideoWidth * kVideoHeight];
-bool gStretch = false;
 SDL_Rect gLastDest{-1, -1, -1, -1};
 }  // namespace
 
-void VideoSetStretch(bool stretch) {
-    gStretch = stretch;
-}
-
-void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
-                   int32_t* h) {
-    int32_t dw = outWidth, dh = outHeight;
-    if (keepAspect && outWidth > 0 && outHeight > 0) {
-        // 64-bit products: outputs can be large and the comparison must not overflow.
-        if (static_cast<int64_t>(outWidth) * kVideoHeight > static_cast<int64_t>(outHeight) * kVideoWidth) {
-            dh = outHeight;
-            dw = static_cast<int32_t>(static_cast<int64_t>(outHeight) * kVideoWidth / kVideoHeight);
-        } else {
-            dw = outWidth;
-            dh = static_cast<int32_t>(static_cast<int64_t>(outWidth) * kVideoHeight / kVideoWidth);
-        }
-    }
-    *x = (outWidth - dw) / 2;
-    *y = (outHeight - dh) / 2;
-    *w = dw;
-    *h = dh;
-}
-
-int32_t VideoOpen(WindowHandle window) {
-    VideoClose();
-    if (PlatformHeadless()) return window != nullptr ? 1 : 0;
+int32_t SdlVideoOpen(WindowHandle window) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr) return 0;
     // Windowed, the picture is small and the software renderer copies it for almost nothing, where a
@@ -73,7 +40,7 @@ int32_t VideoOpen(WindowHandle window) {
     return 1;
 }
 
-void VideoClose() {
+void SdlVideoClose() {
     if (gTexture != nullptr) SDL_DestroyTexture(gTexture);
     if (gRenderer != nullptr) SDL_DestroyRenderer(gRenderer);
     gTexture = nullptr;
@@ -82,13 +49,7 @@ void VideoClose() {
     gLastDest = SDL_Rect{-1, -1, -1, -1};
 }
 
-void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
-    if (pixels == nullptr || palette == nullptr || pitch < kVideoWidth) return;
-    for (int32_t row = 0; row < kVideoHeight; ++row) {
-        std::memcpy(gLastPixels + row * kVideoWidth, pixels + static_cast<size_t>(row) * pitch, kVideoWidth);
-    }
-    std::memcpy(gLastPalette, palette, sizeof(gLastPalette));
-    gHasLast = true;
+void SdlVideoPresent(const uint8_t* pixels, const VideoColor palette[256]) {
     if (gRenderer == nullptr) return;
 
     uint32_t lut[256];
@@ -96,14 +57,14 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
         lut[i] = 0xFF000000u | (uint32_t{palette[i].red} << 16) | (uint32_t{palette[i].green} << 8) |
                  palette[i].blue;
     }
-    for (int32_t i = 0; i < kVideoWidth * kVideoHeight; ++i) gArgb[i] = lut[gLastPixels[i]];
+    for (int32_t i = 0; i < kVideoWidth * kVideoHeight; ++i) gArgb[i] = lut[pixels[i]];
     SDL_UpdateTexture(gTexture, nullptr, gArgb, kVideoWidth * 4);
 
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(gRenderer, &ow, &oh);
     const bool fullScreen = SdlWindowFullScreen(gVideoHandle);
     SDL_Rect dst;
-    VideoDestRect(fullScreen || !gStretch, ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+    VideoDestRect(fullScreen || !VideoStretch(), ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
     if (dst.x != gLastDest.x || dst.y != gLastDest.y || dst.w != gLastDest.w || dst.h != gLastDest.h) {
         gLastDest = dst;
         char text[96];
@@ -115,12 +76,4 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
     SDL_RenderClear(gRenderer);
     SDL_RenderCopy(gRenderer, gTexture, nullptr, &dst);
     SDL_RenderPresent(gRenderer);
-}
-
-const uint8_t* VideoLastPixels() {
-    return gHasLast ? gLastPixels : nullptr;
-}
-
-const VideoColor* VideoLastPalette() {
-    return gHasLast ? gLastPalette : nullptr;
 }

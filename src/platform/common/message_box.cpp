@@ -1,15 +1,13 @@
 // Message boxes. The line on stderr is always written, so that failures are visible in logs and
-// headless runs; the SDL backend also shows a modal box.
+// headless runs; a backend with a desktop also shows a modal box.
 #include "platform/message_box.h"
 
 #include <cstdio>
 
-#include "platform/platform.h"
-#include "platform/sdl_internal.h"
+#include "platform/common/backend.h"
 
 void ShowMessageBox(WindowHandle owner, const char* text, const char* caption) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
-    if (PlatformHeadless()) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, SdlWindowOf(owner));
+    if (Backend().messageBox) Backend().messageBox(owner, text, caption);
 }

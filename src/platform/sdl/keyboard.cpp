@@ -1,15 +1,9 @@
 // Keyboard state in DirectInput key codes. The codes are the PC keyboard's set-1 scan codes (extended
 // keys with bit 7 set), which is what every key table of the game and its settings file is written in.
-#include "platform/keyboard.h"
-
-#include <cstring>
-
-#include "platform/platform.h"
-#include "platform/sdl_internal.h"
+#include "platform/sdl/keyboard_table.h"
+#include "platform/sdl/sdl_internal.h"
 
 namespace {
-bool gScripted = false;
-uint8_t gScriptState[256];
 
 struct ScanMap {
     SDL_Scancode scancode;
@@ -171,18 +165,7 @@ uint8_t DikFromScancode(int32_t scancode) {
     return kTable.dik[scancode];
 }
 
-void KeyboardSetScripted(const uint8_t state[256]) {
-    std::memcpy(gScriptState, state, sizeof(gScriptState));
-    gScripted = true;
-}
-
-void KeyboardRead(uint8_t state[256]) {
-    if (gScripted) {
-        std::memcpy(state, gScriptState, 256);
-        return;
-    }
-    std::memset(state, 0, 256);
-    if (PlatformHeadless()) return;
+void SdlKeyboardRead(uint8_t state[256]) {
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     if (keys == nullptr) return;

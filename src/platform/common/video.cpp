@@ -1,0 +1,68 @@
+// The picture as every backend presents it: the shared layer keeps the last one (frame dumps read
+// it), places it in an output, and hands it to the chosen backend.
+#include "platform/video.h"
+
+#include <cstring>
+
+#include "platform/common/backend.h"
+
+namespace {
+uint8_t gLastPixels[kVideoWidth * kVideoHeight];
+VideoColor gLastPalette[256];
+bool gHasLast = false;
+bool gStretch = false;
+}  // namespace
+
+bool VideoStretch() {
+    return gStretch;
+}
+
+void VideoSetStretch(bool stretch) {
+    gStretch = stretch;
+}
+
+void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
+                   int32_t* h) {
+    int32_t dw = outWidth, dh = outHeight;
+    if (keepAspect && outWidth > 0 && outHeight > 0) {
+        // 64-bit products: outputs can be large and the comparison must not overflow.
+        if (static_cast<int64_t>(outWidth) * kVideoHeight > static_cast<int64_t>(outHeight) * kVideoWidth) {
+            dh = outHeight;
+            dw = static_cast<int32_t>(static_cast<int64_t>(outHeight) * kVideoWidth / kVideoHeight);
+        } else {
+            dw = outWidth;
+            dh = static_cast<int32_t>(static_cast<int64_t>(outWidth) * kVideoHeight / kVideoWidth);
+        }
+    }
+    *x = (outWidth - dw) / 2;
+    *y = (outHeight - dh) / 2;
+    *w = dw;
+    *h = dh;
+}
+
+int32_t VideoOpen(WindowHandle window) {
+    VideoClose();
+    return Backend().videoOpen(window);
+}
+
+void VideoClose() {
+    Backend().videoClose();
+}
+
+void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
+    if (pixels == nullptr || palette == nullptr || pitch < kVideoWidth) return;
+    for (int32_t row = 0; row < kVideoHeight; ++row) {
+        std::memcpy(gLastPixels + row * kVideoWidth, pixels + static_cast<size_t>(row) * pitch, kVideoWidth);
+    }
+    std::memcpy(gLastPalette, palette, sizeof(gLastPalette));
+    gHasLast = true;
+    Backend().videoPresent(gLastPixels, gLastPalette);
+}
+
+const uint8_t* VideoLastPixels() {
+    return gHasLast ? gLastPixels : nullptr;
+}
+
+const VideoColor* VideoLastPalette() {
+    return gHasLast ? gLastPalette : nullptr;
+}

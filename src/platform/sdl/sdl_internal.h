@@ -1,0 +1,47 @@
+// Shared between the files of the SDL backend only: each module's part of the backend table, and
+// what the modules tell each other.
+#pragma once
+#include <SDL.h>
+
+#include "platform/common/backend.h"
+
+struct SdlWindow {
+    SDL_Window* sdl = nullptr;
+    bool destroyed = true;
+    bool fullScreen = false;  // covers the display: SDL's desktop full screen, or done directly (no window manager)
+};
+
+// The SDL window behind a handle, or null (destroyed, null handle).
+SDL_Window* SdlWindowOf(WindowHandle window);
+// Whether the window covers its display as full screen (either way it was done).
+bool SdlWindowFullScreen(WindowHandle window);
+// Called by the video layer once its renderer exists: a GL renderer makes SDL create the X window anew,
+// at its windowed place, so a full screen done directly is done again.
+void SdlKeepFullScreen(WindowHandle window);
+// Called by the event pump for device arrival and removal, so that the controller in use comes back.
+void JoystickHandleDeviceEvent(const SDL_Event& event);
+
+// The modules' entries in the backend table.
+WindowHandle SdlCreateWindow(const char* title, int32_t width, int32_t height, bool fullScreen);
+void SdlShowWindow(WindowHandle window);
+void SdlSetClientSize(WindowHandle window, int32_t width, int32_t height);
+void SdlCenterWindow(WindowHandle window);
+void SdlSetFullScreen(WindowHandle window, bool fullScreen);
+bool SdlSetIcon(WindowHandle window, const char* bmpPath);
+bool SdlDesktopWorkArea(int32_t* width, int32_t* height);
+void SdlShowCursor(bool show);
+void SdlClientRect(WindowHandle window, int32_t* x, int32_t* y, int32_t* width, int32_t* height);
+bool SdlDestroyWindow(WindowHandle window);
+bool SdlPollEvent(WindowEvent* event);
+bool SdlWaitEvent(int32_t timeoutMs);
+
+int32_t SdlVideoOpen(WindowHandle window);
+void SdlVideoClose();
+void SdlVideoPresent(const uint8_t* pixels, const VideoColor palette[256]);
+
+void SdlKeyboardRead(uint8_t state[256]);
+int32_t SdlJoystickOpen();
+void SdlJoystickClose();
+int32_t SdlJoystickRead(JoystickState* state);
+
+const AudioDevice* SdlAudioOpen(const std::atomic<float>* gains);

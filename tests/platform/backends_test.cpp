@@ -1,0 +1,398 @@
+// The platform interface as the core calls it, run against every backend that can run here from one
+// table of cases: headless always, SDL with its dummy video and audio drivers, and SDL on a real X
+// server where Xvfb is installed. Beside them, what one backend alone has: the SDL key table, and the
+// picture placement and single-instance lock that every backend shares.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "devices/sound_fixtures.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/joystick.h"
+#include "platform/keyboard.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "platform/sdl/keyboard_table.h"
+#include "platform/video.h"
+#include "platform/window.h"
+
+namespace {
+
+TEST(Keyboard, ScancodesGiveTheDirectInputCodes) {
+    // SDL scancodes are USB usage numbers.
+    const struct {
+        int32_t scancode;
+        uint8_t dik;
+    } cases[] = {
+        {4, 0x1E},    // A
+        {29, 0x2C},   // Z
+        {30, 0x02},   // 1
+        {39, 0x0B},   // 0
+        {40, 0x1C},   // Return
+        {41, 0x01},   // Escape
+        {44, 0x39},   // Space
+        {58, 0x3B},   // F1
+        {69, 0x58},   // F12
+        {82, 0xC8},   // Up
+        {80, 0xCB},   // Left
+        {79, 0xCD},   // Right
+        {81, 0xD0},   // Down
+        {88, 0x9C},   // keypad Enter
+        {224, 0x1D},  // left Ctrl
+        {225, 0x2A},  // left Shift
+        {226, 0x38},  // left Alt
+        {228, 0x9D},  // right Ctrl
+        {229, 0x36},  // right Shift
+        {230, 0xB8},  // right Alt
+        {135, 0x73},  // ro (Japanese)
+        {137, 0x7D},  // yen
+        {0, 0},       // unknown
+        {-1, 0},     {100000, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DikFromScancode(c.scancode), c.dik) << "scancode " << c.scancode;
+}
+
+TEST(Keyboard, NoTwoKeysShareACodeExceptTrueAliases) {
+    std::map<uint8_t, int> seen;
+    for (int s = 0; s < 512; ++s) {
+        uint8_t d = DikFromScancode(s);
+        if (d == 0) continue;
+        auto [it, fresh] = seen.emplace(d, s);
+        if (!fresh) {
+            // Backslash/non-US hash and PrintScreen/SysRq are one physical key each.
+            bool alias =
+                (d == 0x2B && it->second == 49 && s == 50) || (d == 0xB7 && it->second == 70 && s == 154);
+            EXPECT_TRUE(alias) << "scancodes " << it->second << " and " << s << " both give " << int(d);
+        }
+    }
+    EXPECT_GE(seen.size(), 100u);  // a full PC keyboard, not a handful of keys
+}
+
+TEST(Video, PicturePlacement) {
+    const struct {
+        bool keepAspect;
+        int32_t ow, oh, x, y, w, h;
+    } cases[] = {
+        {false, 640, 480, 0, 0, 640, 480},    // stretched
+        {false, 1000, 300, 0, 0, 1000, 300},  // stretched, aspect not kept
+        {true, 1920, 1080, 240, 0, 1440, 1080},
+        {true, 1280, 1024, 0, 32, 1280, 960},
+        {true, 320, 240, 0, 0, 320, 240},
+        {true, 0, 0, 0, 0, 0, 0},
+        {true, 1000, 500, 167, 0, 666, 500},  // a wide window: black bars left and right
+        {true, 960, 720, 0, 0, 960, 720},
+        {true, 400, 1000, 0, 350, 400, 300},
+        {true, 1, 1, 0, 0, 1, 0},  // too small for a whole row: nothing drawn
+    };
+    for (const auto& c : cases) {
+        int32_t x, y, w, h;
+        VideoDestRect(c.keepAspect, c.ow, c.oh, &x, &y, &w, &h);
+        EXPECT_EQ(x, c.x) << c.ow << "x" << c.oh;
+        EXPECT_EQ(y, c.y) << c.ow << "x" << c.oh;
+        EXPECT_EQ(w, c.w) << c.ow << "x" << c.oh;
+        EXPECT_EQ(h, c.h) << c.ow << "x" << c.oh;
+    }
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
+    char tmpl[] = "/tmp/zelvane_lock_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("XDG_RUNTIME_DIR", tmpl, 1);
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        char r = AcquireInstanceLock("LockTest") == InstanceLockResult::kAcquired ? 'y' : 'n';
+        (void)!write(toParent[1], &r, 1);
+        (void)!read(toChild[0], &r, 1);  // hold until told to end
+        _exit(0);
+    }
+    char r = 0;
+    ASSERT_EQ(read(toParent[0], &r, 1), 1);
+    EXPECT_EQ(r, 'y');
+    auto tryInChild = [] {
+        pid_t pid = fork();
+        if (pid == 0) _exit(static_cast<int>(AcquireInstanceLock("LockTest")));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return static_cast<InstanceLockResult>(WEXITSTATUS(status));
+    };
+    EXPECT_EQ(tryInChild(), InstanceLockResult::kAlreadyRunning);
+    EXPECT_EQ(tryInChild(), InstanceLockResult::kAlreadyRunning);  // the refused copy did not disturb it
+    (void)!write(toChild[1], "x", 1);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(tryInChild(), InstanceLockResult::kAcquired);  // the lock ends with its process
+    if (before != nullptr) {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::filesystem::remove_all(tmpl);
+}
+
+// --- Every backend through the interface -------------------------------------------------------
+
+enum class Kind { kHeadless, kSdlDummy, kSdlX11 };
+
+struct BackendCase {
+    const char* name;
+    Kind kind;
+    bool virtualClock;     // the clock moves only when advanced
+    bool eventsCanArrive;  // a wait may end in an event nobody queued
+    bool workArea;         // a desktop that reports its size
+    bool audioDevice;      // a sound device that opens
+};
+
+const BackendCase kBackends[] = {
+    {"Headless", Kind::kHeadless, true, false, false, false},
+    {"SdlDummy", Kind::kSdlDummy, false, true, true, true},
+    {"SdlX11", Kind::kSdlX11, false, true, true, true},
+};
+
+bool Installed(const char* program) {
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// One X server for the whole suite: Xvfb picks a free display itself and says which once it listens.
+pid_t gXvfb = -1;
+std::string gDisplay;
+
+bool StartXvfb() {
+    if (gXvfb > 0) return true;
+    if (!Installed("Xvfb")) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    gXvfb = fork();
+    if (gXvfb == 0) {
+        close(fds[0]);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[16];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        number.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    number = number.substr(0, number.find('\n'));
+    if (number.empty()) return false;
+    gDisplay = ":" + number;
+    return true;
+}
+
+class Backends : public ::testing::TestWithParam<BackendCase> {
+  protected:
+    static void TearDownTestSuite() {
+        if (gXvfb > 0) {
+            kill(gXvfb, SIGTERM);
+            waitpid(gXvfb, nullptr, 0);
+            gXvfb = -1;
+        }
+    }
+    void SetUp() override {
+        const Kind kind = GetParam().kind;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The software renderer: nothing a GL driver keeps at exit is mistaken for a leak of ours.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        if (kind == Kind::kSdlDummy) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (kind == Kind::kSdlX11) {
+            if (!StartXvfb()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", gDisplay.c_str(), 1);
+        }
+        ASSERT_TRUE(PlatformInit(kind == Kind::kHeadless)) << GetParam().name;
+        Drain();
+    }
+    void TearDown() override {
+        AudioClose();
+        VideoClose();
+        if (window_ != nullptr) DestroyAppWindow(window_);
+        Drain();
+        PlatformQuit();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+    static void Drain() {
+        WindowEvent ev;
+        while (PollWindowEvent(&ev)) {
+        }
+    }
+    // Events until one of `type` comes, for at most two seconds of real time.
+    static bool EventCame(WindowEventType type, WindowEvent* out = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        WindowEvent ev;
+        do {
+            while (PollWindowEvent(&ev)) {
+                if (ev.type != type) continue;
+                if (out) *out = ev;
+                return true;
+            }
+        } while (WaitForWindowEvent(50) && std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+    WindowHandle window_ = nullptr;
+};
+
+TEST_P(Backends, OneWindowShownActiveDestroyedOnceThenTheQuit) {
+    window_ = CreateAppWindow("zelvane test", 320, 240, false);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_EQ(CreateAppWindow("second", 320, 240, false), nullptr);  // one window per process
+    ShowAppWindow(window_);
+    EXPECT_TRUE(EventCame(WindowEventType::kRestored)) << "a shown window is active";
+    int32_t x = -1, y = -1, w = 0, h = 0;
+    GetWindowClientRect(window_, &x, &y, &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+
+    DestroyAppWindow(window_);
+    DestroyAppWindow(window_);  // a second time: nothing more
+    PostQuit(7);
+    WindowEvent ev{};
+    int destroyed = 0;
+    while (PollWindowEvent(&ev) && ev.type != WindowEventType::kQuit) destroyed += ev.type == WindowEventType::kDestroyed;
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(ev.type, WindowEventType::kQuit);
+    EXPECT_EQ(ev.x, 7);
+    window_ = nullptr;
+}
+
+TEST_P(Backends, AWaitEndsAtOnceForAQueuedEventAndNeverHangsWithoutOne) {
+    PostQuit(0);
+    EXPECT_TRUE(WaitForWindowEvent(-1));  // queued: no wait at all
+    Drain();
+    // Nothing queued: a backend without a window system says no event can come, instead of waiting.
+    EXPECT_EQ(WaitForWindowEvent(20), GetParam().eventsCanArrive);
+    Drain();
+}
+
+TEST_P(Backends, ClockIsVirtualOnlyWhereItShouldBe) {
+    SetVirtualClock(0xFFFFFFF0u);
+    const uint32_t before = ClockMs();
+    AdvanceVirtualClock(32);
+    const uint32_t after = ClockMs();
+    if (GetParam().virtualClock) {
+        EXPECT_EQ(before, 0xFFFFFFF0u);
+        EXPECT_EQ(after, 16u);  // wrapped
+    } else {
+        EXPECT_LT(after - before, 1000u) << "a real clock ignores the virtual one";
+    }
+    EXPECT_GT(WallClockSeconds(), 1700000000u);
+}
+
+TEST_P(Backends, PresentedPictureIsKeptForFrameDumps) {
+    window_ = CreateAppWindow("zelvane test", 320, 240, false);
+    ASSERT_NE(window_, nullptr);
+    ShowAppWindow(window_);
+    ASSERT_EQ(VideoOpen(window_), 1);
+    static uint8_t pixels[240][400];  // a wider pitch than the picture
+    pixels[0][0] = 7;
+    pixels[239][319] = 9;
+    pixels[239][320] = 1;  // beyond the picture: not copied
+    VideoColor palette[256] = {};
+    palette[9] = VideoColor{1, 2, 3, 0};
+    VideoPresent(&pixels[0][0], 400, palette);
+    const uint8_t* last = VideoLastPixels();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last[0], 7);
+    EXPECT_EQ(last[239 * 320 + 319], 9);
+    EXPECT_EQ(last[239 * 320 + 318], 0);
+    EXPECT_EQ(VideoLastPalette()[9].blue, 3);
+    VideoClose();
+}
+
+TEST_P(Backends, ScriptedKeyboardAndJoystickAreWhatTheGameReads) {
+    uint8_t script[256] = {};
+    script[200] = 0x80;
+    script[28] = 0x80;
+    KeyboardSetScripted(script);
+    uint8_t state[256];
+    std::memset(state, 0x55, sizeof(state));
+    KeyboardRead(state);
+    EXPECT_EQ(0, std::memcmp(state, script, 256));
+
+    JoystickState s{};
+    s.axes[0] = -1000;
+    s.buttons[3] = 0x80;
+    JoystickSetScripted(&s);
+    EXPECT_EQ(JoystickOpen(), 1);
+    JoystickState got{};
+    EXPECT_EQ(JoystickRead(&got), 1);
+    EXPECT_EQ(got.axes[0], -1000);
+    EXPECT_EQ(got.buttons[3], 0x80);
+    JoystickClose();
+}
+
+TEST_P(Backends, WorkAreaOnlyWhereADesktopExists) {
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(GetDesktopWorkArea(&w, &h), GetParam().workArea);
+    if (GetParam().workArea) EXPECT_GT(w, 0);
+}
+
+TEST_P(Backends, MessageBoxLineIsOnStderr) {
+    // A real desktop's box waits for its OK, which no test presses.
+    if (GetParam().kind == Kind::kSdlX11) GTEST_SKIP() << "a real box would wait for its OK";
+    testing::internal::CaptureStderr();
+    ShowMessageBox(nullptr, "text", "caption");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "caption: text\n");
+}
+
+TEST_P(Backends, TheSameSoundCallsLogTheSameLines) {
+    char folder[] = "/tmp/zelvane_backends_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    WriteBytes(dir + "/beep.wav", SquareWav(4410, 8000));
+    WriteBytes(dir + "/bad.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    const AudioBackend running = AudioOpen(AudioBackend::kDevice, (dir + "/audio.log").c_str());
+    EXPECT_EQ(running, GetParam().audioDevice ? AudioBackend::kDevice : AudioBackend::kNull);
+    EXPECT_FALSE(AudioDeviceRefused());
+    AudioLoad(3, (dir + "/beep.wav").c_str(), 0);
+    AudioLoad(4, (dir + "/bad.wav").c_str(), 0);
+    AudioPlay(3, true, 0, 1);
+    AudioPlay(4, true, 1, 1);
+    EXPECT_EQ(AudioPlayingCount(3), 1);  // played until stopped
+    AudioSetVolume(1, -1200);
+    AudioStop(3);
+    EXPECT_EQ(AudioPlayingCount(3), 0);
+    AudioClose();
+    const std::string bad = dir + "/bad.wav";
+    EXPECT_EQ(ReadText(dir + "/audio.log"), "load 3 wav " + dir + "/beep.wav ok\n" +
+                                                "load 4 wav " + bad + " bad-format\n" +
+                                                "play 3 secondary 0 1 ok\n"
+                                                "play 4 secondary 1 1 empty-slot\n"
+                                                "volume 1 -1200 ok\n"
+                                                "stop 3\n");
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, Backends, ::testing::ValuesIn(kBackends),
+                         [](const testing::TestParamInfo<BackendCase>& info) { return info.param.name; });
+
+}  // namespace
