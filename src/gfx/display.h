@@ -7,8 +7,8 @@
 
 #include "base/rect.h"
 #include "base/scene.h"
-#include "base/window_info.h"
 #include "gfx/image.h"
+#include "gfx/window_info.h"
 #include "platform/video.h"
 #include "platform/window.h"
 

@@ -9,7 +9,7 @@
 
 #include "base/file_helpers.h"
 #include "base/files.h"
-#include "base/window_info.h"
+#include "gfx/window_info.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "base/harness_options.h"
-#include "base/window_info.h"
 #include "content/bmp_writer.h"
 #include "devices/sound/sound.h"
 #include "devices/sound_fixtures.h"
@@ -20,6 +19,7 @@
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/window.h"

@@ -9,7 +9,6 @@
 
 #include "base/harness_options.h"
 #include "base/trig.h"
-#include "base/window_info.h"
 #include "devices/sound/sound.h"
 #include "e2e/game_content.h"
 #include "frontend/loading_scene.h"
@@ -18,6 +17,7 @@
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "play/game_frame.h"
