@@ -13,8 +13,8 @@
 
 #include "app/stage_trial.h"
 #include "app/timedemo.h"
+#include "app/user_config.h"
 #include "base/file_helpers.h"
-#include "base/user_config.h"
 #include "content/byte_order.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
