@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "base/harness_options.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 
 SoundSystem Sound = {};
+std::string SoundLogFile;
 
 namespace {
 
@@ -24,8 +24,8 @@ void SoundTrace(int32_t line, int32_t result, const char* text) {
 
 int32_t CreateSound(WindowHandle window) {
     Sound.window = window;
-    bool headless = PlatformHeadless() || HarnessOptions.headless;
-    const char* logPath = HarnessOptions.audioLogFile.empty() ? nullptr : HarnessOptions.audioLogFile.c_str();
+    bool headless = PlatformHeadless();
+    const char* logPath = SoundLogFile.empty() ? nullptr : SoundLogFile.c_str();
     AudioBackend backend = AudioOpen(headless ? AudioBackend::kNull : AudioBackend::kDevice, logPath);
     Sound.silent = !headless && backend == AudioBackend::kNull;
     Sound.created = 1;
