@@ -12,8 +12,6 @@
 
 #include "app/app.h"
 #include "app/harness.h"
-#include "base/file_helpers.h"
-#include "base/files.h"
 #include "base/random.h"
 #include "content/byte_order.h"
 #include "frontend/loading_scene.h"

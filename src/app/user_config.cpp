@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "base/file_helpers.h"
+#include "platform/files.h"
 
 namespace {
 

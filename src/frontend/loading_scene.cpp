@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/file_helpers.h"
+#include "base/folder_names.h"
 #include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/replay_scene.h"
