@@ -1,7 +1,7 @@
 // Fuzz target: any "zelvane.cfg" is read without crashing, and whatever it holds leaves a scale of
 // 0..8 and a stretch of 0 or 1, with at most two problems per line (a repeated key with a bad value)
 // and one for a cut file.
-#include "base/user_config.h"
+#include "app/user_config.h"
 
 #include <unistd.h>
 

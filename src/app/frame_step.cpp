@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "app/harness.h"
-#include "base/harness_options.h"
-#include "base/window_info.h"
+#include "app/harness_options.h"
+#include "gfx/window_info.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "state/scene.h"

@@ -13,11 +13,11 @@
 
 #include "app/stage_trial.h"
 #include "app/timedemo.h"
-#include "base/file_helpers.h"
-#include "base/user_config.h"
+#include "app/user_config.h"
 #include "content/byte_order.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
+#include "platform/files.h"
 #include "platform/joystick.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"

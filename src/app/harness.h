@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/harness_options.h"
+#include "app/harness_options.h"
 
 // Parses argv into `out` and loads the --keys and --joy files. 0 on success; otherwise prints
 // "file:line: message" (or "zelvane: message" for the command line) on stderr and returns 2.

@@ -6,8 +6,11 @@
 #include "app/app.h"
 #include "app/harness.h"
 #include "app/user_folder.h"
+#include "devices/sound/sound.h"
+#include "game/trace.h"
 #include "platform/joystick.h"
 #include "platform/platform.h"
+#include "play/game_frame.h"
 
 namespace {
 const char kUsage[] =
@@ -32,6 +35,10 @@ int main(int argc, char** argv) {
     if (rc != 0) return rc;
     rc = ChooseFolders(&HarnessOptions);
     if (rc != 0) return rc;
+    // The layers below app never see the options record: each gets its own value.
+    SoundLogFile = HarnessOptions.audioLogFile;
+    TraceFilePath = HarnessOptions.traceFile;
+    DrawHitBoxesEachFrame = HarnessOptions.hitboxes;
     if (!PlatformInit(HarnessOptions.headless)) return 1;
     if (!HarnessOptions.joyFile.empty()) {
         // A scripted controller is attached from the start, so input start-up finds it.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/harness_options.h"
+#include "app/harness_options.h"
 #include "base/random.h"
 #include "frontend/title.h"
 #include "state/game_status.h"

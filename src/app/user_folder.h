@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-#include "base/harness_options.h"
+#include "app/harness_options.h"
 
 // $XDG_DATA_HOME/zelvane when XDG_DATA_HOME is an absolute path, else $HOME/.local/share/zelvane;
 // empty when neither is usable. Either argument may be null.

@@ -1,8 +1,8 @@
 // Window settings: the file, the command line and the desktop's work area meet here.
 #include "app/window_setup.h"
 
-#include "base/harness_options.h"
-#include "base/user_config.h"
+#include "app/harness_options.h"
+#include "app/user_config.h"
 #include "gfx/display.h"
 #include "platform/video.h"
 #include "platform/window.h"

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "base/file_helpers.h"
+#include "base/folder_names.h"
 #include "content/text_reader.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "base/file_helpers.h"
+#include "base/folder_names.h"
 
 bool ScriptNamePath(const char* prefix, const char* name, int nameCapacity, char* out) {
     int len = 0;

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/file_helpers.h"
-#include "base/window_info.h"
+#include "base/folder_names.h"
 #include "devices/sound/sound.h"
 #include "frontend/fade.h"
 #include "frontend/replay_scene.h"
@@ -15,6 +14,7 @@
 #include "gfx/image.h"
 #include "gfx/sprite_runs.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "state/input_state.h"
 #include "state/replay.h"
 #include "state/scene.h"

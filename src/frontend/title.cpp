@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "base/pixels.h"
-#include "base/window_info.h"
 #include "content/interface_parts.h"
 #include "devices/sound/sound.h"
 #include "frontend/fade.h"
@@ -16,6 +15,7 @@
 #include "frontend/replay_scene.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "play/game_init.h"
 #include "state/game_status.h"
 #include "state/input_state.h"

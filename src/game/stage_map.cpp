@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/file_helpers.h"
 #include "base/wrapping.h"
 #include "devices/sound/sound.h"
 #include "game/spawn.h"
@@ -16,6 +15,7 @@
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "objects/task_priorities.h"
+#include "platform/files.h"
 #include "script/commands.h"
 #include "state/game_status.h"
 #include "state/scene.h"

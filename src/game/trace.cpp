@@ -1,10 +1,11 @@
 // One JSON object per line, integers only, so that any tool can read the trace line by line.
 #include "game/trace.h"
 
-#include "base/harness_options.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "state/game_status.h"
+
+std::string TraceFilePath;
 
 namespace {
 
@@ -70,11 +71,11 @@ std::string FormatTraceLine() {
 }
 
 void TraceGameFrame() {
-    if (HarnessOptions.traceFile.empty() || TraceFailed) return;
+    if (TraceFilePath.empty() || TraceFailed) return;
     if (TraceFile == nullptr) {
-        TraceFile = std::fopen(HarnessOptions.traceFile.c_str(), "w");
+        TraceFile = std::fopen(TraceFilePath.c_str(), "w");
         if (TraceFile == nullptr) {
-            std::fprintf(stderr, "zelvane: cannot write trace file %s\n", HarnessOptions.traceFile.c_str());
+            std::fprintf(stderr, "zelvane: cannot write trace file %s\n", TraceFilePath.c_str());
             TraceFailed = true;
             return;
         }

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <string>
 
+// The --trace file; empty: no trace. Set once by main() at start-up.
+extern std::string TraceFilePath;
+
 // Call right after the object list has run, before frameCounter moves on, so that "frame" is the
-// number the replay records use. Opens (truncating) HarnessOptions.traceFile on the first call.
+// number the replay records use. Opens (truncating) TraceFilePath on the first call.
 void TraceGameFrame();
 
 // Formats the line for the current state (without the line end); for tests.

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/file_helpers.h"
-#include "base/files.h"
+#include "platform/files.h"
 
 uint8_t BlendTables[kBlendSlots][kBlendTableSize];
 

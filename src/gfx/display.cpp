@@ -115,7 +115,7 @@ void SetPresentClip(RectRec rect) {
     PresentClip = rect;
 }
 
-int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload) {
+int32_t SwitchDisplayMode(WindowHandle window, int32_t (*reload)(WindowHandle window)) {
     ReleaseDisplay();
     WindowInfo.fullScreen = WindowInfo.fullScreen ? 0 : 1;
     SetWindowFullScreen(window, WindowInfo.fullScreen != 0);

@@ -6,9 +6,8 @@
 #include <cstdint>
 
 #include "base/rect.h"
-#include "base/scene.h"
-#include "base/window_info.h"
 #include "gfx/image.h"
+#include "gfx/window_info.h"
 #include "platform/video.h"
 #include "platform/window.h"
 
@@ -47,8 +46,9 @@ int32_t DisplayFailure(WindowHandle window);
 int32_t SetDisplayPalette(WindowHandle window, const PaletteEntry* entries);
 void SetPresentClip(RectRec rect);
 // Called by the title menu when the full-screen setting differs from the display's mode: toggles
-// WindowInfo.fullScreen, re-creates the display and returns what `reload` returns.
-int32_t SwitchDisplayMode(WindowHandle window, SceneProc reload);
+// WindowInfo.fullScreen, re-creates the display and returns what `reload` returns. `reload` is a
+// scene; the scene chain sits above gfx, so its type is spelled out here.
+int32_t SwitchDisplayMode(WindowHandle window, int32_t (*reload)(WindowHandle window));
 
 // The windowed client area is the display size times this (1..8); the shell sets it at start-up
 // from the window settings. Scenes never see it: they draw 320 x 240 as always.

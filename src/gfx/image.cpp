@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/file_helpers.h"
 #include "content/byte_order.h"
 #include "gfx/sprite_runs.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 GdiPalette* GdiPaletteHandle = nullptr;

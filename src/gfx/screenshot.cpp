@@ -7,9 +7,8 @@
 
 #include <cstdio>
 
-#include "base/file_helpers.h"
-#include "base/files.h"
-#include "base/window_info.h"
+#include "gfx/window_info.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "base/window_info.h"
 #include "gfx/image.h"
+#include "gfx/window_info.h"
 #include "platform/window.h"
 
 // Creates the folder, takes the first free number and writes the image there; a failed write adds an

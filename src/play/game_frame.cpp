@@ -12,6 +12,7 @@
 #include "content/interface_parts.h"
 #include "devices/sound/sound.h"
 #include "game/collision.h"
+#include "game/hitboxes.h"
 #include "game/stage_map.h"
 #include "game/trace.h"
 #include "gfx/display.h"
@@ -25,13 +26,12 @@
 #include "state/replay.h"
 #include "state/scene.h"
 #include "state/settings.h"
-#include "base/harness_options.h"
-#include "game/hitboxes.h"
 
 ImageRec SnapshotImage;
 uint32_t lastGameFrame;
 int16_t blinkLevel = 100;
 int8_t blinkStep = -3;
+bool DrawHitBoxesEachFrame = false;
 
 namespace {
 
@@ -170,7 +170,7 @@ int32_t GameScene(WindowHandle window) {
     firstEnemyEntry = nullptr;
     if (ObjectTasks.pool) RunTasks(TaskHead(&ObjectTasks));
     TraceGameFrame();
-    if (HarnessOptions.hitboxes) DrawHitBoxes();
+    if (DrawHitBoxesEachFrame) DrawHitBoxes();
 
     // A pause menu neither counts a frame nor fills the gauge: a replay, which never sees the
     // menu, must meet the same numbers.

@@ -17,6 +17,8 @@ extern uint32_t lastGameFrame;
 // stays within 0..10 when the level dips below zero.
 extern int16_t blinkLevel;
 extern int8_t blinkStep;
+// --hitboxes: every active collision box outlined after the task run. Set once by main() at start-up.
+extern bool DrawHitBoxesEachFrame;
 
 // The snapshot from the frame buffer, and back; either does nothing unless both hold a whole
 // 320 x 240 picture.

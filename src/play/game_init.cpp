@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/file_helpers.h"
 #include "devices/sound/sound.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
@@ -23,6 +22,7 @@
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "play/game_frame.h"
 #include "script/script_file.h"

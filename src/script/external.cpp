@@ -1,8 +1,8 @@
 // Forwards from the scripts to the subsystems that own spawning, sound and the stage map.
 #include "script/external.h"
 
-#include "base/window_info.h"
 #include "devices/sound/sound.h"
+#include "gfx/window_info.h"
 #include "platform/message_box.h"
 #include "state/game_status.h"
 

@@ -5,9 +5,8 @@
 
 #include <cstdio>
 
-#include "base/file_helpers.h"
-#include "base/files.h"
 #include "devices/sound/sound.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "state/settings.h"
 
@@ -15,7 +14,7 @@ ScriptImage PlayerScript;
 ScriptImage StageScript;
 
 bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) {
-    FileHandle file = PlatformOpenRead(path);
+    FileHandle file = OpenFileRead(path);
     if (file == nullptr) {
         char text[600];
         std::snprintf(text, sizeof text, "%sが開けない", path);
@@ -23,16 +22,16 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) 
         return false;
     }
     uint8_t magic[4] = {0, 0, 0, 0};
-    int32_t got = PlatformRead(file, magic, 4);
+    int32_t got = ReadFileData(file, magic, 4);
     int32_t value;
     std::memcpy(&value, magic, 4);
     if (got != 4 || value != kScriptMagic) {
         ShowMessageBox(window, "ファイルが違います", "警告");
-        PlatformClose(file);
+        CloseFile(file);
         return false;
     }
-    PlatformRead(file, buffer, sizeof(ScriptImage));
-    PlatformClose(file);
+    ReadFileData(file, buffer, sizeof(ScriptImage));
+    CloseFile(file);
     return true;
 }
 

@@ -7,10 +7,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/file_helpers.h"
-#include "base/files.h"
-#include "base/window_info.h"
 #include "content/byte_order.h"
+#include "gfx/window_info.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "state/game_status.h"
 #include "state/settings.h"

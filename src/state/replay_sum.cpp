@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/file_helpers.h"
-#include "base/files.h"
+#include "platform/files.h"
 #include "state/game_status.h"
 #include "state/replay.h"
 

@@ -5,7 +5,11 @@
 #include <cstdint>
 
 #include "base/rect.h"
-#include "base/scene.h"
+#include "platform/window.h"
+
+// The scene procedure: every screen of the program is one, called by the main loop at most once a
+// frame. A scene hands over by storing another in CurrentScene; its result is not used.
+using SceneProc = int32_t (*)(WindowHandle window);
 
 extern SceneProc CurrentScene;
 

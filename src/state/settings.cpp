@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "base/file_helpers.h"
+#include "platform/files.h"
 
 static_assert(std::endian::native == std::endian::little, "System.dat is the record's memory image");
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/window_info.h"
+#include "gfx/window_info.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/window.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/harness_options.h"
 #include "devices/sound_fixtures.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
@@ -24,14 +23,12 @@ class SoundTest : public ::testing::Test {
         WriteBytes(File("tune.mid"), MinimalMidi());
         WriteBytes(File("broken.mid"),
                    {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 1, 0});
-        HarnessOptions = HarnessOptionsRec{};
-        HarnessOptions.headless = true;
-        HarnessOptions.audioLogFile = File("audio.log");
+        SoundLogFile = File("audio.log");
         ASSERT_EQ(CreateSound(nullptr), 1);
     }
     void TearDown() override {
         ReleaseSound();
-        HarnessOptions = HarnessOptionsRec{};
+        SoundLogFile.clear();
     }
     std::string File(const char* name) const { return (dir_ / name).string(); }
     std::string Log() const { return ReadText(File("audio.log")); }

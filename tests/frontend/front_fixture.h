@@ -9,7 +9,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "base/window_info.h"
 #include "devices/input/input_devices.h"
 #include "frontend/fade.h"
 #include "frontend/key_config.h"
@@ -18,6 +17,7 @@
 #include "gfx/display.h"
 #include "gfx/gfx_fixtures.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
 #include "platform/keyboard.h"

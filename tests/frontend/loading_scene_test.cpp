@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/harness_options.h"
-#include "base/window_info.h"
 #include "content/bmp_writer.h"
 #include "devices/sound/sound.h"
 #include "devices/sound_fixtures.h"
@@ -20,6 +18,7 @@
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -73,9 +72,7 @@ class LoadingSceneTest : public ::testing::Test {
         WriteBytes("Replay/Replay00.rep", {1, 2, 3, 4});
         WriteBytes("Replay/Replay01.rep", {1, 2, 3, 4});
 
-        HarnessOptions = HarnessOptionsRec{};
-        HarnessOptions.headless = true;
-        HarnessOptions.audioLogFile = (dir_ / "audio.log").string();
+        SoundLogFile = (dir_ / "audio.log").string();
         ASSERT_EQ(CreateSound(nullptr), 1);
 
         ScreenRect = RectRec{0, 0, 320, 240};
@@ -99,7 +96,7 @@ class LoadingSceneTest : public ::testing::Test {
         FreeImage(&PartsImage);
         DeleteGdiPalette(&GdiPaletteHandle);
         ReleaseDisplay();
-        HarnessOptions = HarnessOptionsRec{};
+        SoundLogFile.clear();
         fs::current_path(oldDir_);
     }
     std::string Log() const { return ReadText((dir_ / "audio.log").string()); }

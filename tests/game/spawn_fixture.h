@@ -10,7 +10,6 @@
 
 #include "base/random.h"
 #include "base/trig.h"
-#include "base/window_info.h"
 #include "game/collision.h"
 #include "game/object_draw.h"
 #include "game/player.h"
@@ -19,6 +18,7 @@
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
 #include "gfx/gfx_fixtures.h"
+#include "gfx/window_info.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
 #include "objects/task_list.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/harness_options.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;
@@ -56,12 +55,12 @@ TEST(Trace, LineHoldsStatusAndLiveObjectsInListOrder) {
     EXPECT_EQ(FormatTraceLine(), expect);
 
     auto path = std::filesystem::temp_directory_path() / ("zelvane_trace_" + std::to_string(getpid()));
-    HarnessOptions.traceFile = path.string();
+    TraceFilePath = path.string();
     TraceGameFrame();
     frameCounter = 13;
     TraceGameFrame();
     CloseTrace();
-    HarnessOptions.traceFile.clear();
+    TraceFilePath.clear();
     std::ifstream in(path);
     std::string line1, line2;
     std::getline(in, line1);

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/harness_options.h"
 #include "base/trig.h"
-#include "base/window_info.h"
 #include "devices/sound/sound.h"
 #include "e2e/game_content.h"
 #include "frontend/loading_scene.h"
@@ -18,6 +16,7 @@
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "play/game_frame.h"
@@ -48,9 +47,7 @@ class GameFixture : public ::testing::Test {
         std::filesystem::remove_all(dir_);
         std::filesystem::copy(Clean(), dir_, std::filesystem::copy_options::recursive);
         std::filesystem::current_path(dir_);
-        HarnessOptions = HarnessOptionsRec{};
-        HarnessOptions.headless = true;
-        HarnessOptions.audioLogFile = (dir_ / "audio.log").string();
+        SoundLogFile = (dir_ / "audio.log").string();
         ASSERT_EQ(CreateSound(nullptr), 1);
         ScreenRect = RectRec{0, 0, 320, 240};
         FieldRect = ScreenRect;
@@ -73,7 +70,7 @@ class GameFixture : public ::testing::Test {
         ReleaseSound();
         for (ImageRec* image : {&FrameImage, &SnapshotImage, &PlayerSheet, &PartsImage}) FreeImage(image);
         DeleteGdiPalette(&GdiPaletteHandle);
-        HarnessOptions = HarnessOptionsRec{};
+        SoundLogFile.clear();
         replayActive = 0;
         CurrentScene = nullptr;
         std::filesystem::current_path(oldDir_);

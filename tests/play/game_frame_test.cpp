@@ -13,11 +13,11 @@
 
 #include "base/random.h"
 #include "base/trig.h"
-#include "base/window_info.h"
 #include "devices/input/input_devices.h"
 #include "e2e/game_content.h"
 #include "gfx/display.h"
 #include "gfx/text.h"
+#include "gfx/window_info.h"
 #include "objects/task_list.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"

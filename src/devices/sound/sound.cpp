@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "base/harness_options.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
 
 SoundSystem Sound = {};
+std::string SoundLogFile;
 
 namespace {
 
@@ -23,7 +23,7 @@ void SoundTrace(int32_t line, int32_t result, const char* text) {
 
 int32_t CreateSound(WindowHandle window) {
     Sound.window = window;
-    const char* logPath = HarnessOptions.audioLogFile.empty() ? nullptr : HarnessOptions.audioLogFile.c_str();
+    const char* logPath = SoundLogFile.empty() ? nullptr : SoundLogFile.c_str();
     AudioOpen(AudioBackend::kDevice, logPath);
     Sound.silent = AudioDeviceRefused() ? 1 : 0;
     Sound.created = 1;

@@ -6,6 +6,7 @@
 // text; none ends the program. Runs over the platform audio mixer (the null mixer when headless).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/window.h"
 
@@ -27,6 +28,8 @@ struct SoundSystem {
     WindowHandle window;  // owner of the failure reports
 };
 extern SoundSystem Sound;
+// Where the mixer logs every call (--audio-log); empty: no log. Set once by main() before CreateSound.
+extern std::string SoundLogFile;
 
 // Called once at start-up after the display and before input. 1 ready, 0 failed. Opens the audio
 // device; when none can be opened the program runs silently (files are still loaded and checked).

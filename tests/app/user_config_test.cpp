@@ -1,6 +1,6 @@
 // "zelvane.cfg": what a hand-edited or broken file gives, message by message, and that reading never
 // goes past what it should.
-#include "base/user_config.h"
+#include "app/user_config.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

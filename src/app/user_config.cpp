@@ -1,10 +1,10 @@
 // The presentation settings file. Hand-edited files are expected, so the reader forgives what it can
 // and names what it cannot; nothing in a file can make it read or write outside its buffers.
-#include "base/user_config.h"
+#include "app/user_config.h"
 
 #include <cstdio>
 
-#include "base/file_helpers.h"
+#include "platform/files.h"
 
 namespace {
 

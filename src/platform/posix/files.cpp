@@ -1,7 +1,7 @@
-// File helpers over POSIX descriptors. Exclusive use is an flock taken on every open: flock locks
+// The file layer over POSIX descriptors. Exclusive use is an flock taken on every open: flock locks
 // belong to the open file, so a second open conflicts both inside this process and from others.
 // Handles come from a fixed pool; running out of it is an ordinary open failure.
-#include "base/files.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -56,11 +56,11 @@ FileHandle OpenLocked(const char* path, int flags, bool truncate) {
 }
 }  // namespace
 
-FileHandle PlatformOpenRead(const char* path) {
+FileHandle OpenFileRead(const char* path) {
     return OpenLocked(path, O_RDONLY, false);
 }
 
-FileHandle PlatformOpenWrite(const char* path) {
+FileHandle OpenFileWrite(const char* path) {
     return OpenLocked(path, O_WRONLY | O_CREAT, true);
 }
 
@@ -68,7 +68,7 @@ FileHandle PlatformOpenNew(const char* path) {
     return OpenLocked(path, O_WRONLY | O_CREAT | O_EXCL, false);
 }
 
-int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
+int32_t ReadFileData(FileHandle file, void* buffer, uint32_t count) {
     if (!Valid(file) || (buffer == nullptr && count != 0)) return -1;
     if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
     uint32_t done = 0;
@@ -84,7 +84,7 @@ int32_t PlatformRead(FileHandle file, void* buffer, uint32_t count) {
     return static_cast<int32_t>(done);
 }
 
-int32_t PlatformWrite(FileHandle file, const void* buffer, uint32_t count) {
+int32_t WriteFileData(FileHandle file, const void* buffer, uint32_t count) {
     if (!Valid(file) || (buffer == nullptr && count != 0)) return -1;
     if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
     uint32_t done = 0;
@@ -104,7 +104,7 @@ int32_t PlatformFlush(FileHandle file) {
     return fsync(file->fd) == 0 ? 1 : 0;
 }
 
-int32_t PlatformClose(FileHandle file) {
+int32_t CloseFile(FileHandle file) {
     if (!Valid(file)) return 0;
     int r = close(file->fd);
     file->used = false;

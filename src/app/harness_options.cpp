@@ -1,3 +1,3 @@
-#include "base/harness_options.h"
+#include "app/harness_options.h"
 
 HarnessOptionsRec HarnessOptions;

@@ -1,7 +1,7 @@
 // File helpers: exclusive use inside this process and across processes, end-of-file and failure
 // results, that a refused open never truncates the file someone else holds, and publishing a
 // finished file without replacing another, on file systems with and without hard links.
-#include "base/files.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -61,39 +61,39 @@ TEST_F(FilesTest, SecondOpenOfAnOpenFileFailsInThisProcess) {
         Open first;
         Open second;
     } cases[] = {
-        {"read then read", PlatformOpenRead, PlatformOpenRead},
-        {"read then write", PlatformOpenRead, PlatformOpenWrite},
-        {"write then read", PlatformOpenWrite, PlatformOpenRead},
-        {"write then write", PlatformOpenWrite, PlatformOpenWrite},
+        {"read then read", OpenFileRead, OpenFileRead},
+        {"read then write", OpenFileRead, OpenFileWrite},
+        {"write then read", OpenFileWrite, OpenFileRead},
+        {"write then write", OpenFileWrite, OpenFileWrite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FileHandle a = c.first(path_.c_str());
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(c.second(path_.c_str()), nullptr);
-        EXPECT_EQ(PlatformClose(a), 1);
+        EXPECT_EQ(CloseFile(a), 1);
         // Free again once closed.
         FileHandle b = c.second(path_.c_str());
         EXPECT_NE(b, nullptr);
-        PlatformClose(b);
+        CloseFile(b);
     }
 }
 
 TEST_F(FilesTest, RefusedWriteOpenLeavesTheContentAlone) {
-    FileHandle a = PlatformOpenRead(path_.c_str());
+    FileHandle a = OpenFileRead(path_.c_str());
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(PlatformOpenWrite(path_.c_str()), nullptr);
-    PlatformClose(a);
+    EXPECT_EQ(OpenFileWrite(path_.c_str()), nullptr);
+    CloseFile(a);
     EXPECT_EQ(fs::file_size(path_), 10u);
 }
 
 TEST_F(FilesTest, OpenFromAnotherProcessFailsWhileHeld) {
-    FileHandle a = PlatformOpenRead(path_.c_str());
+    FileHandle a = OpenFileRead(path_.c_str());
     ASSERT_NE(a, nullptr);
     auto childCanOpen = [&]() {
         pid_t pid = fork();
         if (pid == 0) {
-            FileHandle h = PlatformOpenRead(path_.c_str());
+            FileHandle h = OpenFileRead(path_.c_str());
             _exit(h != nullptr ? 1 : 0);
         }
         int status = 0;
@@ -101,39 +101,39 @@ TEST_F(FilesTest, OpenFromAnotherProcessFailsWhileHeld) {
         return WIFEXITED(status) && WEXITSTATUS(status) == 1;
     };
     EXPECT_FALSE(childCanOpen());
-    PlatformClose(a);
+    CloseFile(a);
     EXPECT_TRUE(childCanOpen());
 }
 
 TEST_F(FilesTest, ReadReturnsCountThenZeroAtEndAndMinusOneOnFailure) {
-    FileHandle f = PlatformOpenRead(path_.c_str());
+    FileHandle f = OpenFileRead(path_.c_str());
     ASSERT_NE(f, nullptr);
     char buf[8];
-    EXPECT_EQ(PlatformRead(f, buf, 8), 8);
-    EXPECT_EQ(PlatformRead(f, buf, 8), 2);    // short at the end
-    EXPECT_EQ(PlatformRead(f, buf, 8), 0);    // at the end: 0, not -1
-    EXPECT_EQ(PlatformWrite(f, buf, 1), -1);  // opened for reading
-    PlatformClose(f);
-    EXPECT_EQ(PlatformRead(f, buf, 1), -1);  // closed handle
-    EXPECT_EQ(PlatformRead(nullptr, buf, 1), -1);
-    EXPECT_EQ(PlatformClose(f), 0);
+    EXPECT_EQ(ReadFileData(f, buf, 8), 8);
+    EXPECT_EQ(ReadFileData(f, buf, 8), 2);    // short at the end
+    EXPECT_EQ(ReadFileData(f, buf, 8), 0);    // at the end: 0, not -1
+    EXPECT_EQ(WriteFileData(f, buf, 1), -1);  // opened for reading
+    CloseFile(f);
+    EXPECT_EQ(ReadFileData(f, buf, 1), -1);  // closed handle
+    EXPECT_EQ(ReadFileData(nullptr, buf, 1), -1);
+    EXPECT_EQ(CloseFile(f), 0);
 }
 
 TEST_F(FilesTest, OpenRefusesMissingFilesAndFolders) {
-    EXPECT_EQ(PlatformOpenRead((dir_ + "/missing").c_str()), nullptr);
-    EXPECT_EQ(PlatformOpenRead(dir_.c_str()), nullptr);
-    EXPECT_EQ(PlatformOpenWrite(dir_.c_str()), nullptr);
-    EXPECT_EQ(PlatformOpenRead(nullptr), nullptr);
+    EXPECT_EQ(OpenFileRead((dir_ + "/missing").c_str()), nullptr);
+    EXPECT_EQ(OpenFileRead(dir_.c_str()), nullptr);
+    EXPECT_EQ(OpenFileWrite(dir_.c_str()), nullptr);
+    EXPECT_EQ(OpenFileRead(nullptr), nullptr);
 }
 
 TEST_F(FilesTest, WriteCreatesOrTruncates) {
     std::string fresh = dir_ + "/new.bin";
     for (const std::string& p : {fresh, path_}) {
-        FileHandle f = PlatformOpenWrite(p.c_str());
+        FileHandle f = OpenFileWrite(p.c_str());
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(PlatformWrite(f, "abc", 3), 3);
+        EXPECT_EQ(WriteFileData(f, "abc", 3), 3);
         EXPECT_EQ(PlatformFlush(f), 1);
-        EXPECT_EQ(PlatformClose(f), 1);
+        EXPECT_EQ(CloseFile(f), 1);
         EXPECT_EQ(fs::file_size(p), 3u);
     }
 }
@@ -147,11 +147,11 @@ TEST_F(FilesTest, WriteThatRunsIntoAFullDiskFails) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {1000, 1000};
         setrlimit(RLIMIT_FSIZE, &limit);
-        FileHandle f = PlatformOpenWrite(p.c_str());
+        FileHandle f = OpenFileWrite(p.c_str());
         static char bytes[4096];
-        const bool partly = f && PlatformWrite(f, bytes, sizeof bytes) == -1;
-        const bool nothing = f && PlatformWrite(f, bytes, 10) == -1;
-        const bool fits = f && PlatformWrite(f, bytes, 0) == 0;
+        const bool partly = f && WriteFileData(f, bytes, sizeof bytes) == -1;
+        const bool nothing = f && WriteFileData(f, bytes, 10) == -1;
+        const bool fits = f && WriteFileData(f, bytes, 0) == 0;
         _exit(partly && nothing && fits ? 0 : 1);
     }
     int status = -1;
@@ -180,13 +180,13 @@ TEST_F(FilesTest, RunningOutOfHandlesIsAnOrdinaryFailure) {
     std::vector<FileHandle> held;
     for (int i = 0; i < 200; ++i) {
         std::string p = dir_ + "/f" + std::to_string(i);
-        FileHandle f = PlatformOpenWrite(p.c_str());
+        FileHandle f = OpenFileWrite(p.c_str());
         if (f == nullptr) break;
         held.push_back(f);
     }
     EXPECT_LT(held.size(), 200u);
     EXPECT_GE(held.size(), 16u);
-    for (FileHandle f : held) EXPECT_EQ(PlatformClose(f), 1);
+    for (FileHandle f : held) EXPECT_EQ(CloseFile(f), 1);
 }
 TEST_F(FilesTest, PublishingGivesANewNameAndNeverReplacesAFile) {
     const struct {

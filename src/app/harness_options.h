@@ -1,6 +1,7 @@
 // The test and measurement options of the program as one record: main() fills it once from the
-// command line (app/harness.h parses it) and every layer that has a harness duty reads it: the sound
-// device its audio log, the trace its file, the main loop the rest.
+// command line (app/harness.h parses it) and hands the layers below app the one value each needs
+// (the sound device its audio log, the trace its file, the game frame its hit-box overlay); the
+// process shell reads the rest.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,3 +1,0 @@
-#include "base/window_info.h"
-
-WindowInfoRec WindowInfo;

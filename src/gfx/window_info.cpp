@@ -1,0 +1,3 @@
+#include "gfx/window_info.h"
+
+WindowInfoRec WindowInfo;
