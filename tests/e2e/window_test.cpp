@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/foundation_run.h"
+#include "xvfb_server.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -104,36 +105,9 @@ class WindowRun : public ::testing::Test {
         if (!root_.empty()) fs::remove_all(root_);
     }
 
-    // A display of our own: Xvfb picks a free number itself and writes it once it takes
-    // connections, so parallel tests never race for one.
     void StartX() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
-            close(fds[0]);
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x960x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buffer[16];
-            const ssize_t n = read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) break;  // it ended without a display
-            number.append(buffer, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        number = number.substr(0, number.find('\n'));
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        xvfb_ = StartXvfb("1280x960x24", &display_);
+        ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("ZELVANE_DEBUG", "1", 1);

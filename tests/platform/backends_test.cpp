@@ -27,6 +27,7 @@
 #include "platform/sdl/keyboard_table.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "xvfb_server.h"
 
 namespace {
 
@@ -170,41 +171,15 @@ bool Installed(const char* program) {
     return std::system(command.c_str()) == 0;
 }
 
-// One X server for the whole suite: Xvfb picks a free display itself and says which once it listens.
+// One X server for the whole suite.
 pid_t gXvfb = -1;
 std::string gDisplay;
 
-bool StartXvfb() {
+bool StartSuiteXvfb() {
     if (gXvfb > 0) return true;
     if (!Installed("Xvfb")) return false;
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    gXvfb = fork();
-    if (gXvfb == 0) {
-        close(fds[0]);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char buffer[16];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    number = number.substr(0, number.find('\n'));
-    if (number.empty()) return false;
-    gDisplay = ":" + number;
-    return true;
+    gXvfb = StartXvfb("640x480x24", &gDisplay);
+    return gXvfb > 0;
 }
 
 class Backends : public ::testing::TestWithParam<BackendCase> {
@@ -223,7 +198,7 @@ class Backends : public ::testing::TestWithParam<BackendCase> {
         setenv("SDL_RENDER_DRIVER", "software", 1);
         if (kind == Kind::kSdlDummy) setenv("SDL_VIDEODRIVER", "dummy", 1);
         if (kind == Kind::kSdlX11) {
-            if (!StartXvfb()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+            if (!StartSuiteXvfb()) GTEST_SKIP() << "Xvfb is not installed or did not start";
             setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("DISPLAY", gDisplay.c_str(), 1);
         }
@@ -353,7 +328,9 @@ TEST_P(Backends, ScriptedKeyboardAndJoystickAreWhatTheGameReads) {
 TEST_P(Backends, WorkAreaOnlyWhereADesktopExists) {
     int32_t w = 0, h = 0;
     EXPECT_EQ(GetDesktopWorkArea(&w, &h), GetParam().workArea);
-    if (GetParam().workArea) EXPECT_GT(w, 0);
+    if (GetParam().workArea) {
+        EXPECT_GT(w, 0);
+    }
 }
 
 TEST_P(Backends, MessageBoxLineIsOnStderr) {
