@@ -36,6 +36,12 @@ bool Translate(const SDL_Event& e, WindowEvent* out) {
         case SDL_JOYDEVICEREMOVED:
             JoystickHandleDeviceEvent(e);
             return false;
+        case SDL_KEYDOWN:
+            KeyboardHandleKeyEvent(e);
+            return false;
+        case SDL_JOYBUTTONDOWN:
+            JoystickHandleButtonEvent(e);
+            return false;
         case SDL_WINDOWEVENT:
             if (gWindow.sdl == nullptr || e.window.windowID != SDL_GetWindowID(gWindow.sdl)) return false;
             switch (e.window.event) {
