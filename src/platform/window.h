@@ -17,6 +17,7 @@ enum class WindowEventType : int32_t {
     kRestored,  // shown again after being minimised
     kMoved,     // x, y: new client origin in screen coordinates
     kResized,   // x, y: new client width and height
+    kFocusLost,  // the keyboard focus went to another window; comes after the activation event it also gives
 };
 
 struct WindowEvent {
