@@ -61,8 +61,8 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         const std::string_view key = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
         int32_t number = 0;
-        bool* seen = key == "scale" ? &seenScale
-                     : key == "stretch" ? &seenStretch
+        bool* seen = key == "scale"                 ? &seenScale
+                     : key == "stretch"             ? &seenStretch
                      : key == "pause_on_focus_loss" ? &seenPause
                                                     : nullptr;
         if (seen != nullptr) {
@@ -135,16 +135,16 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
 
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
     char text[512];
-    const int n =
-        std::snprintf(text, sizeof text,
-                      "# Zelvane window settings (options on the command line win).\n"
-                      "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
-                      "scale = %d\n"
-                      "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
-                      "stretch = %d\n"
-                      "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
-                      "pause_on_focus_loss = %d\n",
-                      kMaxWindowScale, config.scale, config.stretch, config.pauseOnFocusLoss);
+    const int n = std::snprintf(
+        text, sizeof text,
+        "# Zelvane window settings (options on the command line win).\n"
+        "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
+        "scale = %d\n"
+        "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
+        "stretch = %d\n"
+        "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
+        "pause_on_focus_loss = %d\n",
+        kMaxWindowScale, config.scale, config.stretch, config.pauseOnFocusLoss);
     if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;

@@ -5,8 +5,8 @@
 #include "app/user_config.h"
 #include "gfx/display.h"
 #include "platform/video.h"
-#include "play/game_frame.h"
 #include "platform/window.h"
+#include "play/game_frame.h"
 
 int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight) {
     int32_t scale = 1;

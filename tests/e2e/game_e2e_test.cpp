@@ -324,7 +324,8 @@ TEST_F(GameE2E, PauseMenuStepsVolumesHidesForScreenshotsIntoGapsAndQuits) {
 TEST_F(GameE2E, TheShipMovesInTheFrameThatFirstSeesTheKey) {
     // The ship is the player's side's object that the controls drive (phase 1); no shot is fired.
     auto ship = [](const std::string& line, const char* field) {
-        for (size_t at = line.find("{\"node\":"); at != std::string::npos; at = line.find("{\"node\":", at + 1)) {
+        for (size_t at = line.find("{\"node\":"); at != std::string::npos;
+             at = line.find("{\"node\":", at + 1)) {
             if (TraceField(line, "side", at) == 0 && TraceField(line, "phase", at) == 1)
                 return TraceField(line, field, at);
         }

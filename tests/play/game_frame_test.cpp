@@ -287,7 +287,6 @@ TEST_F(GameFrame, FocusLossLeavesAScreenAloneAndIsNotKeptForLater) {
     PauseOnFocusLoss = false;
 }
 
-
 int32_t FrontEndStandIn(WindowHandle) {
     return 0;
 }
