@@ -95,6 +95,9 @@ bool WindowProc(const WindowEvent& ev, int32_t* exitCode) {
         case WindowEventType::kRestored:
             WindowInfo.active = 1;
             break;
+        case WindowEventType::kFocusLost:
+            if (FocusLostHook != nullptr) FocusLostHook();
+            break;
         case WindowEventType::kNone:
             break;
     }

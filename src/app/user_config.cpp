@@ -42,7 +42,7 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
     auto report = [&](size_t line, const std::string& message) {
         if (problems) problems->push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
     };
-    bool seenScale = false, seenStretch = false;
+    bool seenScale = false, seenStretch = false, seenPause = false;
     size_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -61,10 +61,13 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         const std::string_view key = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
         int32_t number = 0;
-        if (key == "scale" || key == "stretch") {
-            bool& seen = key == "scale" ? seenScale : seenStretch;
-            if (seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
-            seen = true;
+        bool* seen = key == "scale"                 ? &seenScale
+                     : key == "stretch"             ? &seenStretch
+                     : key == "pause_on_focus_loss" ? &seenPause
+                                                    : nullptr;
+        if (seen != nullptr) {
+            if (*seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
+            *seen = true;
         }
         if (key == "scale") {
             if (!ParseNumber(value, &number) || number > kMaxWindowScale) {
@@ -81,6 +84,13 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
                 continue;
             }
             out->stretch = number;
+        } else if (key == "pause_on_focus_loss") {
+            if (!ParseNumber(value, &number) || number > 1) {
+                report(lineNumber, "pause_on_focus_loss must be 0 or 1, not '" + Shown(value) + "'");
+                out->pauseOnFocusLoss = 1;
+                continue;
+            }
+            out->pauseOnFocusLoss = number;
         } else {
             report(lineNumber, "unknown key '" + Shown(key) + "'");
         }
@@ -125,14 +135,16 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
 
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
     char text[512];
-    const int n =
-        std::snprintf(text, sizeof text,
-                      "# Zelvane window settings (options on the command line win).\n"
-                      "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
-                      "scale = %d\n"
-                      "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
-                      "stretch = %d\n",
-                      kMaxWindowScale, config.scale, config.stretch);
+    const int n = std::snprintf(
+        text, sizeof text,
+        "# Zelvane window settings (options on the command line win).\n"
+        "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
+        "scale = %d\n"
+        "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
+        "stretch = %d\n"
+        "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
+        "pause_on_focus_loss = %d\n",
+        kMaxWindowScale, config.scale, config.stretch, config.pauseOnFocusLoss);
     if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;

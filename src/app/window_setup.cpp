@@ -6,6 +6,7 @@
 #include "gfx/display.h"
 #include "platform/video.h"
 #include "platform/window.h"
+#include "play/game_frame.h"
 
 int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight) {
     int32_t scale = 1;
@@ -20,6 +21,7 @@ int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight) {
 void ApplyWindowSettings() {
     WindowScale = 1;
     VideoSetStretch(false);
+    PauseOnFocusLoss = false;
     // A run without a window has no presentation choices to read or keep.
     if (HarnessOptions.headless) return;
     UserConfigRec config;
@@ -31,4 +33,5 @@ void ApplyWindowSettings() {
     }
     WindowScale = scale;
     VideoSetStretch(HarnessOptions.stretch || config.stretch != 0);
+    PauseOnFocusLoss = config.pauseOnFocusLoss != 0;
 }

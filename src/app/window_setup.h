@@ -8,5 +8,6 @@
 int32_t ChooseWindowScale(int32_t workWidth, int32_t workHeight);
 
 // Called by the entry before the window is made: reads "zelvane.cfg" (writing it with the defaults
-// when there is none), applies --scale and --stretch, and sets WindowScale and the video stretch.
+// when there is none), applies --scale and --stretch, and sets WindowScale, the video stretch and
+// PauseOnFocusLoss (off headless).
 void ApplyWindowSettings();

@@ -19,5 +19,6 @@ void JoystickClose();
 // Called each frame by ReadJoystick (and by the key configuration screen): 1 when a controller is in
 // use (state filled), 0 when none (state untouched).
 int32_t JoystickRead(JoystickState* state);
-// Called by the harness: a scripted controller is attached and reads as `state` from now on.
+// Called by the harness: a scripted controller is attached and reads as `state` from now on. Null
+// goes back to the real controller.
 void JoystickSetScripted(const JoystickState* state);

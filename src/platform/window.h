@@ -14,9 +14,10 @@ enum class WindowEventType : int32_t {
     kDestroyed,  // DestroyAppWindow ran
     kQuit,       // PostQuit ran; x holds the exit code
     kMinimized,
-    kRestored,  // shown again after being minimised
-    kMoved,     // x, y: new client origin in screen coordinates
-    kResized,   // x, y: new client width and height
+    kRestored,   // shown again after being minimised
+    kMoved,      // x, y: new client origin in screen coordinates
+    kResized,    // x, y: new client width and height
+    kFocusLost,  // the keyboard focus went elsewhere; follows the activation event that loss also gives
 };
 
 struct WindowEvent {

@@ -32,8 +32,11 @@ uint32_t lastGameFrame;
 int16_t blinkLevel = 100;
 int8_t blinkStep = -3;
 bool DrawHitBoxesEachFrame = false;
+bool PauseOnFocusLoss = false;
 
 namespace {
+// A focus loss waiting for the next game frame's pause check.
+bool gFocusPauseDue = false;
 
 void SetUpDueStage(WindowHandle window) {
     switch (stageNumber) {
@@ -134,7 +137,13 @@ void RestoreSnapshot() {
     CopyPicture(&FrameImage, SnapshotImage);
 }
 
+void GameFocusLost() {
+    if (!PauseOnFocusLoss || CurrentScene != GameScene || GameStatus.paused != 0) return;
+    gFocusPauseDue = true;
+}
+
 void ReturnToTitle() {
+    gFocusPauseDue = false;
     CurrentScene = FrontEndScene;
     stageLoad = kStageLoadDue;
     stageNumber = 1;
@@ -198,11 +207,15 @@ int32_t GameScene(WindowHandle window) {
             stageLoad = kStageLeave;
     }
 
+    // Taken whether or not it can act: a screen that opened this frame (stage clear) has stopped the
+    // game already, and a pause left waiting would open over the next stage.
+    const bool focusPause = gFocusPauseDue;
+    gFocusPauseDue = false;
     if (!GameStatus.paused) {
         // During playback the pause key comes from the watcher, never from the
         // recorded keys.
         const uint8_t* keys = replayActive ? ViewerKeyState : KeyState;
-        if (KeyTrigger(keys, GameActionKey(SystemData.slotPause), -1)) {
+        if (KeyTrigger(keys, GameActionKey(SystemData.slotPause), -1) || focusPause) {
             GameStatus.paused = 1;
             GameStatus.playState = replayActive ? kPlayReplayPause : kPlayPauseMenu;
         }

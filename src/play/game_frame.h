@@ -19,6 +19,14 @@ extern int16_t blinkLevel;
 extern int8_t blinkStep;
 // --hitboxes: every active collision box outlined after the task run. Set once by main() at start-up.
 extern bool DrawHitBoxesEachFrame;
+// zelvane.cfg's pause_on_focus_loss: losing the window's focus pauses a running game. Set once by the
+// shell at start-up; off until then, and always off headless.
+extern bool PauseOnFocusLoss;
+
+// The focus-loss hook GameInit registers: while a game runs unpaused (and PauseOnFocusLoss holds),
+// the next game frame opens the pause menu at the point the pause key would, the watcher's during a
+// replay. Anywhere else it does nothing.
+void GameFocusLost();
 
 // The snapshot from the frame buffer, and back; either does nothing unless both hold a whole
 // 320 x 240 picture.

@@ -146,6 +146,7 @@ int32_t GameInit(WindowHandle window) {
     GameStatus.musicVolume = static_cast<int16_t>(SystemData.musicVolume);
     SetSoundVolume(kSoundPathEffects, SystemData.effectVolume);
     SetSoundVolume(kSoundPathMusic, SystemData.musicVolume);
+    FocusLostHook = GameFocusLost;
     CurrentScene = GameScene;
     return 1;
 }

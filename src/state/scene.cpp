@@ -4,6 +4,7 @@
 
 SceneProc CurrentScene = nullptr;
 SceneProc FrontEndScene = nullptr;
+FocusLostProc FocusLostHook = nullptr;
 RectRec ScreenRect;
 RectRec FieldRect;
 

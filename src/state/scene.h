@@ -40,3 +40,8 @@ void SetTeardown(SceneProc teardown);
 // The scene that reloads the front end (the start-up loading scene), which the game returns to. The
 // process shell sets it at start-up; null until then.
 extern SceneProc FrontEndScene;
+
+// Called by the window procedure when the window loses the keyboard focus (never headless, which has
+// no focus). The game registers its pause here; null until it does.
+using FocusLostProc = void (*)();
+extern FocusLostProc FocusLostHook;

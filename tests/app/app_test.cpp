@@ -102,4 +102,27 @@ TEST(WindowProc, ActiveOnlyWhileNotMinimisedAndCloseEndsTheLoop) {
     EXPECT_TRUE(quit);
     EXPECT_EQ(code, 0);
 }
+
+// The focus loss reaches the game's hook and nothing else: the activation event that comes with it
+// decides whether the window is active.
+int gFocusLosses = 0;
+void CountFocusLoss() {
+    ++gFocusLosses;
+}
+
+TEST(WindowProc, FocusLossGoesToTheGamesHookAndLeavesTheActivationAlone) {
+    WindowInfo = WindowInfoRec{};
+    int32_t code = -1;
+    FocusLostHook = nullptr;
+    EXPECT_FALSE(WindowProc(WindowEvent{WindowEventType::kFocusLost, 0, 0}, &code));  // no hook yet
+    FocusLostHook = CountFocusLoss;
+    for (int32_t active : {1, 0}) {
+        WindowInfo.active = active;
+        gFocusLosses = 0;
+        EXPECT_FALSE(WindowProc(WindowEvent{WindowEventType::kFocusLost, 0, 0}, &code));
+        EXPECT_EQ(gFocusLosses, 1);
+        EXPECT_EQ(WindowInfo.active, active);
+    }
+    FocusLostHook = nullptr;
+}
 }  // namespace

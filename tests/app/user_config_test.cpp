@@ -59,6 +59,33 @@ TEST(UserConfig, LinesAndTheirProblems) {
     }
 }
 
+TEST(UserConfig, PauseOnFocusLossIsOnUnlessTurnedOff) {
+    const struct {
+        const char* text;
+        int32_t pause;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"", 1, {}},
+        {"pause_on_focus_loss = 0\n", 0, {}},
+        {"pause_on_focus_loss=1 # on\n", 1, {}},
+        {"pause_on_focus_loss = 2\n", 1, {"c:1: pause_on_focus_loss must be 0 or 1, not '2'"}},
+        {"pause_on_focus_loss = off\n", 1, {"c:1: pause_on_focus_loss must be 0 or 1, not 'off'"}},
+        {"pause_on_focus_loss = 0\npause_on_focus_loss = 1\n",
+         1,
+         {"c:2: 'pause_on_focus_loss' given again; this line wins"}},
+        // The other keys keep their own repeat check: one of each is no repeat.
+        {"scale = 2\nstretch = 1\npause_on_focus_loss = 0\n", 0, {}},
+    };
+    for (const auto& c : cases) {
+        UserConfigRec config;
+        config.pauseOnFocusLoss = 7;
+        std::vector<std::string> problems;
+        ParseUserConfig("c", c.text, &config, &problems);
+        EXPECT_EQ(config.pauseOnFocusLoss, c.pause) << c.text;
+        EXPECT_EQ(problems, c.problems) << c.text;
+    }
+}
+
 class UserConfigFile : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -81,13 +108,14 @@ TEST_F(UserConfigFile, MissingFileKeepsTheDefaults) {
 }
 
 TEST_F(UserConfigFile, WrittenFileReadsBackWithoutProblems) {
-    ASSERT_EQ(WriteUserConfig(path_.c_str(), UserConfigRec{4, 1}), 1);
+    ASSERT_EQ(WriteUserConfig(path_.c_str(), UserConfigRec{4, 1, 0}), 1);
     UserConfigRec config;
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadUserConfig(path_.c_str(), &config), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(config.scale, 4);
     EXPECT_EQ(config.stretch, 1);
+    EXPECT_EQ(config.pauseOnFocusLoss, 0);
     EXPECT_EQ(WriteUserConfig((dir_ + "/no/such/folder.cfg").c_str(), config), 0);
 }
 

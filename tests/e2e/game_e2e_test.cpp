@@ -319,6 +319,41 @@ TEST_F(GameE2E, PauseMenuStepsVolumesHidesForScreenshotsIntoGapsAndQuits) {
     EXPECT_EQ(ReadBytes(shots / "衛星写真003.bmp"), shot);
 }
 
+// How long a press takes to show: none. The game frame that first sees a key down (the trace line of
+// the frame its scene call runs) already has the ship moved by it.
+TEST_F(GameE2E, TheShipMovesInTheFrameThatFirstSeesTheKey) {
+    // The ship is the player's side's object that the controls drive (phase 1); no shot is fired.
+    auto ship = [](const std::string& line, const char* field) {
+        for (size_t at = line.find("{\"node\":"); at != std::string::npos;
+             at = line.find("{\"node\":", at + 1)) {
+            if (TraceField(line, "side", at) == 0 && TraceField(line, "phase", at) == 1)
+                return TraceField(line, field, at);
+        }
+        return -999;
+    };
+    const struct {
+        int key;
+        const char* field;
+    } cases[] = {{kRight, "x"}, {kLeft, "x"}, {kUp, "y"}, {kDown, "y"}};
+    constexpr int kPress = 40;  // after the entry routine, before the drone's first hit
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const fs::path data = Dir("latency");
+        KeyTimeline k = Keys();
+        k.Press(c.key, At(kPress), 4);
+        ASSERT_EQ(Play(data, k, kPress + 8).exitCode, 0);
+        std::vector<std::string> lines;
+        std::ifstream in(data.parent_path() / "trace.json");
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        ASSERT_GT(lines.size(), static_cast<size_t>(kPress + 1));
+        ASSERT_EQ(TraceField(lines[kPress], "frame"), kPress);
+        const int still = ship(lines[kPress - 2], c.field);
+        ASSERT_NE(still, -999) << "no ship under the controls at frame " << kPress - 2;
+        EXPECT_EQ(ship(lines[kPress - 1], c.field), still) << "the ship stands still before the press";
+        EXPECT_NE(ship(lines[kPress], c.field), still) << "the ship moves in the frame of the press";
+    }
+}
+
 TEST_F(GameE2E, StartUpAndStageSetUpFailures) {
     struct Case {
         const char* name;

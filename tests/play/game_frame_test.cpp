@@ -212,6 +212,81 @@ void LoseLastLifeOnce(TaskNode* node) {
     SetTaskCallback(node, nullptr);
 }
 
+// Losing the window's focus opens the pause menu where the pause key would, on the next game frame:
+// the player's in a game, the watcher's in a replay; with the setting off the game plays on.
+TEST_F(GameFrame, FocusLossOpensThePauseMenuOfTheGameOrTheReplay) {
+    const struct {
+        const char* what;
+        bool setting;
+        bool replay;
+        int32_t paused;
+        int8_t playState;
+    } cases[] = {
+        {"a game", true, false, 1, kPlayPauseMenu},
+        {"a replay", true, true, 1, kPlayReplayPause},
+        {"a game, the setting off", false, false, 0, 0},
+        {"a replay, the setting off", false, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        ASSERT_EQ(FocusLostHook, GameFocusLost) << "GameInit registers the hook";
+        PauseOnFocusLoss = c.setting;
+        StartWithCountingTask();
+        if (c.replay) {
+            replayActive = 1;
+            replayPosition = 0;
+            replayLoaded = 4;
+            for (uint32_t i = 0; i < 4; ++i) {
+                std::memset(ReplayRecords[i].keys, 0, 256);
+                ReplayRecords[i].frame = frameCounter + static_cast<int32_t>(i);
+            }
+        }
+        Frame();
+        FocusLostHook();
+        const int32_t before = frameCounter;
+        Frame();
+        EXPECT_EQ(GameStatus.paused, c.paused);
+        EXPECT_EQ(GameStatus.playState, c.playState);
+        EXPECT_EQ(frameCounter, before + 1) << "the frame that opens the menu is the game's, as with the key";
+        Frame();
+        EXPECT_EQ(GameStatus.paused, c.paused) << "the menu waits for the player";
+        // A pause menu stands outside the game's time; a game that plays on counts its frames.
+        EXPECT_EQ(frameCounter, before + (c.paused ? 1 : 2));
+    }
+    PauseOnFocusLoss = false;
+}
+
+// A focus loss the frame a screen opens, while a screen stops the game, or outside a game, is no
+// pause later on.
+TEST_F(GameFrame, FocusLossLeavesAScreenAloneAndIsNotKeptForLater) {
+    PauseOnFocusLoss = true;
+    Frame();
+    AddTask(LoseLastLifeOnce, 0x20000000u, TaskHead(&ObjectTasks), &ObjectTasks, nullptr, nullptr,
+            "JiKIInitProc");
+    FocusLostHook();
+    Frame();
+    ASSERT_EQ(GameStatus.playState, kPlayContinue) << "the screen of the frame wins";
+    FocusLostHook();
+    Frame();
+    EXPECT_EQ(GameStatus.playState, kPlayContinue);
+    // Continue: the game plays on unpaused, with no pause left over from the screen's time.
+    HoldKeys({kKeyEnter});
+    Frame();
+    HoldKeys();
+    ASSERT_EQ(GameStatus.paused, 0);
+    Frame();
+    EXPECT_EQ(GameStatus.paused, 0);
+
+    // The hook outside the game scene: nothing waits for the next game.
+    CurrentScene = nullptr;
+    FocusLostHook();
+    CurrentScene = GameScene;
+    Frame();
+    EXPECT_EQ(GameStatus.paused, 0);
+    PauseOnFocusLoss = false;
+}
+
 int32_t FrontEndStandIn(WindowHandle) {
     return 0;
 }

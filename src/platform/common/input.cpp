@@ -14,8 +14,9 @@ JoystickState gJoyScript;
 }  // namespace
 
 void KeyboardSetScripted(const uint8_t state[256]) {
+    gKeysScripted = state != nullptr;
+    if (state == nullptr) return;
     std::memcpy(gKeyScript, state, sizeof(gKeyScript));
-    gKeysScripted = true;
 }
 
 void KeyboardRead(uint8_t state[256]) {
@@ -37,8 +38,8 @@ void JoystickClose() {
 }
 
 void JoystickSetScripted(const JoystickState* state) {
-    gJoyScript = *state;
-    gJoyScripted = true;
+    gJoyScripted = state != nullptr;
+    if (state != nullptr) gJoyScript = *state;
 }
 
 int32_t JoystickRead(JoystickState* state) {

@@ -8,6 +8,8 @@
 namespace {
 SDL_Joystick* gJoystick = nullptr;
 bool gWanted = false;  // a controller was in use; take the next one that arrives after a removal
+// Buttons that went down since the last read: a press shorter than a frame still counts once.
+bool gPressed[128];
 
 int32_t ScaleAxis(Sint16 v) {
     int32_t s = static_cast<int32_t>(v) * 1000 / 32767;
@@ -63,6 +65,7 @@ void SdlJoystickClose() {
     if (gJoystick != nullptr) SDL_JoystickClose(gJoystick);
     gJoystick = nullptr;
     gWanted = false;
+    std::memset(gPressed, 0, sizeof gPressed);
 }
 
 int32_t SdlJoystickRead(JoystickState* state) {
@@ -82,9 +85,16 @@ int32_t SdlJoystickRead(JoystickState* state) {
     for (int h = 0; h < hats && h < 4; ++h) state->povs[h] = HatToPov(SDL_JoystickGetHat(gJoystick, h));
     int buttons = SDL_JoystickNumButtons(gJoystick);
     for (int b = 0; b < buttons && b < 128; ++b) {
-        state->buttons[b] = SDL_JoystickGetButton(gJoystick, b) ? 0x80 : 0;
+        state->buttons[b] = SDL_JoystickGetButton(gJoystick, b) || gPressed[b] ? 0x80 : 0;
     }
+    std::memset(gPressed, 0, sizeof gPressed);
     return 1;
+}
+
+void JoystickHandleButtonEvent(const SDL_Event& event) {
+    if (event.type != SDL_JOYBUTTONDOWN || gJoystick == nullptr) return;
+    if (event.jbutton.which != SDL_JoystickInstanceID(gJoystick) || event.jbutton.button >= 128) return;
+    gPressed[event.jbutton.button] = true;
 }
 
 void JoystickHandleDeviceEvent(const SDL_Event& event) {
@@ -92,6 +102,7 @@ void JoystickHandleDeviceEvent(const SDL_Event& event) {
         if (gJoystick != nullptr && SDL_JoystickInstanceID(gJoystick) == event.jdevice.which) {
             SDL_JoystickClose(gJoystick);
             gJoystick = nullptr;
+            std::memset(gPressed, 0, sizeof gPressed);
         }
     } else if (event.type == SDL_JOYDEVICEADDED) {
         if (gWanted && gJoystick == nullptr) gJoystick = SDL_JoystickOpen(event.jdevice.which);

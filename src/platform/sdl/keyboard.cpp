@@ -1,5 +1,7 @@
 // Keyboard state in DirectInput key codes. The codes are the PC keyboard's set-1 scan codes (extended
 // keys with bit 7 set), which is what every key table of the game and its settings file is written in.
+// The state SDL keeps says only what is down at the moment of the read, so a tap that begins and ends
+// between two frames would be lost; the event pump latches every press, and the next read reports it.
 #include "platform/sdl/keyboard_table.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -158,6 +160,9 @@ struct ScanTable {
     }
 };
 constexpr ScanTable kTable;
+
+// Keys that went down since the last read, by DirectInput code.
+bool gPressed[256];
 }  // namespace
 
 uint8_t DikFromScancode(int32_t scancode) {
@@ -165,7 +170,17 @@ uint8_t DikFromScancode(int32_t scancode) {
     return kTable.dik[scancode];
 }
 
+void KeyboardHandleKeyEvent(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
+    const uint8_t dik = DikFromScancode(event.key.keysym.scancode);
+    if (dik != 0) gPressed[dik] = true;
+}
+
 void SdlKeyboardRead(uint8_t state[256]) {
+    for (int k = 0; k < 256; ++k) {
+        if (gPressed[k]) state[k] = 0x80;
+        gPressed[k] = false;
+    }
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
     if (keys == nullptr) return;

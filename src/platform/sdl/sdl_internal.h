@@ -20,6 +20,10 @@ bool SdlWindowFullScreen(WindowHandle window);
 void SdlKeepFullScreen(WindowHandle window);
 // Called by the event pump for device arrival and removal, so that the controller in use comes back.
 void JoystickHandleDeviceEvent(const SDL_Event& event);
+// Called by the event pump for every key press, so that a tap shorter than a frame is not lost.
+void KeyboardHandleKeyEvent(const SDL_Event& event);
+// Called by the event pump for every button press, for the same reason.
+void JoystickHandleButtonEvent(const SDL_Event& event);
 
 // The modules' entries in the backend table.
 WindowHandle SdlCreateWindow(const char* title, int32_t width, int32_t height, bool fullScreen);

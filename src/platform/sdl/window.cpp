@@ -13,6 +13,8 @@ SdlWindow gWindow;
 // An event taken by a wait, handed out by the next poll.
 SDL_Event gHeld;
 bool gHasHeld = false;
+// A focus loss gives two events, the activation and then kFocusLost; the second waits here.
+bool gFocusLostDue = false;
 
 SdlWindow* Record(WindowHandle handle) {
     return reinterpret_cast<SdlWindow*>(handle);
@@ -35,6 +37,12 @@ bool Translate(const SDL_Event& e, WindowEvent* out) {
         case SDL_JOYDEVICEADDED:
         case SDL_JOYDEVICEREMOVED:
             JoystickHandleDeviceEvent(e);
+            return false;
+        case SDL_KEYDOWN:
+            KeyboardHandleKeyEvent(e);
+            return false;
+        case SDL_JOYBUTTONDOWN:
+            JoystickHandleButtonEvent(e);
             return false;
         case SDL_WINDOWEVENT:
             if (gWindow.sdl == nullptr || e.window.windowID != SDL_GetWindowID(gWindow.sdl)) return false;
@@ -64,8 +72,11 @@ bool Translate(const SDL_Event& e, WindowEvent* out) {
                 case SDL_WINDOWEVENT_MAXIMIZED:
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    *out = WindowEvent{ActivationEvent(), 0, 0};
+                    return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     *out = WindowEvent{ActivationEvent(), 0, 0};
+                    gFocusLostDue = true;
                     return true;
                 default:
                     return false;
@@ -284,6 +295,11 @@ bool SdlDestroyWindow(WindowHandle handle) {
 }
 
 bool SdlPollEvent(WindowEvent* event) {
+    if (gFocusLostDue) {
+        gFocusLostDue = false;
+        *event = WindowEvent{WindowEventType::kFocusLost, 0, 0};
+        return true;
+    }
     SDL_Event e;
     for (;;) {
         if (gHasHeld) {
@@ -297,6 +313,6 @@ bool SdlPollEvent(WindowEvent* event) {
 }
 
 bool SdlWaitEvent(int32_t timeoutMs) {
-    if (!gHasHeld) gHasHeld = (timeoutMs < 0 ? SDL_WaitEvent(&gHeld) : SDL_WaitEventTimeout(&gHeld, timeoutMs)) != 0;
+    if (!gHasHeld && !gFocusLostDue) gHasHeld = (timeoutMs < 0 ? SDL_WaitEvent(&gHeld) : SDL_WaitEventTimeout(&gHeld, timeoutMs)) != 0;
     return true;  // the desktop can always send another
 }
