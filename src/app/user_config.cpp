@@ -42,7 +42,7 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
     auto report = [&](size_t line, const std::string& message) {
         if (problems) problems->push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
     };
-    bool seenScale = false, seenStretch = false;
+    bool seenScale = false, seenStretch = false, seenVsync = false, seenPacing = false;
     size_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -61,10 +61,14 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         const std::string_view key = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
         int32_t number = 0;
-        if (key == "scale" || key == "stretch") {
-            bool& seen = key == "scale" ? seenScale : seenStretch;
-            if (seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
-            seen = true;
+        bool* seen = key == "scale"     ? &seenScale
+                     : key == "stretch" ? &seenStretch
+                     : key == "vsync"   ? &seenVsync
+                     : key == "pacing"  ? &seenPacing
+                                        : nullptr;
+        if (seen != nullptr) {
+            if (*seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
+            *seen = true;
         }
         if (key == "scale") {
             if (!ParseNumber(value, &number) || number > kMaxWindowScale) {
@@ -81,6 +85,22 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
                 continue;
             }
             out->stretch = number;
+        } else if (key == "vsync") {
+            if (!ParseNumber(value, &number) || number > 1) {
+                report(lineNumber, "vsync must be 0 or 1, not '" + Shown(value) + "'");
+                out->vsync = 1;
+                continue;
+            }
+            out->vsync = number;
+        } else if (key == "pacing") {
+            if (value == "display") {
+                out->pacing = PacingMode::kDisplay;
+            } else if (value == "timer") {
+                out->pacing = PacingMode::kTimer;
+            } else {
+                report(lineNumber, "pacing must be display or timer, not '" + Shown(value) + "'");
+                out->pacing = PacingMode::kDisplay;
+            }
         } else {
             report(lineNumber, "unknown key '" + Shown(key) + "'");
         }
@@ -124,15 +144,20 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
 }
 
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
-    char text[512];
-    const int n =
-        std::snprintf(text, sizeof text,
-                      "# Zelvane window settings (options on the command line win).\n"
-                      "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
-                      "scale = %d\n"
-                      "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
-                      "stretch = %d\n",
-                      kMaxWindowScale, config.scale, config.stretch);
+    char text[768];
+    const int n = std::snprintf(
+        text, sizeof text,
+        "# Zelvane window settings (options on the command line win).\n"
+        "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
+        "scale = %d\n"
+        "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
+        "stretch = %d\n"
+        "# vsync: 1 = presents wait for the display's refresh, 0 = they do not\n"
+        "vsync = %d\n"
+        "# pacing: display = game frames in step with the refresh, timer = the 16 ms gate alone\n"
+        "pacing = %s\n",
+        kMaxWindowScale, config.scale, config.stretch, config.vsync,
+        config.pacing == PacingMode::kTimer ? "timer" : "display");
     if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;

@@ -13,6 +13,33 @@
 namespace {
 namespace fs = std::filesystem;
 
+TEST(UserConfig, VsyncAndPacingLines) {
+    const struct {
+        const char* text;
+        int32_t vsync;
+        PacingMode pacing;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"", 1, PacingMode::kDisplay, {}},
+        {"vsync = 0\npacing = timer\n", 0, PacingMode::kTimer, {}},
+        {"vsync=1\npacing = display # the default\n", 1, PacingMode::kDisplay, {}},
+        {"vsync = 2\n", 1, PacingMode::kDisplay, {"c:1: vsync must be 0 or 1, not '2'"}},
+        {"pacing = Timer\n", 1, PacingMode::kDisplay, {"c:1: pacing must be display or timer, not 'Timer'"}},
+        {"pacing = timer\npacing = vblank\n",
+         1,
+         PacingMode::kDisplay,
+         {"c:2: 'pacing' given again; this line wins", "c:2: pacing must be display or timer, not 'vblank'"}},
+    };
+    for (const auto& c : cases) {
+        UserConfigRec config{0, 0, 7, PacingMode::kTimer};
+        std::vector<std::string> problems;
+        ParseUserConfig("c", c.text, &config, &problems);
+        EXPECT_EQ(config.vsync, c.vsync) << c.text;
+        EXPECT_EQ(config.pacing, c.pacing) << c.text;
+        EXPECT_EQ(problems, c.problems) << c.text;
+    }
+}
+
 TEST(UserConfig, LinesAndTheirProblems) {
     using namespace std::string_literals;
     const struct {
@@ -81,13 +108,15 @@ TEST_F(UserConfigFile, MissingFileKeepsTheDefaults) {
 }
 
 TEST_F(UserConfigFile, WrittenFileReadsBackWithoutProblems) {
-    ASSERT_EQ(WriteUserConfig(path_.c_str(), UserConfigRec{4, 1}), 1);
+    ASSERT_EQ(WriteUserConfig(path_.c_str(), UserConfigRec{4, 1, 0, PacingMode::kTimer}), 1);
     UserConfigRec config;
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadUserConfig(path_.c_str(), &config), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(config.scale, 4);
     EXPECT_EQ(config.stretch, 1);
+    EXPECT_EQ(config.vsync, 0);
+    EXPECT_EQ(config.pacing, PacingMode::kTimer);
     EXPECT_EQ(WriteUserConfig((dir_ + "/no/such/folder.cfg").c_str(), config), 0);
 }
 
