@@ -42,7 +42,7 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
     auto report = [&](size_t line, const std::string& message) {
         if (problems) problems->push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
     };
-    bool seenScale = false, seenStretch = false, seenPause = false;
+    bool seenScale = false, seenStretch = false, seenPause = false, seenVsync = false, seenPacing = false;
     size_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -64,6 +64,8 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         bool* seen = key == "scale"                 ? &seenScale
                      : key == "stretch"             ? &seenStretch
                      : key == "pause_on_focus_loss" ? &seenPause
+                     : key == "vsync"               ? &seenVsync
+                     : key == "pacing"              ? &seenPacing
                                                     : nullptr;
         if (seen != nullptr) {
             if (*seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
@@ -91,6 +93,22 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
                 continue;
             }
             out->pauseOnFocusLoss = number;
+        } else if (key == "vsync") {
+            if (!ParseNumber(value, &number) || number > 1) {
+                report(lineNumber, "vsync must be 0 or 1, not '" + Shown(value) + "'");
+                out->vsync = 1;
+                continue;
+            }
+            out->vsync = number;
+        } else if (key == "pacing") {
+            if (value == "display") {
+                out->pacing = PacingMode::kDisplay;
+            } else if (value == "timer") {
+                out->pacing = PacingMode::kTimer;
+            } else {
+                report(lineNumber, "pacing must be display or timer, not '" + Shown(value) + "'");
+                out->pacing = PacingMode::kDisplay;
+            }
         } else {
             report(lineNumber, "unknown key '" + Shown(key) + "'");
         }
@@ -134,7 +152,7 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
 }
 
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
-    char text[512];
+    char text[768];
     const int n = std::snprintf(
         text, sizeof text,
         "# Zelvane window settings (options on the command line win).\n"
@@ -143,8 +161,13 @@ int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
         "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
         "stretch = %d\n"
         "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
-        "pause_on_focus_loss = %d\n",
-        kMaxWindowScale, config.scale, config.stretch, config.pauseOnFocusLoss);
+        "pause_on_focus_loss = %d\n"
+        "# vsync: 1 = presents wait for the display's refresh, 0 = they do not\n"
+        "vsync = %d\n"
+        "# pacing: display = game frames in step with the refresh, timer = the 16 ms gate alone\n"
+        "pacing = %s\n",
+        kMaxWindowScale, config.scale, config.stretch, config.pauseOnFocusLoss, config.vsync,
+        config.pacing == PacingMode::kTimer ? "timer" : "display");
     if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;

@@ -1,15 +1,19 @@
 // "zelvane.cfg": our own small text file of presentation choices, kept in the folder where "System.dat"
 // is written and never inside it. Lines are `key = value`; `#` starts a comment. Keys: `scale` (0 for
 // the largest whole multiple that fits the desktop, or 1..8), `stretch` (0 keeps the picture's shape
-// in a resized window, 1 fills the client area) and `pause_on_focus_loss` (1 opens the pause menu when
-// the window loses the focus during a game, 0 plays on). A broken file is read as far as it makes sense:
-// every problem is reported once as "file:line: message" and the defaults fill the rest.
+// in a resized window, 1 fills the client area), `pause_on_focus_loss` (1 opens the pause menu when
+// the window loses the focus during a game, 0 plays on), `vsync` (1: presents wait for the display's
+// refresh) and `pacing` (`display`: game frames in step with the refresh, `timer`: the 16 ms gate
+// alone). A broken file is read as far as it makes sense: every problem is reported once as
+// "file:line: message" and the defaults fill the rest.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "state/pacing.h"
 
 constexpr const char* kUserConfigFile = "zelvane.cfg";
 constexpr int32_t kMaxWindowScale = 8;
@@ -20,6 +24,8 @@ struct UserConfigRec {
     int32_t scale = 0;             // 0: fit the work area; 1..kMaxWindowScale: that multiple of 320x240
     int32_t stretch = 0;           // 1: a resized window is filled, shape not kept
     int32_t pauseOnFocusLoss = 1;  // 1: a game pauses when the window loses the focus
+    int32_t vsync = 1;             // 1: presents wait for the display's refresh
+    PacingMode pacing = PacingMode::kDisplay;
 };
 
 // Parses `text`; `name` prefixes the messages. Each problem appends one "name:line: message".

@@ -1,6 +1,7 @@
 // Window settings: the file, the command line and the desktop's work area meet here.
 #include "app/window_setup.h"
 
+#include "app/frame_step.h"
 #include "app/harness_options.h"
 #include "app/user_config.h"
 #include "gfx/display.h"
@@ -22,6 +23,8 @@ void ApplyWindowSettings() {
     WindowScale = 1;
     VideoSetStretch(false);
     PauseOnFocusLoss = false;
+    VideoSetVsync(false);
+    SetFramePacing(PacingMode::kTimer);
     // A run without a window has no presentation choices to read or keep.
     if (HarnessOptions.headless) return;
     UserConfigRec config;
@@ -34,4 +37,11 @@ void ApplyWindowSettings() {
     WindowScale = scale;
     VideoSetStretch(HarnessOptions.stretch || config.stretch != 0);
     PauseOnFocusLoss = config.pauseOnFocusLoss != 0;
+    // Scripted and measured runs keep today's timing: their scene calls must mean what they always did.
+    const HarnessOptionsRec& h = HarnessOptions;
+    const bool harnessRun = !h.keysFile.empty() || !h.joyFile.empty() || h.ticks >= 0 || !h.shots.empty() ||
+                            !h.traceFile.empty() || !h.timedemoFile.empty() || !h.audioLogFile.empty();
+    const bool vsync = config.vsync != 0 && !harnessRun;
+    VideoSetVsync(vsync);
+    SetFramePacing(vsync ? config.pacing : PacingMode::kTimer);
 }

@@ -10,5 +10,7 @@ uint32_t ClockMs();
 void AdvanceVirtualClock(uint32_t ms);
 // Called by tests to put the virtual clock at a given time; a real clock ignores it.
 void SetVirtualClock(uint32_t ms);
+// A steady microsecond clock for display pacing; headless, the virtual clock in microseconds.
+uint64_t ClockUs();
 // Whole seconds of wall time, for the random seed at start-up.
 uint32_t WallClockSeconds();

@@ -1,8 +1,9 @@
 // Puts the 8-bit 320x240 frame on the screen, scaled as large as the window allows with its 4:3 shape
 // kept and black borders, in a window of any size and in full screen (desktop full screen, no mode
-// change); windowed with the stretch choice, it fills the client area instead. Always nearest-neighbour and
-// without waiting for vertical sync: the frame gate alone paces the game. A copy of the last picture and
-// palette is kept for frame dumps, whichever backend runs.
+// change); windowed with the stretch choice, it fills the client area instead. Always nearest-neighbour;
+// presents wait for the display's refresh when vsync is on, and tell when they returned so the driver can
+// pace by the display. A copy of the last picture and palette is kept for frame dumps, whichever backend
+// runs.
 #pragma once
 #include <cstdint>
 
@@ -33,6 +34,18 @@ const uint8_t* VideoLastPixels();
 const VideoColor* VideoLastPalette();
 // Called at start-up from the window settings: whether a window (never full screen) is filled.
 void VideoSetStretch(bool stretch);
+// Called at start-up from the window settings, before VideoOpen: whether presents wait for the
+// display's refresh.
+void VideoSetVsync(bool vsync);
+
+// How presents meet the display, read by the native driver after each frame step.
+struct VideoPresentTiming {
+    uint32_t presents;     // presents since start-up
+    uint32_t opens;        // successful VideoOpen calls; a new one is a new display to measure
+    uint64_t presentedUs;  // ClockUs() when the last present returned
+    double refreshHz;      // reported refresh while presents wait for it; 0: no display to pace by
+};
+VideoPresentTiming VideoTiming();
 // Where a picture lands in an output of outWidth x outHeight: aspect kept and centred, or the whole
 // output when not. Used by VideoPresent; exposed for tests.
 void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,

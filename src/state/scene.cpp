@@ -12,6 +12,7 @@ namespace {
 SceneProc gTeardown = nullptr;
 // Set by every frame gate during a scene call: whether one was asked, and when the earliest is due.
 bool gGateAsked = false;
+bool gGatesPass = false;
 uint32_t gGateDue = 0;
 
 void NoteGate(uint32_t due, uint32_t now) {
@@ -31,7 +32,17 @@ bool FrameDueAt(uint32_t& lastFrameTime, uint32_t now) {
 }
 
 bool FrameDue(uint32_t& lastFrameTime) {
-    return FrameDueAt(lastFrameTime, ClockMs());
+    const uint32_t now = ClockMs();
+    if (gGatesPass) {
+        lastFrameTime = now;
+        NoteGate(now + kFrameMs, now);
+        return true;
+    }
+    return FrameDueAt(lastFrameTime, now);
+}
+
+void SetFrameGatesPass(bool pass) {
+    gGatesPass = pass;
 }
 
 void ResetFrameGates() {

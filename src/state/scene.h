@@ -25,6 +25,11 @@ bool FrameDue(uint32_t& lastFrameTime);
 // The same rule against a given time; FrameDue is FrameDueAt(lastFrameTime, ClockMs()).
 bool FrameDueAt(uint32_t& lastFrameTime, uint32_t now);
 
+// Called by the native driver while the display paces the game: on, FrameDue passes (counting its
+// frame from now), since the driver already timed the call to the refresh. FrameDueAt never passes
+// early.
+void SetFrameGatesPass(bool pass);
+
 // Called by the main loop before each scene call: forgets the gates of the last call.
 void ResetFrameGates();
 // Called by the main loop after a scene call: true when the scene asked a gate, with the time the

@@ -48,6 +48,24 @@ TEST(FrameGate, TwoCallsWithinAFrameRunOneAndAPauseRunsOneNotSixty) {
     EXPECT_TRUE(FrameDue(last));
 }
 
+TEST(FrameGate, DisplayPacingPassesTheGateAndCountsTheFrameFromNow) {
+    ASSERT_TRUE(PlatformInit(true));
+    SetVirtualClock(50000);
+    uint32_t last = 50000;
+    AdvanceVirtualClock(15);
+    ResetFrameGates();
+    SetFrameGatesPass(true);
+    EXPECT_TRUE(FrameDue(last));
+    EXPECT_EQ(last, 50015u);
+    uint32_t other = 50015;
+    EXPECT_FALSE(FrameDueAt(other, 50020));  // the rule against a given time never passes early
+    SetFrameGatesPass(false);
+    EXPECT_FALSE(FrameDue(last));
+    uint32_t due = 0;
+    ASSERT_TRUE(EarliestFrameGate(&due));
+    EXPECT_EQ(due, 50031u);
+}
+
 TEST(Shutdown, RunsOnceAndClosesTheWindow) {
     ASSERT_TRUE(PlatformInit(true));
     WindowEvent ev;

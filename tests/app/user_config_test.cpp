@@ -13,6 +13,33 @@
 namespace {
 namespace fs = std::filesystem;
 
+TEST(UserConfig, VsyncAndPacingLines) {
+    const struct {
+        const char* text;
+        int32_t vsync;
+        PacingMode pacing;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"", 1, PacingMode::kDisplay, {}},
+        {"vsync = 0\npacing = timer\n", 0, PacingMode::kTimer, {}},
+        {"vsync=1\npacing = display # the default\n", 1, PacingMode::kDisplay, {}},
+        {"vsync = 2\n", 1, PacingMode::kDisplay, {"c:1: vsync must be 0 or 1, not '2'"}},
+        {"pacing = Timer\n", 1, PacingMode::kDisplay, {"c:1: pacing must be display or timer, not 'Timer'"}},
+        {"pacing = timer\npacing = vblank\n",
+         1,
+         PacingMode::kDisplay,
+         {"c:2: 'pacing' given again; this line wins", "c:2: pacing must be display or timer, not 'vblank'"}},
+    };
+    for (const auto& c : cases) {
+        UserConfigRec config{.vsync = 7, .pacing = PacingMode::kTimer};
+        std::vector<std::string> problems;
+        ParseUserConfig("c", c.text, &config, &problems);
+        EXPECT_EQ(config.vsync, c.vsync) << c.text;
+        EXPECT_EQ(config.pacing, c.pacing) << c.text;
+        EXPECT_EQ(problems, c.problems) << c.text;
+    }
+}
+
 TEST(UserConfig, LinesAndTheirProblems) {
     using namespace std::string_literals;
     const struct {
@@ -50,7 +77,7 @@ TEST(UserConfig, LinesAndTheirProblems) {
         {std::string(100, 'x') + "=1\n", 0, 0, {"c:1: unknown key 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...'"}},
     };
     for (const auto& c : cases) {
-        UserConfigRec config{7, 7};
+        UserConfigRec config{.scale = 7, .stretch = 7};
         std::vector<std::string> problems;
         ParseUserConfig("c", c.text, &config, &problems);
         EXPECT_EQ(config.scale, c.scale) << c.text;
@@ -101,14 +128,14 @@ class UserConfigFile : public ::testing::Test {
 };
 
 TEST_F(UserConfigFile, MissingFileKeepsTheDefaults) {
-    UserConfigRec config{3, 1};
+    UserConfigRec config{.scale = 3, .stretch = 1};
     EXPECT_EQ(ReadUserConfig(path_.c_str(), &config), 0);
     EXPECT_EQ(config.scale, 0);
     EXPECT_EQ(config.stretch, 0);
 }
 
 TEST_F(UserConfigFile, WrittenFileReadsBackWithoutProblems) {
-    ASSERT_EQ(WriteUserConfig(path_.c_str(), UserConfigRec{4, 1, 0}), 1);
+    ASSERT_EQ(WriteUserConfig(path_.c_str(), UserConfigRec{.scale = 4, .stretch = 1, .pauseOnFocusLoss = 0, .vsync = 0, .pacing = PacingMode::kTimer}), 1);
     UserConfigRec config;
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadUserConfig(path_.c_str(), &config), 1);
@@ -116,6 +143,8 @@ TEST_F(UserConfigFile, WrittenFileReadsBackWithoutProblems) {
     EXPECT_EQ(config.scale, 4);
     EXPECT_EQ(config.stretch, 1);
     EXPECT_EQ(config.pauseOnFocusLoss, 0);
+    EXPECT_EQ(config.vsync, 0);
+    EXPECT_EQ(config.pacing, PacingMode::kTimer);
     EXPECT_EQ(WriteUserConfig((dir_ + "/no/such/folder.cfg").c_str(), config), 0);
 }
 
@@ -147,7 +176,7 @@ TEST_F(UserConfigFile, ManyProblemsAreShownOnceEachUpToAFew) {
 
 TEST_F(UserConfigFile, AFolderInItsPlaceIsNoFile) {
     fs::create_directory(path_);
-    UserConfigRec config{5, 1};
+    UserConfigRec config{.scale = 5, .stretch = 1};
     EXPECT_EQ(ReadUserConfig(path_.c_str(), &config), 0);
     EXPECT_EQ(config.scale, 0);
 }

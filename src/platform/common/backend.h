@@ -63,11 +63,15 @@ struct PlatformBackend {
     uint32_t (*clockMs)();
     void (*advanceClock)(uint32_t ms);
     void (*setClock)(uint32_t ms);
+    // Null where the millisecond clock is all there is.
+    uint64_t (*clockUs)();
 
     int32_t (*videoOpen)(WindowHandle window);
     void (*videoClose)();
     // The picture as the shared layer keeps it: 320x240, pitch 320.
     void (*videoPresent)(const uint8_t* pixels, const VideoColor palette[256]);
+    // The refresh rate the display reports while presents wait for it; 0 (or null) when they do not.
+    double (*videoRefreshHz)();
 
     // The real devices; the shared layer answers for scripted ones.
     void (*keyboardRead)(uint8_t state[256]);
@@ -93,3 +97,5 @@ const PlatformBackend& Backend();
 void QueueWindowEvent(WindowEventType type, int32_t x, int32_t y);
 // For backends: whether a resized window is filled rather than letterboxed (VideoSetStretch).
 bool VideoStretch();
+// For backends: whether presents are to wait for the display's refresh (VideoSetVsync).
+bool VideoVsync();

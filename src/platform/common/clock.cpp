@@ -9,6 +9,10 @@ uint32_t ClockMs() {
     return Backend().clockMs();
 }
 
+uint64_t ClockUs() {
+    return Backend().clockUs ? Backend().clockUs() : uint64_t{Backend().clockMs()} * 1000;
+}
+
 void AdvanceVirtualClock(uint32_t ms) {
     if (Backend().advanceClock) Backend().advanceClock(ms);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/clock.h"
 #include "platform/common/backend.h"
 
 namespace {
@@ -11,7 +12,21 @@ uint8_t gLastPixels[kVideoWidth * kVideoHeight];
 VideoColor gLastPalette[256];
 bool gHasLast = false;
 bool gStretch = false;
+bool gVsync = false;
+VideoPresentTiming gTiming{};
 }  // namespace
+
+bool VideoVsync() {
+    return gVsync;
+}
+
+void VideoSetVsync(bool vsync) {
+    gVsync = vsync;
+}
+
+VideoPresentTiming VideoTiming() {
+    return gTiming;
+}
 
 bool VideoStretch() {
     return gStretch;
@@ -42,11 +57,18 @@ void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t
 
 int32_t VideoOpen(WindowHandle window) {
     VideoClose();
-    return Backend().videoOpen(window);
+    const int32_t opened = Backend().videoOpen(window);
+    if (opened != 0) {
+        ++gTiming.opens;
+        const double hz = Backend().videoRefreshHz ? Backend().videoRefreshHz() : 0;
+        gTiming.refreshHz = hz > 0 ? hz : 0;
+    }
+    return opened;
 }
 
 void VideoClose() {
     Backend().videoClose();
+    gTiming.refreshHz = 0;
 }
 
 void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
@@ -57,6 +79,8 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
     std::memcpy(gLastPalette, palette, sizeof(gLastPalette));
     gHasLast = true;
     Backend().videoPresent(gLastPixels, gLastPalette);
+    ++gTiming.presents;
+    gTiming.presentedUs = ClockUs();
 }
 
 const uint8_t* VideoLastPixels() {

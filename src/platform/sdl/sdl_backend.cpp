@@ -39,6 +39,13 @@ uint32_t Ticks() {
     return SDL_GetTicks();
 }
 
+uint64_t SteadyUs() {
+    static const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t count = SDL_GetPerformanceCounter();
+    // Split, so the product cannot overflow however long the counter has run.
+    return count / frequency * 1000000 + count % frequency * 1000000 / frequency;
+}
+
 }  // namespace
 
 const PlatformBackend kSdlBackend = {
@@ -61,9 +68,11 @@ const PlatformBackend kSdlBackend = {
     .clockMs = Ticks,
     .advanceClock = nullptr,
     .setClock = nullptr,
+    .clockUs = SteadyUs,
     .videoOpen = SdlVideoOpen,
     .videoClose = SdlVideoClose,
     .videoPresent = SdlVideoPresent,
+    .videoRefreshHz = SdlVideoRefreshHz,
     .keyboardRead = SdlKeyboardRead,
     .joystickOpen = SdlJoystickOpen,
     .joystickClose = SdlJoystickClose,

@@ -8,7 +8,8 @@
 struct SdlWindow {
     SDL_Window* sdl = nullptr;
     bool destroyed = true;
-    bool fullScreen = false;  // covers the display: SDL's desktop full screen, or done directly (no window manager)
+    bool fullScreen =
+        false;  // covers the display: SDL's desktop full screen, or done directly (no window manager)
 };
 
 // The SDL window behind a handle, or null (destroyed, null handle).
@@ -42,6 +43,7 @@ bool SdlWaitEvent(int32_t timeoutMs);
 int32_t SdlVideoOpen(WindowHandle window);
 void SdlVideoClose();
 void SdlVideoPresent(const uint8_t* pixels, const VideoColor palette[256]);
+double SdlVideoRefreshHz();
 
 void SdlKeyboardRead(uint8_t state[256]);
 int32_t SdlJoystickOpen();

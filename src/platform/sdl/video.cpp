@@ -1,5 +1,5 @@
 // Present of the 8-bit frame: palette lookup into a streaming ARGB texture, then one nearest-neighbour
-// copy into the window. No vertical sync, so the frame gate alone sets the pace.
+// copy into the window, in step with the display's refresh when vsync is on.
 #include <cstdio>
 
 #include "platform/debug_output.h"
@@ -21,8 +21,9 @@ int32_t SdlVideoOpen(WindowHandle window) {
     // whole desktop, which is the GPU's job; without one the software renderer is the fallback.
     const bool fullScreen = SdlWindowFullScreen(window);
     // Either may be missing (no GPU; no plain window framebuffer, as on Wayland): try the other one.
-    const Uint32 first = fullScreen ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
-    const Uint32 second = fullScreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    const Uint32 sync = VideoVsync() ? SDL_RENDERER_PRESENTVSYNC : 0;
+    const Uint32 first = (fullScreen ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE) | sync;
+    const Uint32 second = (fullScreen ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) | sync;
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, first);
     if (r == nullptr) r = SDL_CreateRenderer(w, -1, second);
     if (r == nullptr) return 0;
@@ -47,6 +48,19 @@ void SdlVideoClose() {
     gRenderer = nullptr;
     gVideoHandle = nullptr;
     gLastDest = SDL_Rect{-1, -1, -1, -1};
+}
+
+double SdlVideoRefreshHz() {
+    if (gRenderer == nullptr) return 0;
+    // A renderer that could not give vsync presents at once: nothing to pace by.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(gRenderer, &info) != 0 || (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0) return 0;
+    SDL_Window* w = SdlWindowOf(gVideoHandle);
+    const int display = w != nullptr ? SDL_GetWindowDisplayIndex(w) : -1;
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    // 0 means the system does not say; the pacer then guesses 60 Hz and measures.
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 60;
 }
 
 void SdlVideoPresent(const uint8_t* pixels, const VideoColor palette[256]) {
