@@ -81,28 +81,41 @@ TEST(Keyboard, NoTwoKeysShareACodeExceptTrueAliases) {
 }
 
 TEST(Video, PicturePlacement) {
+    constexpr VideoScaling kInteger = VideoScaling::kInteger, kAspect = VideoScaling::kAspect,
+                           kStretch = VideoScaling::kStretch;
     const struct {
-        bool keepAspect;
+        VideoScaling scaling;
         int32_t ow, oh, x, y, w, h;
     } cases[] = {
-        {false, 640, 480, 0, 0, 640, 480},    // stretched
-        {false, 1000, 300, 0, 0, 1000, 300},  // stretched, aspect not kept
-        {true, 1920, 1080, 240, 0, 1440, 1080},
-        {true, 1280, 1024, 0, 32, 1280, 960},
-        {true, 320, 240, 0, 0, 320, 240},
-        {true, 0, 0, 0, 0, 0, 0},
-        {true, 1000, 500, 167, 0, 666, 500},  // a wide window: black bars left and right
-        {true, 960, 720, 0, 0, 960, 720},
-        {true, 400, 1000, 0, 350, 400, 300},
-        {true, 1, 1, 0, 0, 1, 0},  // too small for a whole row: nothing drawn
+        {kStretch, 640, 480, 0, 0, 640, 480},
+        {kStretch, 1000, 300, 0, 0, 1000, 300},  // aspect not kept
+        {kAspect, 1920, 1080, 240, 0, 1440, 1080},
+        {kAspect, 1280, 1024, 0, 32, 1280, 960},
+        {kAspect, 320, 240, 0, 0, 320, 240},
+        {kAspect, 0, 0, 0, 0, 0, 0},
+        {kAspect, 1000, 500, 167, 0, 666, 500},  // a wide window: black bars left and right
+        {kAspect, 960, 720, 0, 0, 960, 720},
+        {kAspect, 400, 1000, 0, 350, 400, 300},
+        {kAspect, 1, 1, 0, 0, 1, 0},  // too small for a whole row: nothing drawn
+        {kInteger, 1920, 1080, 320, 60, 1280, 960},  // 4x, bars on all four sides
+        {kInteger, 1000, 500, 180, 10, 640, 480},
+        {kInteger, 1280, 960, 0, 0, 1280, 960},
+        {kInteger, 1279, 960, 159, 120, 960, 720},  // one pixel short of 4x: 3x
+        {kInteger, 640, 2000, 0, 760, 640, 480},   // a tall output: the width decides
+        {kInteger, 320, 240, 0, 0, 320, 240},
+        {kInteger, 319, 239, 0, 0, 318, 239},  // not even 1x fits: the aspect fit
+        {kInteger, 319, 100, 93, 0, 133, 100},
+        {kInteger, 0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         int32_t x, y, w, h;
-        VideoDestRect(c.keepAspect, c.ow, c.oh, &x, &y, &w, &h);
-        EXPECT_EQ(x, c.x) << c.ow << "x" << c.oh;
-        EXPECT_EQ(y, c.y) << c.ow << "x" << c.oh;
-        EXPECT_EQ(w, c.w) << c.ow << "x" << c.oh;
-        EXPECT_EQ(h, c.h) << c.ow << "x" << c.oh;
+        VideoDestRect(c.scaling, c.ow, c.oh, &x, &y, &w, &h);
+        const std::string what = std::to_string(static_cast<int>(c.scaling)) + " in " + std::to_string(c.ow) +
+                                 "x" + std::to_string(c.oh);
+        EXPECT_EQ(x, c.x) << what;
+        EXPECT_EQ(y, c.y) << what;
+        EXPECT_EQ(w, c.w) << what;
+        EXPECT_EQ(h, c.h) << what;
     }
 }
 

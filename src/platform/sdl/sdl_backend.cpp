@@ -65,6 +65,7 @@ const PlatformBackend kSdlBackend = {
     .videoClose = SdlVideoClose,
     .videoPresent = SdlVideoPresent,
     .keyboardRead = SdlKeyboardRead,
+    .keyboardSetBinding = SdlKeyboardSetBinding,
     .joystickOpen = SdlJoystickOpen,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
