@@ -77,9 +77,9 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         int32_t number = 0;
         size_t action = 0;
         while (action < kUserKeyCount && key != kUserKeyActions[action].setting) ++action;
-        bool* seen = key == "scale"     ? &seenScale
-                     : key == "stretch" ? &seenStretch
-                     : key == "scaling" ? &seenScaling
+        bool* seen = key == "scale"           ? &seenScale
+                     : key == "stretch"       ? &seenStretch
+                     : key == "scaling"       ? &seenScaling
                      : action < kUserKeyCount ? &seenKey[action]
                                               : nullptr;
         if (seen != nullptr) {
@@ -116,17 +116,19 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
             bool printable = true;
             for (char c : value) printable = printable && c >= 0x20 && c < 0x7F;
             if (value.empty() || value.size() > kUserKeyNameMax || !printable) {
-                report(lineNumber, std::string(key) + " needs a key name such as 'Space' or 'Left Shift', not '" +
+                report(lineNumber, std::string(key) +
+                                       " needs a key name such as 'Space' or 'Left Shift', not '" +
                                        Shown(value) + "'");
                 continue;
             }
             // One key can give one code: a second action on it would silently take it from the first.
             size_t other = 0;
-            while (other < kUserKeyCount && (other == action || !SameName(out->keys[other].name, value))) ++other;
+            while (other < kUserKeyCount && (other == action || !SameName(out->keys[other].name, value)))
+                ++other;
             if (other < kUserKeyCount) {
                 report(lineNumber, "'" + Shown(value) + "' is already the key of " +
-                                       kUserKeyActions[other].setting + "; " + kUserKeyActions[action].defaultName +
-                                       " kept");
+                                       kUserKeyActions[other].setting + "; " +
+                                       kUserKeyActions[action].defaultName + " kept");
                 continue;
             }
             choice.name = std::string(value);

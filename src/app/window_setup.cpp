@@ -25,8 +25,9 @@ int32_t FitWindowScale(int32_t wanted, int32_t workWidth, int32_t workHeight, st
     if (wanted <= 0) return fits;
     if (wanted <= fits) return wanted;
     if (note != nullptr) {
-        *note = "zelvane: scale " + std::to_string(wanted) + " does not fit the " + std::to_string(workWidth) +
-                "x" + std::to_string(workHeight) + " desktop; using " + std::to_string(fits);
+        *note = "zelvane: scale " + std::to_string(wanted) + " does not fit the " +
+                std::to_string(workWidth) + "x" + std::to_string(workHeight) + " desktop; using " +
+                std::to_string(fits);
     }
     return fits;
 }

@@ -1,6 +1,7 @@
 // The keyboard as the game knows it: 256 bytes indexed by DirectInput key code, bit 7 set while the
 // key is down. The SDL backend translates scancodes through a table covering a full PC keyboard, which
-// the user's key choices amend at start-up; when a key script is active (harness --keys, or always headless) the state comes from the script instead.
+// the user's key choices amend at start-up; when a key script is active (harness --keys, or always headless)
+// the state comes from the script instead.
 #pragma once
 #include <cstdint>
 

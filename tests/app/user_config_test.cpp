@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 TEST(UserConfig, LinesAndTheirProblems) {
     using namespace std::string_literals;
-    constexpr VideoScaling kI = VideoScaling::kInteger, kA = VideoScaling::kAspect, kS = VideoScaling::kStretch;
+    constexpr VideoScaling kI = VideoScaling::kInteger, kA = VideoScaling::kAspect,
+                           kS = VideoScaling::kStretch;
     const struct {
         std::string text;
         int32_t scale;
@@ -109,8 +110,11 @@ TEST(UserConfig, KeyChoicesAreNamesForThePlatformToResolve) {
           "c:2: key.attack_a needs a key name such as 'Space' or 'Left Shift', not ''"}},
         {"key.up = "s + std::string(40, 'Q') + "\n",
          {},
-         {"c:1: key.up needs a key name such as 'Space' or 'Left Shift', not 'QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...'"}},
-        {"key.up = \xc3\xa9\n"s, {}, {"c:1: key.up needs a key name such as 'Space' or 'Left Shift', not '?\?'"}},
+         {"c:1: key.up needs a key name such as 'Space' or 'Left Shift', not "
+          "'QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...'"}},
+        {"key.up = \xc3\xa9\n"s,
+         {},
+         {"c:1: key.up needs a key name such as 'Space' or 'Left Shift', not '?\?'"}},
         {"key.up = Space\nkey.attack_a = space\n",
          {{"key.up", "Space"}},
          {"c:2: 'space' is already the key of key.up; Z kept"}},

@@ -8,7 +8,8 @@
 struct SdlWindow {
     SDL_Window* sdl = nullptr;
     bool destroyed = true;
-    bool fullScreen = false;  // covers the display: SDL's desktop full screen, or done directly (no window manager)
+    bool fullScreen =
+        false;  // covers the display: SDL's desktop full screen, or done directly (no window manager)
 };
 
 // The SDL window behind a handle, or null (destroyed, null handle).
