@@ -1,5 +1,6 @@
 // Fuzz target: any "zelvane.cfg" is read without crashing, and whatever it holds leaves a scale of
-// 0..8 and a stretch of 0 or 1, with at most two problems per line (a repeated key with a bad value)
+// 0..8, one of the three scalings and key names of printable text no longer than a key name can be,
+// each from a line of the file, with at most two problems per line (a repeated key with a bad value)
 // and one for a cut file.
 #include "app/user_config.h"
 
@@ -27,10 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UserConfigRec config;
     std::vector<std::string> problems;
     if (ReadUserConfigFile(kUserConfigFile, &config, &problems) != 1) std::abort();
-    if (config.scale < 0 || config.scale > kMaxWindowScale || (config.stretch != 0 && config.stretch != 1)) {
+    if (config.scale < 0 || config.scale > kMaxWindowScale || static_cast<int>(config.scaling) > 2)
         std::abort();
-    }
     const size_t lines = static_cast<size_t>(std::count(data, data + size, uint8_t{'\n'})) + 1;
+    for (const UserKeyChoice& key : config.keys) {
+        if (key.name.size() > kUserKeyNameMax || (!key.name.empty() && (key.line < 1 || key.line > lines)))
+            std::abort();
+        for (char c : key.name)
+            if (c < 0x20 || c >= 0x7F) std::abort();
+    }
     if (problems.size() > 2 * lines + 1) std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/user_config.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "platform/files.h"
 
@@ -34,6 +35,18 @@ std::string Shown(std::string_view s) {
     return out;
 }
 
+// SDL's names ignore case, so the same key may be written two ways.
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+constexpr const char* kScalingNames[] = {"integer", "aspect", "stretch"};
+
 }  // namespace
 
 void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out,
@@ -42,7 +55,9 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
     auto report = [&](size_t line, const std::string& message) {
         if (problems) problems->push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
     };
-    bool seenScale = false, seenStretch = false, seenPause = false, seenVsync = false, seenPacing = false;
+    bool seenScale = false, seenStretch = false, seenScaling = false, legacyStretch = false;
+    bool seenPause = false, seenVsync = false, seenPacing = false;
+    std::array<bool, kUserKeyCount> seenKey{};
     size_t lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -61,11 +76,15 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         const std::string_view key = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
         int32_t number = 0;
+        size_t action = 0;
+        while (action < kUserKeyCount && key != kUserKeyActions[action].setting) ++action;
         bool* seen = key == "scale"                 ? &seenScale
                      : key == "stretch"             ? &seenStretch
+                     : key == "scaling"             ? &seenScaling
                      : key == "pause_on_focus_loss" ? &seenPause
                      : key == "vsync"               ? &seenVsync
                      : key == "pacing"              ? &seenPacing
+                     : action < kUserKeyCount       ? &seenKey[action]
                                                     : nullptr;
         if (seen != nullptr) {
             if (*seen) report(lineNumber, "'" + std::string(key) + "' given again; this line wins");
@@ -82,10 +101,19 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
         } else if (key == "stretch") {
             if (!ParseNumber(value, &number) || number > 1) {
                 report(lineNumber, "stretch must be 0 or 1, not '" + Shown(value) + "'");
-                out->stretch = 0;
+                legacyStretch = false;
                 continue;
             }
-            out->stretch = number;
+            legacyStretch = number == 1;
+        } else if (key == "scaling") {
+            size_t mode = 0;
+            while (mode < std::size(kScalingNames) && value != kScalingNames[mode]) ++mode;
+            if (mode == std::size(kScalingNames)) {
+                report(lineNumber, "scaling must be integer, aspect or stretch, not '" + Shown(value) + "'");
+                out->scaling = VideoScaling::kInteger;
+                continue;
+            }
+            out->scaling = static_cast<VideoScaling>(mode);
         } else if (key == "pause_on_focus_loss") {
             if (!ParseNumber(value, &number) || number > 1) {
                 report(lineNumber, "pause_on_focus_loss must be 0 or 1, not '" + Shown(value) + "'");
@@ -109,10 +137,35 @@ void ParseUserConfig(const char* name, std::string_view text, UserConfigRec* out
                 report(lineNumber, "pacing must be display or timer, not '" + Shown(value) + "'");
                 out->pacing = PacingMode::kDisplay;
             }
+        } else if (action < kUserKeyCount) {
+            UserKeyChoice& choice = out->keys[action];
+            choice = UserKeyChoice{};
+            bool printable = true;
+            for (char c : value) printable = printable && c >= 0x20 && c < 0x7F;
+            if (value.empty() || value.size() > kUserKeyNameMax || !printable) {
+                report(lineNumber, std::string(key) +
+                                       " needs a key name such as 'Space' or 'Left Shift', not '" +
+                                       Shown(value) + "'");
+                continue;
+            }
+            // One key can give one code: a second action on it would silently take it from the first.
+            size_t other = 0;
+            while (other < kUserKeyCount && (other == action || !SameName(out->keys[other].name, value)))
+                ++other;
+            if (other < kUserKeyCount) {
+                report(lineNumber, "'" + Shown(value) + "' is already the key of " +
+                                       kUserKeyActions[other].setting + "; " +
+                                       kUserKeyActions[action].defaultName + " kept");
+                continue;
+            }
+            choice.name = std::string(value);
+            choice.line = lineNumber;
         } else {
             report(lineNumber, "unknown key '" + Shown(key) + "'");
         }
     }
+    // The older switch counts only where the newer one is not given.
+    if (!seenScaling && legacyStretch) out->scaling = VideoScaling::kStretch;
 }
 
 int32_t ReadUserConfigFile(const char* path, UserConfigRec* out, std::vector<std::string>* problems) {
@@ -152,26 +205,32 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
 }
 
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
-    char text[768];
-    const int n = std::snprintf(
-        text, sizeof text,
+    std::string text =
         "# Zelvane window settings (options on the command line win).\n"
-        "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..%d\n"
-        "scale = %d\n"
-        "# stretch: 0 = keep the picture's shape in a resized window, 1 = fill it\n"
-        "stretch = %d\n"
-        "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
-        "pause_on_focus_loss = %d\n"
-        "# vsync: 1 = presents wait for the display's refresh, 0 = they do not\n"
-        "vsync = %d\n"
-        "# pacing: display = game frames in step with the refresh, timer = the 16 ms gate alone\n"
-        "pacing = %s\n",
-        kMaxWindowScale, config.scale, config.stretch, config.pauseOnFocusLoss, config.vsync,
-        config.pacing == PacingMode::kTimer ? "timer" : "display");
-    if (n <= 0 || n >= static_cast<int>(sizeof text)) return 0;
+        "# scale: 0 = the largest multiple of 320x240 that fits the desktop, or 1..";
+    text += std::to_string(kMaxWindowScale) + "\nscale = " + std::to_string(config.scale) + "\n";
+    text +=
+        "# scaling: integer = the largest whole multiple that fits, aspect = as large as fits with the\n"
+        "# 4:3 shape kept, stretch = a window is filled (full screen keeps the shape)\n"
+        "scaling = ";
+    const size_t mode = static_cast<size_t>(config.scaling);
+    text += std::string(mode < std::size(kScalingNames) ? kScalingNames[mode] : kScalingNames[0]) + "\n";
+    text += "# Keys by SDL's key names (\"Space\", \"Left Shift\", \"Keypad 8\"); the defaults:\n";
+    for (size_t i = 0; i < kUserKeyCount; ++i) {
+        const std::string& name = config.keys[i].name;
+        text += std::string(name.empty() ? "# " : "") + kUserKeyActions[i].setting + " = " +
+                (name.empty() ? kUserKeyActions[i].defaultName : name) + "\n";
+    }
+    text += "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
+            "pause_on_focus_loss = " + std::to_string(config.pauseOnFocusLoss) + "\n";
+    text += "# vsync: 1 = presents wait for the display's refresh, 0 = they do not\n"
+            "vsync = " + std::to_string(config.vsync) + "\n";
+    text += "# pacing: display = game frames in step with the refresh, timer = the 16 ms gate alone\n"
+            "pacing = " + std::string(config.pacing == PacingMode::kTimer ? "timer" : "display") + "\n";
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;
-    const bool written = WriteFileData(file, text, static_cast<uint32_t>(n)) == n;
+    const auto n = static_cast<int32_t>(text.size());
+    const bool written = WriteFileData(file, text.data(), static_cast<uint32_t>(n)) == n;
     const bool closed = CloseFile(file) == 1;
     return written && closed ? 1 : 0;
 }

@@ -1,18 +1,22 @@
 // "zelvane.cfg": our own small text file of presentation choices, kept in the folder where "System.dat"
 // is written and never inside it. Lines are `key = value`; `#` starts a comment. Keys: `scale` (0 for
-// the largest whole multiple that fits the desktop, or 1..8), `stretch` (0 keeps the picture's shape
-// in a resized window, 1 fills the client area), `pause_on_focus_loss` (1 opens the pause menu when
-// the window loses the focus during a game, 0 plays on), `vsync` (1: presents wait for the display's
-// refresh) and `pacing` (`display`: game frames in step with the refresh, `timer`: the 16 ms gate
-// alone). A broken file is read as far as it makes sense: every problem is reported once as
-// "file:line: message" and the defaults fill the rest.
+// the largest whole multiple that fits the desktop, or 1..8), `scaling` (integer, aspect or stretch;
+// the older `stretch = 1` still means stretch), `key.ACTION` (the keyboard key of an action, by SDL's
+// key name; kept here as text, since only the platform can tell a name it knows), `pause_on_focus_loss`
+// (1 opens the pause menu when the window loses the focus during a game, 0 plays on), `vsync` (1:
+// presents wait for the display's refresh) and `pacing` (`display`: game frames in step with the
+// refresh, `timer`: the 16 ms gate alone). A broken file is read as far as it makes sense: every
+// problem is reported once as "file:line: message" and the defaults fill the rest.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/video.h"
+#include "state/input_state.h"
 #include "state/pacing.h"
 
 constexpr const char* kUserConfigFile = "zelvane.cfg";
@@ -20,11 +24,39 @@ constexpr int32_t kMaxWindowScale = 8;
 // Files are read this far and no further; the rest is reported once and ignored.
 constexpr size_t kUserConfigMaxBytes = 64 * 1024;
 
+// The actions whose keyboard key the file may choose. The chosen key gives the code of the default
+// one, so the game, its replays and key scripts see the same codes whatever the user picks.
+struct UserKeyAction {
+    const char* setting;      // the key of the line, "key.attack_a"
+    uint8_t dik;              // the code the game reads for the action
+    const char* defaultName;  // SDL's name of the key that gives it by default
+};
+constexpr UserKeyAction kUserKeyActions[] = {
+    {"key.up", kKeyUp, "Up"},
+    {"key.down", kKeyDown, "Down"},
+    {"key.left", kKeyLeft, "Left"},
+    {"key.right", kKeyRight, "Right"},
+    {"key.attack_a", kKeyZ, "Z"},
+    {"key.attack_b", kKeyX, "X"},
+    {"key.attack_c", kKeyEnter, "Return"},  // also confirms in menus
+    {"key.pause", kKeyEscape, "Escape"},
+    {"key.screenshot", kKeyF12, "F12"},
+};
+constexpr size_t kUserKeyCount = sizeof kUserKeyActions / sizeof kUserKeyActions[0];
+// Longer than any name SDL has; a longer value is no key name.
+constexpr size_t kUserKeyNameMax = 32;
+
+struct UserKeyChoice {
+    std::string name;  // empty: the default key
+    size_t line = 0;   // where it was given, for messages about the name
+};
+
 struct UserConfigRec {
-    int32_t scale = 0;             // 0: fit the work area; 1..kMaxWindowScale: that multiple of 320x240
-    int32_t stretch = 0;           // 1: a resized window is filled, shape not kept
-    int32_t pauseOnFocusLoss = 1;  // 1: a game pauses when the window loses the focus
-    int32_t vsync = 1;             // 1: presents wait for the display's refresh
+    int32_t scale = 0;  // 0: fit the work area; 1..kMaxWindowScale: that multiple of 320x240
+    VideoScaling scaling = VideoScaling::kInteger;
+    std::array<UserKeyChoice, kUserKeyCount> keys{};  // in the order of kUserKeyActions
+    int32_t pauseOnFocusLoss = 1;                     // 1: a game pauses when the window loses the focus
+    int32_t vsync = 1;                                // 1: presents wait for the display's refresh
     PacingMode pacing = PacingMode::kDisplay;
 };
 

@@ -1,9 +1,9 @@
-// Puts the 8-bit 320x240 frame on the screen, scaled as large as the window allows with its 4:3 shape
-// kept and black borders, in a window of any size and in full screen (desktop full screen, no mode
-// change); windowed with the stretch choice, it fills the client area instead. Always nearest-neighbour;
-// presents wait for the display's refresh when vsync is on, and tell when they returned so the driver can
-// pace by the display. A copy of the last picture and palette is kept for frame dumps, whichever backend
-// runs.
+// Puts the 8-bit 320x240 frame on the screen, in a window of any size and in full screen (desktop full
+// screen, no mode change): by default at the largest whole multiple that fits, centred with black
+// borders; with the aspect choice as large as fits with its 4:3 shape kept; windowed with the stretch
+// choice, it fills the client area instead. Always nearest-neighbour; presents wait for the display's
+// refresh when vsync is on, and tell when they returned so the driver can pace by the display. A copy
+// of the last picture and palette is kept for frame dumps, whichever backend runs.
 #pragma once
 #include <cstdint>
 
@@ -32,8 +32,18 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
 // Read by the harness's frame dumps.
 const uint8_t* VideoLastPixels();
 const VideoColor* VideoLastPalette();
-// Called at start-up from the window settings: whether a window (never full screen) is filled.
-void VideoSetStretch(bool stretch);
+// How the picture fills its output. Full screen never stretches: there kStretch shows as kAspect.
+enum class VideoScaling : uint8_t {
+    kInteger,  // the largest whole multiple that fits, centred; kAspect where not even 1x fits
+    kAspect,   // as large as fits with the 4:3 shape kept, centred
+    kStretch,  // the whole output, shape not kept
+};
+
+// Called at start-up from the window settings.
+void VideoSetScaling(VideoScaling scaling);
+// Where a picture lands in an output of outWidth x outHeight. Used by VideoPresent; exposed for tests.
+void VideoDestRect(VideoScaling scaling, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y,
+                   int32_t* w, int32_t* h);
 // Called at start-up from the window settings, before VideoOpen: whether presents wait for the
 // display's refresh.
 void VideoSetVsync(bool vsync);
@@ -46,7 +56,3 @@ struct VideoPresentTiming {
     double refreshHz;      // reported refresh while presents wait for it; 0: no display to pace by
 };
 VideoPresentTiming VideoTiming();
-// Where a picture lands in an output of outWidth x outHeight: aspect kept and centred, or the whole
-// output when not. Used by VideoPresent; exposed for tests.
-void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
-                   int32_t* h);

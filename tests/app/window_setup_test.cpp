@@ -30,6 +30,31 @@ TEST(WindowSetup, LargestMultipleInEightyFivePercentOfTheWorkArea) {
     for (const auto& c : cases) EXPECT_EQ(ChooseWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
+TEST(WindowSetup, AScaleLargerThanTheDesktopIsCutToFit) {
+    const struct {
+        int32_t wanted, w, h, scale;
+        const char* note;  // empty: nothing to say
+    } cases[] = {
+        {5, 1280, 960, 3, "zelvane: scale 5 does not fit the 1280x960 desktop; using 3"},
+        {4, 1280, 960, 3, "zelvane: scale 4 does not fit the 1280x960 desktop; using 3"},
+        {3, 1280, 960, 3, ""},
+        {1, 1280, 960, 1, ""},
+        {0, 1280, 960, 3, ""},  // not given: the largest that fits, nothing cut
+        {8, 7680, 4320, 8, ""},
+        {8, 1920, 1080, 3, "zelvane: scale 8 does not fit the 1920x1080 desktop; using 3"},
+        {2, 320, 240, 1, "zelvane: scale 2 does not fit the 320x240 desktop; using 1"},
+        {1, 100, 100, 1, ""},  // 1x is the least there is, fitting or not
+        {6, 0, 0, 1, "zelvane: scale 6 does not fit the 0x0 desktop; using 1"},
+    };
+    for (const auto& c : cases) {
+        std::string note;
+        EXPECT_EQ(FitWindowScale(c.wanted, c.w, c.h, &note), c.scale)
+            << c.wanted << " on " << c.w << "x" << c.h;
+        EXPECT_EQ(note, c.note);
+    }
+    EXPECT_EQ(FitWindowScale(5, 1280, 960, nullptr), 3);
+}
+
 TEST(UserFolder, PathFromTheEnvironment) {
     const struct {
         const char* xdg;

@@ -1,7 +1,8 @@
 // The real window under Xvfb at 1280x960, with and without a window manager (openbox): its size,
-// title, class and icon, the picture's shape in a resized window, and full screen at start-up and
-// after a switch in the options. Skipped where Xvfb (or, for its cases, openbox) is not installed.
-// The checks read the X server (xwininfo, xprop) and the video layer's debug lines.
+// title, class and icon, the picture's scaling in a resized window, and full screen at start-up and
+// after a switch in the options; full screen on a 1920x1080 display by the scaling choice. Skipped where Xvfb
+// (or, for its cases, openbox) is not installed. The checks read the X server (xwininfo, xprop) and the video
+// layer's debug lines.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -105,8 +106,10 @@ class WindowRun : public ::testing::Test {
         if (!root_.empty()) fs::remove_all(root_);
     }
 
+    // The X screen's size and depth, as Xvfb takes it.
+    virtual const char* Screen() const { return "1280x960x24"; }
     void StartX() {
-        xvfb_ = StartXvfb("1280x960x24", &display_);
+        xvfb_ = StartXvfb(Screen(), &display_);
         ASSERT_GT(xvfb_, 0) << "Xvfb did not start";
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -258,33 +261,53 @@ TEST_F(WindowRun, OpensAtThreeTimesWithTitleClassAndIconAndKeepsTheShapeWhenResi
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 960x720 at 0,0 in 960x720\n"), std::string::npos) << run.err;
-    // 4:3 kept: 666x500 centred, black bars left and right.
-    EXPECT_NE(run.err.find("video: picture 666x500 at 167,0 in 1000x500\n"), std::string::npos) << run.err;
+    // The largest whole multiple, 2x, centred with black borders.
+    EXPECT_NE(run.err.find("video: picture 640x480 at 180,10 in 1000x500\n"), std::string::npos) << run.err;
     EXPECT_EQ(ReadTextFile(data_ + "/System.dat").size(), 40u);
     EXPECT_NE(ReadTextFile(data_ + "/zelvane.cfg").find("scale = 0\n"), std::string::npos);
 }
 
-TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
+TEST_F(WindowRun, ScaleAndScalingFromTheFileAndTheCommandLine) {
     const struct {
         std::string cfg;
         std::vector<std::string> args;
         Geometry window;
         const char* resized;  // the picture's debug line in a 1000x500 window
+        const char* note;     // a line stderr must hold; null: no scale was cut
     } cases[] = {
-        {"scale = 2\n", {}, {320, 240, 640, 480}, "video: picture 666x500 at 167,0 in 1000x500\n"},
+        {"scale = 2\n", {}, {320, 240, 640, 480}, "video: picture 640x480 at 180,10 in 1000x500\n", nullptr},
+        {"scale = 2\nscaling = aspect\n",
+         {},
+         {320, 240, 640, 480},
+         "video: picture 666x500 at 167,0 in 1000x500\n",
+         nullptr},
         {"scale = 2\nstretch = 1\n",
          {"--scale", "1"},
          {480, 360, 320, 240},
-         "video: picture 1000x500 at 0,0 in 1000x500\n"},
+         "video: picture 1000x500 at 0,0 in 1000x500\n",
+         nullptr},
+        {"scaling = stretch\n",
+         {},
+         {160, 120, 960, 720},
+         "video: picture 1000x500 at 0,0 in 1000x500\n",
+         nullptr},
+        // 4x is the whole 1280x960 desktop, more than its 85 %: cut to 3x, and said.
         {"scale = 5\n",
          {"--stretch", "--scale", "4"},
-         {0, 0, 1280, 960},
-         "video: picture 1000x500 at 0,0 in 1000x500\n"},
+         {160, 120, 960, 720},
+         "video: picture 1000x500 at 0,0 in 1000x500\n",
+         "zelvane: scale 4 does not fit the 1280x960 desktop; using 3\n"},
+        {"scale = 8\nscaling = aspect\n",
+         {},
+         {160, 120, 960, 720},
+         "video: picture 666x500 at 167,0 in 1000x500\n",
+         "zelvane: scale 8 does not fit the 1280x960 desktop; using 3\n"},
         // A broken file: its problems on stderr, the defaults for the rest.
         {"scale = lots\n\x01\x02\n",
          {},
          {160, 120, 960, 720},
-         "video: picture 666x500 at 167,0 in 1000x500\n"},
+         "video: picture 640x480 at 180,10 in 1000x500\n",
+         nullptr},
     };
     for (const auto& c : cases) {
         WriteFile("zelvane.cfg", c.cfg);
@@ -298,17 +321,26 @@ TEST_F(WindowRun, ScaleAndStretchFromTheFileAndTheCommandLine) {
         Finish(&run);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.err.find(c.resized), std::string::npos) << c.cfg << run.err;
+        if (c.note != nullptr)
+            EXPECT_NE(run.err.find(c.note), std::string::npos) << c.cfg << run.err;
+        else
+            EXPECT_EQ(run.err.find("does not fit"), std::string::npos) << c.cfg << run.err;
         EXPECT_EQ(ReadTextFile(data_ + "/zelvane.cfg"), c.cfg) << "the user's file is never rewritten";
     }
 }
 
 TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
-    WriteFile("zelvane.cfg", "scale = lots\nwobble = 1\n");
+    WriteFile("zelvane.cfg", "scale = lots\nwobble = 1\nkey.attack_a = Wobble\nkey.pause = P\n");
     ZelvaneRun run = Start({}, 30);
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("zelvane.cfg:1: scale must be"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("zelvane.cfg:2: unknown key 'wobble'"), std::string::npos) << run.err;
+    // Only SDL can tell a key name it knows: the name is checked once the platform is up.
+    EXPECT_NE(run.err.find("zelvane.cfg:3: key.attack_a: no key is called 'Wobble'; Z kept\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("zelvane.cfg:4"), std::string::npos) << run.err;
 }
 
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {
@@ -333,6 +365,35 @@ TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithOpenbox) {
     Finish(&run);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("video: picture 1280x960 at 0,0 in 1280x960\n"), std::string::npos) << run.err;
+}
+
+// A 1920x1080 display, which no whole multiple of 320x240 fills.
+class WideWindowRun : public WindowRun {
+  protected:
+    const char* Screen() const override { return "1920x1080x24"; }
+};
+
+TEST_F(WideWindowRun, FullScreenPictureByTheScalingChoice) {
+    const struct {
+        const char* cfg;
+        const char* picture;
+    } cases[] = {
+        {"", "video: picture 1280x960 at 320,60 in 1920x1080\n"},  // 4x, borders on all sides
+        {"scaling = aspect\n", "video: picture 1440x1080 at 240,0 in 1920x1080\n"},
+        {"scaling = stretch\n",
+         "video: picture 1440x1080 at 240,0 in 1920x1080\n"},  // full screen keeps the shape
+    };
+    WriteFile("System.dat", Settings(true));
+    for (const auto& c : cases) {
+        WriteFile("zelvane.cfg", c.cfg);
+        std::string id;
+        ZelvaneRun run = StartShown({}, 300, &id);
+        ASSERT_FALSE(id.empty()) << c.cfg << NoWindow(run);
+        EXPECT_EQ(Settled(&id), (Geometry{0, 0, 1920, 1080})) << c.cfg;
+        Finish(&run);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(c.picture), std::string::npos) << c.cfg << run.err;
+    }
 }
 
 class WindowSwitch : public WindowRun, public ::testing::WithParamInterface<bool> {

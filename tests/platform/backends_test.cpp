@@ -81,29 +81,72 @@ TEST(Keyboard, NoTwoKeysShareACodeExceptTrueAliases) {
     EXPECT_GE(seen.size(), 100u);  // a full PC keyboard, not a handful of keys
 }
 
-TEST(Video, PicturePlacement) {
+TEST(Keyboard, AChosenKeyGivesTheCodeOfItsAction) {
+    // Names as SDL spells them (any case); scancodes are USB usage numbers.
     const struct {
-        bool keepAspect;
+        uint8_t dik;
+        const char* name;
+        bool known;
+        int32_t scancode;
+    } cases[] = {
+        {0x2C, "Space", true, 44},                               // attack A on Space
+        {0xC8, "w", true, 26},                                   // up on W, lower case
+        {0xCB, "Left Shift", true, 225},                         // a name with a space in it
+        {0x1C, "Keypad 5", true, 93},    {0x2D, "Z", true, 29},  // attack B on attack A's default key
+        {0x2C, "X", true, 27},                                   // and A on B's: a swap
+        {0x01, "Wobble", false, 0},      {0x01, "", false, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SdlKeyboardSetBinding(c.dik, c.name), c.known) << c.name;
+        if (c.known) {
+            EXPECT_EQ(BoundDikFromScancode(c.scancode), c.dik) << c.name;
+        }
+    }
+    EXPECT_EQ(BoundDikFromScancode(41), 0x01) << "Escape still gives its own code: no name was bound";
+    EXPECT_EQ(BoundDikFromScancode(82), 0xC8) << "Up still gives up beside W";
+    EXPECT_EQ(DikFromScancode(44), 0x39) << "the table itself is untouched";
+    EXPECT_EQ(BoundDikFromScancode(-1), 0);
+    EXPECT_EQ(BoundDikFromScancode(100000), 0);
+    SdlKeyboardClearBindings();
+    for (int32_t s = 0; s < 512; ++s) EXPECT_EQ(BoundDikFromScancode(s), DikFromScancode(s)) << s;
+}
+
+TEST(Video, PicturePlacement) {
+    constexpr VideoScaling kInteger = VideoScaling::kInteger, kAspect = VideoScaling::kAspect,
+                           kStretch = VideoScaling::kStretch;
+    const struct {
+        VideoScaling scaling;
         int32_t ow, oh, x, y, w, h;
     } cases[] = {
-        {false, 640, 480, 0, 0, 640, 480},    // stretched
-        {false, 1000, 300, 0, 0, 1000, 300},  // stretched, aspect not kept
-        {true, 1920, 1080, 240, 0, 1440, 1080},
-        {true, 1280, 1024, 0, 32, 1280, 960},
-        {true, 320, 240, 0, 0, 320, 240},
-        {true, 0, 0, 0, 0, 0, 0},
-        {true, 1000, 500, 167, 0, 666, 500},  // a wide window: black bars left and right
-        {true, 960, 720, 0, 0, 960, 720},
-        {true, 400, 1000, 0, 350, 400, 300},
-        {true, 1, 1, 0, 0, 1, 0},  // too small for a whole row: nothing drawn
+        {kStretch, 640, 480, 0, 0, 640, 480},
+        {kStretch, 1000, 300, 0, 0, 1000, 300},  // aspect not kept
+        {kAspect, 1920, 1080, 240, 0, 1440, 1080},
+        {kAspect, 1280, 1024, 0, 32, 1280, 960},
+        {kAspect, 320, 240, 0, 0, 320, 240},
+        {kAspect, 0, 0, 0, 0, 0, 0},
+        {kAspect, 1000, 500, 167, 0, 666, 500},  // a wide window: black bars left and right
+        {kAspect, 960, 720, 0, 0, 960, 720},
+        {kAspect, 400, 1000, 0, 350, 400, 300},
+        {kAspect, 1, 1, 0, 0, 1, 0},                 // too small for a whole row: nothing drawn
+        {kInteger, 1920, 1080, 320, 60, 1280, 960},  // 4x, bars on all four sides
+        {kInteger, 1000, 500, 180, 10, 640, 480},
+        {kInteger, 1280, 960, 0, 0, 1280, 960},
+        {kInteger, 1279, 960, 159, 120, 960, 720},  // one pixel short of 4x: 3x
+        {kInteger, 640, 2000, 0, 760, 640, 480},    // a tall output: the width decides
+        {kInteger, 320, 240, 0, 0, 320, 240},
+        {kInteger, 319, 239, 0, 0, 318, 239},  // not even 1x fits: the aspect fit
+        {kInteger, 319, 100, 93, 0, 133, 100},
+        {kInteger, 0, 0, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         int32_t x, y, w, h;
-        VideoDestRect(c.keepAspect, c.ow, c.oh, &x, &y, &w, &h);
-        EXPECT_EQ(x, c.x) << c.ow << "x" << c.oh;
-        EXPECT_EQ(y, c.y) << c.ow << "x" << c.oh;
-        EXPECT_EQ(w, c.w) << c.ow << "x" << c.oh;
-        EXPECT_EQ(h, c.h) << c.ow << "x" << c.oh;
+        VideoDestRect(c.scaling, c.ow, c.oh, &x, &y, &w, &h);
+        const std::string what = std::to_string(static_cast<int>(c.scaling)) + " in " + std::to_string(c.ow) +
+                                 "x" + std::to_string(c.oh);
+        EXPECT_EQ(x, c.x) << what;
+        EXPECT_EQ(y, c.y) << what;
+        EXPECT_EQ(w, c.w) << what;
+        EXPECT_EQ(h, c.h) << what;
     }
 }
 
@@ -252,7 +295,8 @@ TEST_P(Backends, OneWindowShownActiveDestroyedOnceThenTheQuit) {
     PostQuit(7);
     WindowEvent ev{};
     int destroyed = 0;
-    while (PollWindowEvent(&ev) && ev.type != WindowEventType::kQuit) destroyed += ev.type == WindowEventType::kDestroyed;
+    while (PollWindowEvent(&ev) && ev.type != WindowEventType::kQuit)
+        destroyed += ev.type == WindowEventType::kDestroyed;
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(ev.type, WindowEventType::kQuit);
     EXPECT_EQ(ev.x, 7);
@@ -325,6 +369,15 @@ TEST_P(Backends, ScriptedKeyboardAndJoystickAreWhatTheGameReads) {
     JoystickClose();
 }
 
+TEST_P(Backends, KeysAreBoundOnlyWhereTheBackendHasAKeyboard) {
+    const bool real = GetParam().kind != Kind::kHeadless;
+    EXPECT_EQ(KeyboardSetBinding(0x2C, "Space"), real);
+    EXPECT_FALSE(KeyboardSetBinding(0x2C, "Wobble"));
+    EXPECT_FALSE(KeyboardSetBinding(0, "Space")) << "code 0 is no key";
+    EXPECT_FALSE(KeyboardSetBinding(0x2C, nullptr));
+    SdlKeyboardClearBindings();
+}
+
 TEST_P(Backends, WorkAreaOnlyWhereADesktopExists) {
     int32_t w = 0, h = 0;
     EXPECT_EQ(GetDesktopWorkArea(&w, &h), GetParam().workArea);
@@ -360,8 +413,8 @@ TEST_P(Backends, TheSameSoundCallsLogTheSameLines) {
     EXPECT_EQ(AudioPlayingCount(3), 0);
     AudioClose();
     const std::string bad = dir + "/bad.wav";
-    EXPECT_EQ(ReadText(dir + "/audio.log"), "load 3 wav " + dir + "/beep.wav ok\n" +
-                                                "load 4 wav " + bad + " bad-format\n" +
+    EXPECT_EQ(ReadText(dir + "/audio.log"), "load 3 wav " + dir + "/beep.wav ok\n" + "load 4 wav " + bad +
+                                                " bad-format\n" +
                                                 "play 3 secondary 0 1 ok\n"
                                                 "play 4 secondary 1 1 empty-slot\n"
                                                 "volume 1 -1200 ok\n"

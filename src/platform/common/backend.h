@@ -75,6 +75,8 @@ struct PlatformBackend {
 
     // The real devices; the shared layer answers for scripted ones.
     void (*keyboardRead)(uint8_t state[256]);
+    // dik is never 0 and keyName never null.
+    bool (*keyboardSetBinding)(uint8_t dik, const char* keyName);
     int32_t (*joystickOpen)();
     void (*joystickClose)();
     int32_t (*joystickRead)(JoystickState* state);
@@ -95,7 +97,7 @@ const PlatformBackend& Backend();
 // For backends: an event the program caused itself, delivered before the system's own in the order
 // it happened (the headless window's activation, destroy, quit).
 void QueueWindowEvent(WindowEventType type, int32_t x, int32_t y);
-// For backends: whether a resized window is filled rather than letterboxed (VideoSetStretch).
-bool VideoStretch();
+// For backends: how the picture fills its output (VideoSetScaling).
+VideoScaling VideoScalingChoice();
 // For backends: whether presents are to wait for the display's refresh (VideoSetVsync).
 bool VideoVsync();

@@ -28,6 +28,11 @@ void KeyboardRead(uint8_t state[256]) {
     Backend().keyboardRead(state);
 }
 
+bool KeyboardSetBinding(uint8_t dik, const char* keyName) {
+    if (dik == 0 || keyName == nullptr) return false;
+    return Backend().keyboardSetBinding(dik, keyName);
+}
+
 int32_t JoystickOpen() {
     if (gJoyScripted) return 1;
     return Backend().joystickOpen();

@@ -2,6 +2,7 @@
 // it), places it in an output, and hands it to the chosen backend.
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/clock.h"
@@ -11,7 +12,7 @@ namespace {
 uint8_t gLastPixels[kVideoWidth * kVideoHeight];
 VideoColor gLastPalette[256];
 bool gHasLast = false;
-bool gStretch = false;
+VideoScaling gScaling = VideoScaling::kInteger;
 bool gVsync = false;
 VideoPresentTiming gTiming{};
 }  // namespace
@@ -28,18 +29,22 @@ VideoPresentTiming VideoTiming() {
     return gTiming;
 }
 
-bool VideoStretch() {
-    return gStretch;
+VideoScaling VideoScalingChoice() {
+    return gScaling;
 }
 
-void VideoSetStretch(bool stretch) {
-    gStretch = stretch;
+void VideoSetScaling(VideoScaling scaling) {
+    gScaling = scaling;
 }
 
-void VideoDestRect(bool keepAspect, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y, int32_t* w,
-                   int32_t* h) {
+void VideoDestRect(VideoScaling scaling, int32_t outWidth, int32_t outHeight, int32_t* x, int32_t* y,
+                   int32_t* w, int32_t* h) {
     int32_t dw = outWidth, dh = outHeight;
-    if (keepAspect && outWidth > 0 && outHeight > 0) {
+    const int32_t multiple = std::min(outWidth / kVideoWidth, outHeight / kVideoHeight);
+    if (scaling == VideoScaling::kInteger && multiple >= 1) {
+        dw = kVideoWidth * multiple;
+        dh = kVideoHeight * multiple;
+    } else if (scaling != VideoScaling::kStretch && outWidth > 0 && outHeight > 0) {
         // 64-bit products: outputs can be large and the comparison must not overflow.
         if (static_cast<int64_t>(outWidth) * kVideoHeight > static_cast<int64_t>(outHeight) * kVideoWidth) {
             dh = outHeight;

@@ -75,6 +75,9 @@ void CloseVideo() {}
 void PresentNothing(const uint8_t*, const VideoColor*) {}
 
 void NoKeys(uint8_t*) {}
+bool NoKeyBinding(uint8_t, const char*) {
+    return false;
+}
 int32_t NoJoystick() {
     return 0;
 }
@@ -111,6 +114,7 @@ const PlatformBackend kHeadlessBackend = {
     .videoPresent = PresentNothing,
     .videoRefreshHz = nullptr,
     .keyboardRead = NoKeys,
+    .keyboardSetBinding = NoKeyBinding,
     .joystickOpen = NoJoystick,
     .joystickClose = NoJoystickClose,
     .joystickRead = NoJoystickRead,

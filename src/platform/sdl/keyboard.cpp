@@ -160,6 +160,8 @@ struct ScanTable {
     }
 };
 constexpr ScanTable kTable;
+// What the keyboard gives now: kTable amended by the bindings of the user's zelvane.cfg.
+ScanTable gBound = kTable;
 
 // Keys that went down since the last read, by DirectInput code.
 bool gPressed[256];
@@ -170,9 +172,25 @@ uint8_t DikFromScancode(int32_t scancode) {
     return kTable.dik[scancode];
 }
 
+uint8_t BoundDikFromScancode(int32_t scancode) {
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+    return gBound.dik[scancode];
+}
+
+bool SdlKeyboardSetBinding(uint8_t dik, const char* keyName) {
+    const SDL_Scancode scancode = SDL_GetScancodeFromName(keyName);
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return false;
+    gBound.dik[scancode] = dik;
+    return true;
+}
+
+void SdlKeyboardClearBindings() {
+    gBound = kTable;
+}
+
 void KeyboardHandleKeyEvent(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat != 0) return;
-    const uint8_t dik = DikFromScancode(event.key.keysym.scancode);
+    const uint8_t dik = BoundDikFromScancode(event.key.keysym.scancode);
     if (dik != 0) gPressed[dik] = true;
 }
 
@@ -187,7 +205,7 @@ void SdlKeyboardRead(uint8_t state[256]) {
     if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
     for (int s = 0; s < count; ++s) {
         if (keys[s] != 0) {
-            uint8_t dik = kTable.dik[s];
+            uint8_t dik = gBound.dik[s];
             if (dik != 0) state[dik] = 0x80;
         }
     }

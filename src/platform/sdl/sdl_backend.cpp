@@ -74,6 +74,7 @@ const PlatformBackend kSdlBackend = {
     .videoPresent = SdlVideoPresent,
     .videoRefreshHz = SdlVideoRefreshHz,
     .keyboardRead = SdlKeyboardRead,
+    .keyboardSetBinding = SdlKeyboardSetBinding,
     .joystickOpen = SdlJoystickOpen,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,

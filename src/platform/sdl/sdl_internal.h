@@ -46,6 +46,7 @@ void SdlVideoPresent(const uint8_t* pixels, const VideoColor palette[256]);
 double SdlVideoRefreshHz();
 
 void SdlKeyboardRead(uint8_t state[256]);
+bool SdlKeyboardSetBinding(uint8_t dik, const char* keyName);  // keyboard_table.h
 int32_t SdlJoystickOpen();
 void SdlJoystickClose();
 int32_t SdlJoystickRead(JoystickState* state);

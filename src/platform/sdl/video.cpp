@@ -78,7 +78,9 @@ void SdlVideoPresent(const uint8_t* pixels, const VideoColor palette[256]) {
     SDL_GetRendererOutputSize(gRenderer, &ow, &oh);
     const bool fullScreen = SdlWindowFullScreen(gVideoHandle);
     SDL_Rect dst;
-    VideoDestRect(fullScreen || !VideoStretch(), ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
+    VideoScaling scaling = VideoScalingChoice();
+    if (fullScreen && scaling == VideoScaling::kStretch) scaling = VideoScaling::kAspect;
+    VideoDestRect(scaling, ow, oh, &dst.x, &dst.y, &dst.w, &dst.h);
     if (dst.x != gLastDest.x || dst.y != gLastDest.y || dst.w != gLastDest.w || dst.h != gLastDest.h) {
         gLastDest = dst;
         char text[96];
