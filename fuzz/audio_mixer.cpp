@@ -7,12 +7,16 @@
 #include <string>
 
 #include "platform/audio.h"
+#include "platform/platform.h"
 #include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = fuzzscratch::Path("mixer");
     if (!AudioIsOpen()) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The SDL backend owns the sound device; it starts without a display on the dummy driver.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (!PlatformInit(false)) std::abort();
         if (AudioOpen(AudioBackend::kDevice, nullptr) != AudioBackend::kDevice) std::abort();
     }
     if (FILE* file = std::fopen(path.c_str(), "wb")) {

@@ -100,9 +100,21 @@ bool ParseFrameTable(const std::string& text, const std::string& fileName, Frame
     return errors->size() == before;
 }
 
+namespace {
+// A name as the comment line shows it: as it stands, or quoted with escapes where a control character
+// would end the comment early.
+std::string CommentName(const std::string& name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return QuoteText(name);
+    return name;
+}
+}  // namespace
+
 std::string FrameTableText(const FrameTable& t, const std::string& source) {
-    std::string out = "# The frames of " + t.sheet + ", packed from " + source + " by zbmp pack.\n";
-    out += "sheet \"" + t.sheet + "\" " + std::to_string(t.width) + " " + std::to_string(t.height) + "\n";
+    std::string out =
+        "# The frames of " + CommentName(t.sheet) + ", packed from " + CommentName(source) + " by zbmp pack.\n";
+    // Quoted with the reader's escapes, so that any name it took reads back the same.
+    out += "sheet " + QuoteText(t.sheet) + " " + std::to_string(t.width) + " " + std::to_string(t.height) + "\n";
     for (const auto& [name, r] : t.frames)
         out += name + " " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) +
                " " + std::to_string(r.height) + "\n";

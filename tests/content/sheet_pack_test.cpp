@@ -395,4 +395,23 @@ TEST(FrameTables, BrokenTablesAreRefusedByLine) {
     EXPECT_EQ(s.Assemble("frames \"T.frames\"\n").errors, s.tableErrors);
 }
 
+TEST(FrameTables, AnySheetNameTheReaderTakesWritesBackTheSame) {
+    // Escapes and control characters in the quoted name once came back as a table that did not read.
+    for (const std::string& sheet : {std::string("Plain.bmp"), std::string("back\\slash.bmp"),
+                                    std::string("quote\"d.bmp"), std::string("line\nbreak\x01.bmp")}) {
+        FrameTable table;
+        table.sheet = sheet;
+        table.width = 64;
+        table.height = 32;
+        table.frames.emplace_back("ship", FrameRect{0, 0, 16, 12});
+        table.index.emplace("ship", 0);
+        FrameTable back;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(ParseFrameTable(FrameTableText(table, "t.sheet"), "T.frames", &back, &errors))
+            << sheet << ": " << errors.front();
+        EXPECT_EQ(back.sheet, sheet);
+        EXPECT_EQ(back.frames.size(), 1u);
+    }
+}
+
 }  // namespace
