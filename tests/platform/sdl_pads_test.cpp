@@ -123,9 +123,7 @@ class SdlPads : public ::testing::Test {
         r.screenshot = s.screenshot;
         return r;
     }
-    bool OnlyDevice() const {
-        return SDL_NumJoysticks() == 1;
-    }
+    bool OnlyDevice() const { return SDL_NumJoysticks() == 1; }
     int index_ = -1;
     SDL_Joystick* device_ = nullptr;
 };
