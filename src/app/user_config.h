@@ -20,6 +20,8 @@
 #include "state/pacing.h"
 
 constexpr const char* kUserConfigFile = "zelvane.cfg";
+// Pad layouts the user adds to SDL's own, in SDL's format, beside zelvane.cfg.
+constexpr const char* kPadMappingsFile = "gamecontrollerdb.txt";
 constexpr int32_t kMaxWindowScale = 8;
 // Files are read this far and no further; the rest is reported once and ignored.
 constexpr size_t kUserConfigMaxBytes = 64 * 1024;

@@ -7,6 +7,7 @@
 #include "app/harness_options.h"
 #include "app/user_config.h"
 #include "gfx/display.h"
+#include "platform/joystick.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "platform/window.h"
@@ -69,6 +70,8 @@ void ApplyWindowSettings() {
     std::vector<std::string> problems;
     ApplyKeyChoices(kUserConfigFile, config, &problems);
     for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    // Before input start-up opens the pad, so that a layout given here applies to it.
+    JoystickAddMappings(kPadMappingsFile);
     PauseOnFocusLoss = config.pauseOnFocusLoss != 0;
     // Scripted and measured runs keep today's timing: their scene calls must mean what they always did.
     const HarnessOptionsRec& o = HarnessOptions;

@@ -65,6 +65,8 @@ void DrawRows() {
         std::snprintf(text, sizeof text, "%02d", KeyConfigSlots[row]);
         DrawMenuValue(text, ScreenRect.right - 80, kRows[row].numberY, row == KeyConfigCursor);
     }
+    // The numbers are pad buttons; the keyboard's keys are chosen in zelvane.cfg.
+    DrawMenuValue("SETS PAD BUTTONS", 20, 180, false);
 }
 }  // namespace
 

@@ -47,6 +47,17 @@ void FoldJoystick(uint8_t* state, const JoyState& joy, const uint8_t* keyTable) 
         const uint8_t key = keyTable[i];
         if (!(state[key] & 0x80)) state[key] = joy.buttons[i] ? 0x80 : 0;
     }
+    // Only ever pressing: a state without the flags (every raw device, every --joy script) folds as
+    // it always did.
+    const struct {
+        uint8_t slot;
+        bool down;
+    } fixed[] = {{SystemData.slotPause, (joy.pause & 0x80) != 0},
+                 {SystemData.slotScreenshot, (joy.screenshot & 0x80) != 0}};
+    for (const auto& f : fixed) {
+        // The slots come from the settings file unchecked.
+        if (f.down && f.slot < kKeySlotCount && keyTable[f.slot] != 0) state[keyTable[f.slot]] = 0x80;
+    }
 }
 
 void PollInput() {

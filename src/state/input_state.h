@@ -35,7 +35,8 @@ extern int32_t KeyRepeat[kKeyCount];
 int KeyTrigger(const uint8_t* state, int key, int32_t repeat);
 
 // Stick to arrows and buttons to slot keys, never releasing a key the keyboard holds. keyTable holds
-// the key code of each of the 11 slots. Shared by the front-end poll and the in-game input task.
+// the key code of each of the 11 slots. A mapped pad's Start and Back also press the keys of the
+// settings' pause and screenshot slots. Shared by the front-end poll and the in-game input task.
 void FoldJoystick(uint8_t* state, const JoyState& joy, const uint8_t* keyTable);
 
 // Front-end poll: keyboard, then joystick, into KeyState with the key table of the settings.

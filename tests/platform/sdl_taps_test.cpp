@@ -102,7 +102,7 @@ TEST_F(SdlTaps, APressOfTheLastFrameIsNotSeenAgainAfterTheRead) {
 }
 
 TEST_F(SdlTaps, AButtonTappedBetweenTwoReadsIsPressedOnceThenReleased) {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 16, 0);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 16, 0);
     if (index < 0) GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
     if (SDL_NumJoysticks() != 1) {
         SDL_JoystickDetachVirtual(index);

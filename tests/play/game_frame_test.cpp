@@ -20,6 +20,7 @@
 #include "gfx/window_info.h"
 #include "objects/task_list.h"
 #include "platform/clock.h"
+#include "platform/joystick.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "play/game_init.h"
@@ -190,6 +191,34 @@ TEST_F(GameFrame, PauseKeyComesFromTheWatcherDuringPlayback) {
     HoldKeys({kKeyEscape});
     Frame();
     EXPECT_EQ(GameStatus.playState, kPlayPauseMenu);
+}
+
+TEST_F(GameFrame, AMappedPadsStartPausesWhateverButtonThePauseSlotNames) {
+    const struct {
+        const char* what;
+        uint8_t pause, screenshot;
+        int button;  // -1: none
+        int32_t playState;
+    } cases[] = {
+        {"Start", 0x80, 0, -1, kPlayPauseMenu},
+        {"button 6, which is Start's number, without the flag", 0, 0, 6, 0},
+        {"the pause slot's button", 0, 0, 10, kPlayPauseMenu},
+        {"Back", 0, 0x80, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        StartWithCountingTask();
+        JoystickState pad{};
+        for (uint32_t& p : pad.povs) p = 0xFFFFFFFFu;
+        pad.pause = c.pause;
+        pad.screenshot = c.screenshot;
+        if (c.button >= 0) pad.buttons[c.button] = 0x80;
+        JoystickSetScripted(&pad);
+        Frame();
+        JoystickSetScripted(nullptr);
+        EXPECT_EQ(GameStatus.playState, c.playState) << c.what;
+        EXPECT_EQ(GameStatus.paused, c.playState != 0 ? 1 : 0) << c.what;
+    }
 }
 
 void LoseLastLife(TaskNode*) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/input/input_devices.h"
+#include "state/settings.h"
 
 namespace {
 
@@ -105,6 +106,41 @@ TEST(FoldJoystick, ButtonsPressSlotKeysAndNeverReleaseKeyboard) {
     EXPECT_EQ(state[kKeyEnter], 0);
     EXPECT_EQ(state[kKeyF12], 0);
     EXPECT_EQ(state[kKeyEscape], 0x80);
+}
+
+TEST(FoldJoystick, StartAndBackPressThePauseAndScreenshotKeysWhateverTheButtons) {
+    const uint8_t table[kKeySlotCount] = {kKeyZ, kKeyX, kKeyEnter, 0, 0, kKeyF12, 0, 0, 0, 0, kKeyEscape};
+    const SystemDataRec saved = SystemData;
+    const struct {
+        const char* what;
+        uint8_t slotPause, slotScreenshot;
+        uint8_t pause, screenshot;
+        std::vector<int> down;
+    } cases[] = {
+        {"no flags (a raw device, a --joy script)", 10, 5, 0, 0, {}},
+        {"Start", 10, 5, 0x80, 0, {kKeyEscape}},
+        {"Back", 10, 5, 0, 0x80, {kKeyF12}},
+        {"both", 10, 5, 0x80, 0x80, {kKeyEscape, kKeyF12}},
+        {"a byte without bit 7 is up", 10, 5, 0x01, 0x7F, {}},
+        {"the pause slot moved to button 0", 0, 5, 0x80, 0, {kKeyZ}},
+        {"a slot past the table (a damaged settings file)", 200, 11, 0x80, 0x80, {}},
+        {"a slot whose key is none", 3, 4, 0x80, 0x80, {}},
+    };
+    for (const auto& c : cases) {
+        SystemData.slotPause = c.slotPause;
+        SystemData.slotScreenshot = c.slotScreenshot;
+        uint8_t state[kKeyCount] = {};
+        JoyState joy{};
+        joy.pause = c.pause;
+        joy.screenshot = c.screenshot;
+        FoldJoystick(state, joy, table);
+        std::vector<int> down;
+        for (int k = 0; k < kKeyCount; ++k) {
+            if (state[k] != 0) down.push_back(k);
+        }
+        EXPECT_EQ(down, c.down) << c.what;
+    }
+    SystemData = saved;
 }
 
 TEST(ActionKeys, WrittenInOrderLastWinsOutOfRangeIgnored) {

@@ -38,7 +38,9 @@ int ReadJoystick(JoyState* state) {
     std::memcpy(state->pov, raw.povs, sizeof state->pov);
     std::memcpy(state->buttons, raw.buttons, sizeof state->buttons);
     // The controller reports positions only; the motion and force axes read as zero.
-    std::memset(&state->vx, 0, sizeof(JoyState) - offsetof(JoyState, vx));
+    std::memset(&state->vx, 0, offsetof(JoyState, pause) - offsetof(JoyState, vx));
+    state->pause = raw.pause;
+    state->screenshot = raw.screenshot;
     return 1;
 }
 

@@ -8,8 +8,9 @@
 
 #include "platform/window.h"
 
-// The extended joystick state: 272 bytes, the layout the key configuration and the input folding
-// read. Only x, y and buttons 0..10 are used by the game.
+// The extended joystick state: the 272 bytes of the layout the key configuration and the input folding
+// read, then the two fixed buttons of a mapped pad. Only x, y, buttons 0..10 and those two are used by
+// the game.
 struct JoyState {
     int32_t x, y, z;
     int32_t rx, ry, rz;
@@ -25,9 +26,11 @@ struct JoyState {
     int32_t fx, fy, fz;
     int32_t frx, fry, frz;
     int32_t fslider[2];
+    uint8_t pause;       // bit 7: a mapped pad's Start, which pauses whatever button 0..10 does
+    uint8_t screenshot;  // bit 7: a mapped pad's Back, which takes the screenshot
 };
-static_assert(sizeof(JoyState) == 272);
 static_assert(offsetof(JoyState, buttons) == 48);
+static_assert(offsetof(JoyState, pause) == 272);
 
 struct InputDevicesRec {
     int keyboard;  // 1 while the keyboard is open

@@ -80,6 +80,8 @@ struct PlatformBackend {
     int32_t (*joystickOpen)();
     void (*joystickClose)();
     int32_t (*joystickRead)(JoystickState* state);
+    // Null where the backend knows no pad layouts; path is never null.
+    void (*joystickAddMappings)(const char* path);
 
     // Null when the backend has no sound device by design. Otherwise opens the device and returns it,
     // or null (after saying why on stderr) when none can be opened. gains: per path, read from the

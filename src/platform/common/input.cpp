@@ -38,6 +38,11 @@ int32_t JoystickOpen() {
     return Backend().joystickOpen();
 }
 
+void JoystickAddMappings(const char* path) {
+    if (path == nullptr || Backend().joystickAddMappings == nullptr) return;
+    Backend().joystickAddMappings(path);
+}
+
 void JoystickClose() {
     Backend().joystickClose();
 }

@@ -118,5 +118,6 @@ const PlatformBackend kHeadlessBackend = {
     .joystickOpen = NoJoystick,
     .joystickClose = NoJoystickClose,
     .joystickRead = NoJoystickRead,
+    .joystickAddMappings = nullptr,
     .audioOpen = nullptr,
 };

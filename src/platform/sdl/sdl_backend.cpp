@@ -22,8 +22,9 @@ bool Init() {
         std::fprintf(stderr, "zelvane: cannot start SDL: %s\n", SDL_GetError());
         return false;
     }
-    // A machine without joystick support still plays with the keyboard.
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    // A machine without joystick support still plays with the keyboard; without the game-controller
+    // layer every pad reads raw.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     return true;
 }
 
@@ -78,5 +79,6 @@ const PlatformBackend kSdlBackend = {
     .joystickOpen = SdlJoystickOpen,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
+    .joystickAddMappings = SdlJoystickAddMappings,
     .audioOpen = SdlAudioOpen,
 };

@@ -23,7 +23,8 @@ void SdlKeepFullScreen(WindowHandle window);
 void JoystickHandleDeviceEvent(const SDL_Event& event);
 // Called by the event pump for every key press, so that a tap shorter than a frame is not lost.
 void KeyboardHandleKeyEvent(const SDL_Event& event);
-// Called by the event pump for every button press, for the same reason.
+// Called by the event pump for every button press (raw or mapped) and every mapped axis motion, for
+// the same reason.
 void JoystickHandleButtonEvent(const SDL_Event& event);
 
 // The modules' entries in the backend table.
@@ -50,5 +51,6 @@ bool SdlKeyboardSetBinding(uint8_t dik, const char* keyName);  // keyboard_table
 int32_t SdlJoystickOpen();
 void SdlJoystickClose();
 int32_t SdlJoystickRead(JoystickState* state);
+void SdlJoystickAddMappings(const char* path);
 
 const AudioDevice* SdlAudioOpen(const std::atomic<float>* gains);

@@ -42,6 +42,8 @@ bool Translate(const SDL_Event& e, WindowEvent* out) {
             KeyboardHandleKeyEvent(e);
             return false;
         case SDL_JOYBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
             JoystickHandleButtonEvent(e);
             return false;
         case SDL_WINDOWEVENT:
