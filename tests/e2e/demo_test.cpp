@@ -269,7 +269,7 @@ namespace {
 
 // One trace line as the boss checks need it.
 struct TraceObject {
-    int x = 0, y = 0, life = 0, routine = 0, side = 0, node = 0, sprite = 0;
+    int x = 0, y = 0, life = 0, routine = 0, side = 0, node = 0, sprite = 0, drawMode = 0;
 };
 struct TraceFrame {
     int frame = 0, stage = 0, score = 0, lives = 0, cameraX = 0, paused = 0, playState = 0;
@@ -297,6 +297,7 @@ std::vector<TraceFrame> ReadTrace(const fs::path& path) {
             o.routine = TraceField(line, "routine", at, 0);
             o.side = TraceField(line, "side", at, 0);
             o.sprite = TraceField(line, "sprite", at, 0);
+            o.drawMode = TraceField(line, "drawMode", at, 0);
             f.objects.push_back(o);
         }
         frames.push_back(std::move(f));
@@ -620,6 +621,84 @@ TEST(DemoEnding, ConfirmReturnsToTheTitle) {
         EXPECT_GE(endFrames, at - 10);
         EXPECT_LE(endFrames, at + 2) << "the end stage ran on after the confirm key";
         EXPECT_EQ(newGame, 0) << "no new game from the title after leaving (last end-stage frame " << lastEnd << ")";
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The boss warning keeps its place on the screen, centred above the field, however the camera
+// pans: shown while the ship sits to the far left, the far right and in the middle, the banner's
+// picture lies at the same screen columns, pixel for pixel its sprite's. Stage 3, its map skipped
+// to the alarm.
+TEST(DemoWarning, BannerStaysCentredOnTheScreenWhateverThePan) {
+    const fs::path root = FreshDataCopy("zelvane_demo_warning_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    const std::string scriptText = Text(Source("stage3/Stage3Emy.script"));
+    ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage3.mpt",
+                                         MapFrom(Text(Source("stage3/Stage3.map")), scriptText, 1900)));
+    const int banner = ScriptRoutineNames(scriptText).at("warning");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("routine [0-9]+ warning\n[^\n]*\n *Look x=(-?[0-9]+) y=(-?[0-9]+)")));
+    const int offsetX = std::stoi(m[1]), offsetY = std::stoi(m[2]);
+    FrameTable table;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(BuiltFrames("Stage3.frames", &table, &errors));
+    ASSERT_TRUE(table.index.count("warning"));
+    const FrameRect rect = table.frames[table.index.at("warning")].second;
+    Picture8 sheet;
+    std::string error;
+    ASSERT_TRUE(ReadBmp8(ReadBytes(Game() / "data/Stage3.bmp"), &sheet, &error)) << error;
+
+    const struct {
+        const char* name;
+        int key;  // held from the start; 0: none
+        int cameraX;
+    } cases[] = {{"left", kLeft, -4000}, {"right", kRight, 4000}, {"middle", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyTimeline k;
+        if (c.key) k.Hold(c.key, 0, 400);
+        const std::string keys = c.key ? k.Text() : "";
+        const fs::path trace = root / (std::string(c.name) + ".json");
+        ASSERT_EQ(RunGame(data, keys, {"--stage", "3", "--ticks", "300", "--trace", trace.string()}, c.name).exitCode,
+                  0);
+        const std::vector<TraceFrame> frames = ReadTrace(trace);
+        const int ahead = 300 - static_cast<int>(frames.size());
+        // A frame late in the banner's life, well after the camera has panned, on which it shows.
+        const TraceFrame* shown = nullptr;
+        const TraceObject* object = nullptr;
+        for (const TraceFrame& f : frames)
+            for (const TraceObject& o : f.objects)
+                if (o.side == 1 && o.routine == banner && o.drawMode == 0 && f.cameraX == c.cameraX) {
+                    shown = &f;
+                    object = &o;
+                }
+        ASSERT_NE(shown, nullptr) << "no frame with the banner showing and the camera at " << c.cameraX;
+        const fs::path shot = root / (std::string(c.name) + ".bmp");
+        ASSERT_EQ(RunGame(data, keys,
+                          {"--stage", "3", "--ticks", std::to_string(shown->frame + ahead + 1), "--shot",
+                           std::to_string(shown->frame + ahead) + ":" + shot.string()},
+                          c.name)
+                      .exitCode,
+                  0);
+        Picture8 pic;
+        ASSERT_TRUE(ReadBmp8(ReadBytes(shot), &pic, &error)) << error;
+        // Centred: where the banner's own x puts it with the camera in the middle.
+        const int left = object->x / 100 + offsetX + 160, top = object->y / 100 + offsetY + 120;
+        EXPECT_EQ(left * 2 + rect.width, 320) << "the banner is not placed in the middle of the screen";
+        int drawn = 0, wrong = 0;
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const uint8_t want = sheet.pixels[static_cast<size_t>(rect.y + y) * sheet.width + rect.x + x];
+                if (want == 97) continue;
+                ++drawn;
+                wrong += pic.pixels[static_cast<size_t>(top + y) * 320 + left + x] != want;
+            }
+        ASSERT_GT(drawn, 0);
+        EXPECT_EQ(wrong, 0) << wrong << " of the banner's " << drawn << " pixels are not where the centred banner lies";
     }
     fs::remove_all(root);
 }
