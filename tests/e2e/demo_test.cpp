@@ -418,7 +418,8 @@ namespace {
 // A stage script's text with every phase of its boss made to fall at its first hit, assembled.
 std::vector<uint8_t> WeakBossScript(const std::string& text, const std::string& name) {
     const std::string weak = std::regex_replace(
-        text, std::regex("Vitals life=[0-9]+ (score=[0-9]+ death=(boss2|boss3|bossdeath))"), "Vitals life=1 $1");
+        text, std::regex("Vitals life=[0-9]+ (score=[0-9]+ death=(boss2|boss3|bossdeath))"),
+        "Vitals life=1 $1");
     EXPECT_NE(weak, text);
     ScriptAsmResult script = AssembleScript(weak, name, BuiltFrames);
     EXPECT_TRUE(script.errors.empty()) << script.errors.front();
@@ -459,21 +460,25 @@ TEST(DemoFlagship, ClosesStageThreeAndItsFallLeadsToTheEndStage) {
     const fs::path root = FreshDataCopy("zelvane_demo_flagship_" + std::to_string(getpid()));
     const fs::path data = root / "data";
     const std::string scriptText = Text(Source("stage3/Stage3Emy.script"));
-    ASSERT_TRUE(game_content::WriteBytes(data / "data/Stage3Emy.spt", WeakBossScript(scriptText, "Stage3Emy.script")));
+    ASSERT_TRUE(game_content::WriteBytes(data / "data/Stage3Emy.spt",
+                                         WeakBossScript(scriptText, "Stage3Emy.script")));
     ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage3.mpt",
                                          MapFrom(Text(Source("stage3/Stage3.map")), scriptText, 1900)));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("\nframe ([0-9]+) flagship\n")));
     const int flagshipPicture = std::stoi(m[1]);
     const std::map<std::string, int32_t> names = ScriptRoutineNames(scriptText);
-    const std::vector<int> phases = {names.at("boss"), names.at("boss2"), names.at("boss3"), names.at("bossdeath")};
-    const std::set<int> bullets = {names.at("aimed"), names.at("straight"), names.at("spinner"), names.at("shot2")};
+    const std::vector<int> phases = {names.at("boss"), names.at("boss2"), names.at("boss3"),
+                                     names.at("bossdeath")};
+    const std::set<int> bullets = {names.at("aimed"), names.at("straight"), names.at("spinner"),
+                                   names.at("shot2")};
 
     KeyTimeline k;
     k.Hold(kZ, 150, 1500);  // from after the flagship came in, so each phase shows for some frames
     int clearAt = -1;
     const fs::path probe = root / "probe.json";
-    ASSERT_EQ(RunGame(data, k.Text(), {"--stage", "3", "--ticks", "1500", "--trace", probe.string()}, "probe").exitCode,
+    ASSERT_EQ(RunGame(data, k.Text(), {"--stage", "3", "--ticks", "1500", "--trace", probe.string()}, "probe")
+                  .exitCode,
               0);
     for (const TraceFrame& f : ReadTrace(probe))
         if (f.paused && f.playState == 3 && clearAt < 0) clearAt = f.frame;
@@ -481,8 +486,8 @@ TEST(DemoFlagship, ClosesStageThreeAndItsFallLeadsToTheEndStage) {
     // The stage-clear screen waits for a new press; the scene calls run a few ahead of the frames.
     k.Press(kEnter, clearAt + 40, 4);
     const fs::path trace = root / "trace.json";
-    ASSERT_EQ(RunGame(data, k.Text(), {"--stage", "3", "--ticks", std::to_string(clearAt + 200), "--trace",
-                                       trace.string()})
+    ASSERT_EQ(RunGame(data, k.Text(),
+                      {"--stage", "3", "--ticks", std::to_string(clearAt + 200), "--trace", trace.string()})
                   .exitCode,
               0);
 
@@ -506,7 +511,8 @@ TEST(DemoFlagship, ClosesStageThreeAndItsFallLeadsToTheEndStage) {
     }
     EXPECT_EQ(seen, phases) << "the flagship's phases, in order";
     EXPECT_EQ(wrongPicture, 0) << "frames of the flagship drawn without its picture";
-    EXPECT_EQ(lateBullet, -1) << "an enemy bullet still flies " << lateBullet << " frames after the flagship fell";
+    EXPECT_EQ(lateBullet, -1) << "an enemy bullet still flies " << lateBullet
+                              << " frames after the flagship fell";
     ASSERT_GE(fall, 0);
     EXPECT_GT(clearAt, fall);
     EXPECT_GT(endStage, clearAt) << "the stage-clear screen's confirm did not lead to the end stage";
@@ -553,7 +559,8 @@ TEST(DemoEnding, NothingCostsALifeAndTheCardStaysWholeUntilTheGameEnds) {
         SCOPED_TRACE(c.name);
         const fs::path trace = root / (std::string(c.name) + ".json");
         game_content::GameRunResult r =
-            RunGame(data, c.keys, {"--stage", "4", "--ticks", std::to_string(kTicks), "--trace", trace.string()}, c.name);
+            RunGame(data, c.keys,
+                    {"--stage", "4", "--ticks", std::to_string(kTicks), "--trace", trace.string()}, c.name);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         int frames = 0, lost = -1, cardFirst = -1, cardFrames = 0, cardFramesPanned = 0, last = -1;
         bool cardAtEnd = false;
@@ -605,7 +612,8 @@ TEST(DemoEnding, ConfirmReturnsToTheTitle) {
         for (int t = at + 100; t < at + 400; t += 40) k.Press(kEnter, t, 10);
         const fs::path trace = root / ("leave" + std::to_string(at) + ".json");
         game_content::GameRunResult r = RunGame(
-            data, k.Text(), {"--stage", "4", "--ticks", std::to_string(at + 600), "--trace", trace.string()}, "leave");
+            data, k.Text(), {"--stage", "4", "--ticks", std::to_string(at + 600), "--trace", trace.string()},
+            "leave");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         int endFrames = 0, lastEnd = -1, newGame = -1, lives = -1;
         for (const TraceFrame& f : ReadTrace(trace)) {
@@ -620,7 +628,8 @@ TEST(DemoEnding, ConfirmReturnsToTheTitle) {
         // A few scene calls of the start run ahead of the first game frame.
         EXPECT_GE(endFrames, at - 10);
         EXPECT_LE(endFrames, at + 2) << "the end stage ran on after the confirm key";
-        EXPECT_EQ(newGame, 0) << "no new game from the title after leaving (last end-stage frame " << lastEnd << ")";
+        EXPECT_EQ(newGame, 0) << "no new game from the title after leaving (last end-stage frame " << lastEnd
+                              << ")";
     }
     fs::remove_all(root);
 }
@@ -641,7 +650,8 @@ TEST(DemoWarning, BannerStaysCentredOnTheScreenWhateverThePan) {
                                          MapFrom(Text(Source("stage3/Stage3.map")), scriptText, 1900)));
     const int banner = ScriptRoutineNames(scriptText).at("warning");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("routine [0-9]+ warning\n[^\n]*\n *Look x=(-?[0-9]+) y=(-?[0-9]+)")));
+    ASSERT_TRUE(std::regex_search(
+        scriptText, m, std::regex("routine [0-9]+ warning\n[^\n]*\n *Look x=(-?[0-9]+) y=(-?[0-9]+)")));
     const int offsetX = std::stoi(m[1]), offsetY = std::stoi(m[2]);
     FrameTable table;
     std::vector<std::string> errors;
@@ -663,7 +673,8 @@ TEST(DemoWarning, BannerStaysCentredOnTheScreenWhateverThePan) {
         if (c.key) k.Hold(c.key, 0, 400);
         const std::string keys = c.key ? k.Text() : "";
         const fs::path trace = root / (std::string(c.name) + ".json");
-        ASSERT_EQ(RunGame(data, keys, {"--stage", "3", "--ticks", "300", "--trace", trace.string()}, c.name).exitCode,
+        ASSERT_EQ(RunGame(data, keys, {"--stage", "3", "--ticks", "300", "--trace", trace.string()}, c.name)
+                      .exitCode,
                   0);
         const std::vector<TraceFrame> frames = ReadTrace(trace);
         const int ahead = 300 - static_cast<int>(frames.size());
@@ -698,7 +709,8 @@ TEST(DemoWarning, BannerStaysCentredOnTheScreenWhateverThePan) {
                 wrong += pic.pixels[static_cast<size_t>(top + y) * 320 + left + x] != want;
             }
         ASSERT_GT(drawn, 0);
-        EXPECT_EQ(wrong, 0) << wrong << " of the banner's " << drawn << " pixels are not where the centred banner lies";
+        EXPECT_EQ(wrong, 0) << wrong << " of the banner's " << drawn
+                            << " pixels are not where the centred banner lies";
     }
     fs::remove_all(root);
 }

@@ -227,8 +227,8 @@ TEST_F(Loaded, OptionsLabelsAndValuesLieClearOfTheBackdropsPanels) {
     for (const auto& span : spans)
         for (int x = span.x; x < span.x + span.width; ++x)
             if (x < 0 || x >= 320 || panel[static_cast<size_t>(x)]) {
-                ADD_FAILURE() << span.what << " (" << span.x << ".." << span.x + span.width << ") meets a panel at "
-                              << x;
+                ADD_FAILURE() << span.what << " (" << span.x << ".." << span.x + span.width
+                              << ") meets a panel at " << x;
                 break;
             }
 }
