@@ -7,8 +7,8 @@
 enum InterfacePart : int32_t {
     kPartTitlePicture = 0,  // the title picture; in a game, the panels on both sides of the field
     kPartOverlay = 1,       // the dark screen that fades and menus lay over pictures
-    // The options screen's backdrop: the title picture with narrow side panels, so that the labels
-    // and values, whose places are fixed, lie clear of them.
+    // The backdrop of the options, key configuration and replay list: the title picture with narrow
+    // side panels, so that the labels and values, whose places are fixed, lie clear of them.
     kPartOptionsPicture = 98,
 
     // Title menu, options and pause menu labels.

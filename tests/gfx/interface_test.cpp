@@ -193,7 +193,7 @@ TEST_F(Loaded, TextDrawnAtFixedPlacesSitsOnCalmArt) {
 }
 
 TEST_F(Loaded, OptionsLabelsAndValuesLieClearOfTheBackdropsPanels) {
-    // The labels and values stand where the options screen has always put them; its backdrop's
+    // The labels and values stand where the options screens have always put them; their backdrop's
     // side panels, the columns bright over much of their height (the starfield is dark, its stars
     // scattered), must leave every one of them whole.
     const PartRec& back = Part(kPartOptionsPicture);
@@ -223,6 +223,17 @@ TEST_F(Loaded, OptionsLabelsAndValuesLieClearOfTheBackdropsPanels) {
         {"volume values", 240, 4 * digit},
         {"window mode", 255, Part(kPartWindowMode).width},
         {"full-screen mode", 255, Part(kPartFullScreenMode).width},
+        // The key configuration, opened from the options, lies over the same backdrop.
+        {"attack A", 20, Part(kPartAttackA).width},
+        {"attack B", 20, Part(kPartAttackB).width},
+        {"confirm", 20, Part(kPartConfirmKey).width},
+        {"pause", 20, Part(kPartPauseKey).width},
+        {"screenshot", 20, Part(kPartScreenshotKey).width},
+        {"defaults", 20, Part(kPartDefaults).width},
+        {"exit", 20, Part(kPartExit).width},
+        {"button numbers", 240, 2 * digit},
+        // So does the replay list, its lines starting at column 30.
+        {"replay lines", 30, Part(kPartLetterA).width},
     };
     for (const auto& span : spans)
         for (int x = span.x; x < span.x + span.width; ++x)
