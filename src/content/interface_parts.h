@@ -7,6 +7,9 @@
 enum InterfacePart : int32_t {
     kPartTitlePicture = 0,  // the title picture; in a game, the panels on both sides of the field
     kPartOverlay = 1,       // the dark screen that fades and menus lay over pictures
+    // The backdrop of the options, key configuration and replay list: the title picture with narrow
+    // side panels, so that the labels and values, whose places are fixed, lie clear of them.
+    kPartOptionsPicture = 98,
 
     // Title menu, options and pause menu labels.
     kPartStart = 2,
@@ -88,4 +91,5 @@ inline constexpr InterfacePart kInterfaceParts[] = {
     kPartConfirmKey,     kPartPauseKey,     kPartDefaults,
     kPartExit,           kPartKeyConfig,    kPartScreenshotKey,
     kPartReplays,        kPartReplayHeader, kPartNoReplays,
+    kPartOptionsPicture,
 };

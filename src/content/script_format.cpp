@@ -15,7 +15,7 @@ constexpr FieldDesc kSettings[] = {
     {"top", 8, T::kI16, 1, C::kPlain},          {"bottom", 10, T::kI16, 1, C::kPlain},
     {"side", 12, T::kU8, 1, C::kPlain},         {"hitmode", 13, T::kU8, 1, C::kPlain},
     {"untargetable", 14, T::kU8, 1, C::kPlain}, {"ground", 15, T::kU8, 1, C::kPlain},
-    {"shadow", 16, T::kU8, 1, C::kPlain},       {"spare1", 17, T::kU8, 1, C::kPlain},
+    {"shadow", 16, T::kU8, 1, C::kPlain},       {"screen", 17, T::kU8, 1, C::kPlain},
     {"spare2", 18, T::kU8, 1, C::kPlain},
 };
 constexpr FieldDesc kMove[] = {

@@ -56,7 +56,7 @@ void StoreWorkingSlots() {
 
 void DrawRows() {
     DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, 10);
-    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartOptionsPicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
     for (int row = 0; row < kKeyConfigRows; ++row) {
         DrawPartLit(kRows[row].part, 20, kRows[row].labelY, row == KeyConfigCursor);
     }

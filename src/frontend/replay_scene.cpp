@@ -90,7 +90,7 @@ int32_t ReplayScene(WindowHandle window) {
     PollInput();
     if (ReplayListStale) RefreshPage();
     DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, 10);
-    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartOptionsPicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
     DrawPart(kPartReplayHeader, 0, 0, kTransparentIndex, DRAW_COPY, 0);
     const int n = DrawList();
     DrawPartLit(kPartBack, 20, 156, ReplayCursor == n);

@@ -207,7 +207,7 @@ int32_t OptionsScene(WindowHandle window) {
     if (!FrameDue(OptionsLastFrame)) return 0;
     PollInput();
     DrawPart(kPartOverlay, 0, 0, kOpaque, DRAW_BLEND, 10);
-    DrawPart(kPartTitlePicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
+    DrawPart(kPartOptionsPicture, 0, 0, kOpaque, DRAW_BLEND, kHalfBlend);
     for (int i = 0; i < 7; ++i) {
         const OptionLabel& label = kOptionLabels[i];
         DrawPartLit(label.part, label.x, label.y, i == OptionsCursor);

@@ -88,14 +88,21 @@ int32_t BlendOfDrawMode(int32_t drawMode) {
     return drawMode + 1;
 }
 
+namespace {
+// The camera's pan in whole pixels as it moves an object's picture: none for one fixed to the screen.
+int32_t PanOf(const ObjRec* o) {
+    return o->screenFixed ? 0 : GameStatus.StageProgress.cameraX / 100;
+}
+}  // namespace
+
 int32_t SpriteScreenX(const ObjRec* o) {
-    return o->x / 100 + o->look.offsetX + 160 - GameStatus.StageProgress.cameraX / 100;
+    return o->x / 100 + o->look.offsetX + 160 - PanOf(o);
 }
 int32_t SpriteScreenY(const ObjRec* o) {
     return o->y / 100 + o->look.offsetY + 120;
 }
 int32_t ShadowScreenX(const ObjRec* o) {
-    return o->x / 200 + o->look.offsetX + 160 - GameStatus.StageProgress.cameraX / 100;
+    return o->x / 200 + o->look.offsetX + 160 - PanOf(o);
 }
 int32_t ShadowScreenY(const ObjRec* o) {
     return o->y / 200 + o->look.offsetY + 120;

@@ -114,7 +114,7 @@ struct ObjRec {
     uint8_t groundScroll;
     uint8_t shadow;
     int16_t shadowLayer;
-    uint8_t spare1;
+    uint8_t screenFixed;  // nonzero: drawn where its x says on the screen, whatever the camera's pan
     uint8_t spare2;
     int8_t aimMode;  // an AimMode; scripts may leave any other value, which aims nowhere
     int8_t aimModeNext;

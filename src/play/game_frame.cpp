@@ -199,7 +199,7 @@ int32_t GameScene(WindowHandle window) {
     DrawLives();
 
     if (stageNumber > 6) {
-        DrawBlinkingPrompt(blinkLevel);
+        DrawEndStagePrompt(blinkLevel);
         StepBlink(&blinkLevel, &blinkStep);
         // A new press: the one that confirmed the last stage-clear screen is still down when this
         // stage starts and would end the game unseen. A press in a pause menu is the menu's.

@@ -215,6 +215,17 @@ void DrawBlinkingPrompt(int16_t level) {
                 ScreenRect, (level > 0 ? level : 0) / 10);
 }
 
+void DrawEndStagePrompt(int16_t level) {
+    // The end stage's confirm ends the game, so its prompt says where it leads: "to title" in the
+    // corner, the stage-clear screen's prompt right above it.
+    const PartRec& prompt = PartAt(kPartKeyPrompt);
+    const PartRec& toTitle = PartAt(kPartToTitle);
+    const int32_t blend = (level > 0 ? level : 0) / 10;
+    const int32_t titleTop = ScreenRect.bottom - toTitle.height;
+    DrawBlended(kPartToTitle, ScreenRect.right - toTitle.width, titleTop, ScreenRect, blend);
+    DrawBlended(kPartKeyPrompt, ScreenRect.right - prompt.width, titleTop - prompt.height, ScreenRect, blend);
+}
+
 void StepBlink(int16_t* level, int8_t* step) {
     *level = static_cast<int16_t>(*level - *step);
     if (*level <= 0) *step = static_cast<int8_t>(-*step);

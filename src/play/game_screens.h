@@ -29,9 +29,11 @@ extern int8_t SaveReplayCursor;
 extern int16_t ClearBlinkLevel;
 extern int8_t ClearBlinkStep;
 
-// The blinking "press a key" prompt of the stage-clear screen and the end stage, in the bottom-right
+// The blinking "press a key" prompt of the stage-clear screen, in the bottom-right
 // corner through blend table level / 10 (0 below zero); and one step of such a blink (0..100).
 void DrawBlinkingPrompt(int16_t level);
+// The end stage's prompt: the same blink, saying that the confirm key returns to the title.
+void DrawEndStagePrompt(int16_t level);
 void StepBlink(int16_t* level, int8_t* step);
 
 // Every game frame, paused or not: the power gauge bar and its frame.

@@ -84,7 +84,7 @@ int CmdSettings(TaskNode* node) {
     obj->untargetable = CmdU8(c, 14);
     obj->shadow = CmdU8(c, 16);
     obj->groundScroll = CmdU8(c, 15);
-    obj->spare1 = CmdU8(c, 17);
+    obj->screenFixed = CmdU8(c, 17);
     obj->spare2 = CmdU8(c, 18);
     return 1;
 }

@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, DemoStages,
                          ::testing::Values(StageRun{1, "", 0},
                                            StageRun{2, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=2\n", 0},
                                            StageRun{3, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=3\n", 0},
-                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1610}),
+                                           StageRun{7, "bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", 1040}),
                          [](const ::testing::TestParamInfo<StageRun>& info) {
                              return "Stage" + std::to_string(info.param.stage);
                          });
@@ -269,10 +269,10 @@ namespace {
 
 // One trace line as the boss checks need it.
 struct TraceObject {
-    int x = 0, y = 0, life = 0, routine = 0, side = 0, node = 0;
+    int x = 0, y = 0, life = 0, routine = 0, side = 0, node = 0, sprite = 0, drawMode = 0;
 };
 struct TraceFrame {
-    int frame = 0, stage = 0, score = 0, lives = 0, cameraX = 0;
+    int frame = 0, stage = 0, score = 0, lives = 0, cameraX = 0, paused = 0, playState = 0;
     std::vector<TraceObject> objects;
 };
 
@@ -286,6 +286,8 @@ std::vector<TraceFrame> ReadTrace(const fs::path& path) {
         f.score = TraceField(line, "score", 0, 0);
         f.lives = TraceField(line, "lives", 0, 0);
         f.cameraX = TraceField(line, "cameraX", 0, 0);
+        f.paused = TraceField(line, "paused", 0, 0);
+        f.playState = TraceField(line, "playState", 0, 0);
         for (size_t at = line.find("{\"node\":"); at != std::string::npos; at = line.find("{\"node\":", at + 1)) {
             TraceObject o;
             o.node = TraceField(line, "node", at, 0);
@@ -294,6 +296,8 @@ std::vector<TraceFrame> ReadTrace(const fs::path& path) {
             o.life = TraceField(line, "life", at, 0);
             o.routine = TraceField(line, "routine", at, 0);
             o.side = TraceField(line, "side", at, 0);
+            o.sprite = TraceField(line, "sprite", at, 0);
+            o.drawMode = TraceField(line, "drawMode", at, 0);
             f.objects.push_back(o);
         }
         frames.push_back(std::move(f));
@@ -411,79 +415,167 @@ TEST(DemoBoss, FightReadsCleanlyEndsItsBulletsAndOutscoresTheBonus) {
 
 namespace {
 
-// The end stage's last act as a player who beats the flagship sees it: the congratulations card
-// comes up after the flagship's fall and stays for several seconds, whole on screen however far the
-// ship has panned the camera, until the map ends the game. The run is made short and sure in a copy
-// of the data: the map skips to the alarm, and each of the flagship's phases falls at its first hits.
-TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
-    const fs::path root = FreshDataCopy("zelvane_demo_ending_" + std::to_string(getpid()));
-    const fs::path data = root / "data";
-    std::vector<uint8_t> bytes;
-    std::vector<MapAsmMessage> errors;
-    ASSERT_TRUE(AssembleMap("bitmap \"Stage1Bg.bmp\"\n5 jump stage=7\n", &bytes, &errors, nullptr));
-    ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage1.mpt", bytes));
+// A stage script's text with every phase of its boss made to fall at its first hit, assembled.
+std::vector<uint8_t> WeakBossScript(const std::string& text, const std::string& name) {
+    const std::string weak = std::regex_replace(
+        text, std::regex("Vitals life=[0-9]+ (score=[0-9]+ death=(boss2|boss3|bossdeath))"),
+        "Vitals life=1 $1");
+    EXPECT_NE(weak, text);
+    ScriptAsmResult script = AssembleScript(weak, name, BuiltFrames);
+    EXPECT_TRUE(script.errors.empty()) << script.errors.front();
+    return script.file;
+}
 
-    const std::string scriptText = Text(Source("endstage/EndStage.script"));
-    const std::map<std::string, int32_t> names = ScriptRoutineNames(scriptText);
+// A stage map's text with every placing before FROM left out and a jump there right after the
+// stage's first speed line, assembled with the routine names of its script.
+std::vector<uint8_t> MapFrom(const std::string& mapText, const std::string& scriptText, int from) {
     std::string map, line;
-    std::istringstream lines(Text(Source("endstage/EndStage.map")));
+    std::istringstream lines(mapText);
+    bool jumped = false;
     while (std::getline(lines, line)) {
-        if (std::regex_search(line, std::regex("^[0-9]+ place ")) && std::atoi(line.c_str()) < 1340) continue;
+        if (std::regex_search(line, std::regex("^[0-9]+ place ")) && std::atoi(line.c_str()) < from) continue;
         map += line + "\n";
-        if (line.rfind("0 speed bgstep", 0) == 0) map += "1 jump target=1330\n";
+        if (!jumped && std::regex_search(line, std::regex("^0 speed value="))) {
+            map += "1 jump target=" + std::to_string(from - 10) + "\n";
+            jumped = true;
+        }
     }
     const MapRoutineLoader routines = [&](const std::string&, MapRoutineNames* n, std::set<int32_t>* empty,
                                           std::string*) {
-        *n = names;
+        *n = ScriptRoutineNames(scriptText);
         *empty = ScriptEmptyRoutines(scriptText);
         return true;
     };
-    ASSERT_TRUE(AssembleMap(map, &bytes, &errors, nullptr, routines)) << errors.front().text;
-    ASSERT_TRUE(game_content::WriteBytes(data / "Data/EndStage.mpt", bytes));
-    const std::string weak = std::regex_replace(
-        scriptText, std::regex("Vitals life=[0-9]+ (score=[0-9]+ death=(boss2|boss3|bossdeath))"), "Vitals life=1 $1");
-    ASSERT_NE(weak, scriptText);
-    FrameTable table;
-    const FrameTableLoader frames = [&](const std::string& name, FrameTable* t, std::vector<std::string>* e) {
-        return BuiltFrames(name, t, e) && (table = *t, true);
-    };
-    ScriptAsmResult script = AssembleScript(weak, "EndStage.script", frames);
-    ASSERT_TRUE(script.errors.empty()) << script.errors.front();
-    ASSERT_TRUE(game_content::WriteBytes(data / "data/EndStage.spt", script.file));
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errors;
+    EXPECT_TRUE(AssembleMap(map, &bytes, &errors, nullptr, routines)) << errors.front().text;
+    return bytes;
+}
+
+// The game's last fight is stage 3's boss: the flagship, drawn with its own picture, goes through
+// its three phases in order; its fall ends every enemy bullet and brings the stage-clear screen, whose
+// confirm leads to the end stage. The end stage's script has no boss left. The run is made short and
+// sure in a copy of the data: the map skips to the alarm, and each phase falls at its first hits.
+TEST(DemoFlagship, ClosesStageThreeAndItsFallLeadsToTheEndStage) {
+    const fs::path root = FreshDataCopy("zelvane_demo_flagship_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    const std::string scriptText = Text(Source("stage3/Stage3Emy.script"));
+    ASSERT_TRUE(game_content::WriteBytes(data / "data/Stage3Emy.spt",
+                                         WeakBossScript(scriptText, "Stage3Emy.script")));
+    ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage3.mpt",
+                                         MapFrom(Text(Source("stage3/Stage3.map")), scriptText, 1900)));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("\nframe ([0-9]+) flagship\n")));
+    const int flagshipPicture = std::stoi(m[1]);
+    const std::map<std::string, int32_t> names = ScriptRoutineNames(scriptText);
+    const std::vector<int> phases = {names.at("boss"), names.at("boss2"), names.at("boss3"),
+                                     names.at("bossdeath")};
+    const std::set<int> bullets = {names.at("aimed"), names.at("straight"), names.at("spinner"),
+                                   names.at("shot2")};
 
     KeyTimeline k;
-    for (int t = 10; t < 140; t += 20) k.Press(kEnter, t, 10);
-    k.Press(kEnter, 420, 1);
-    k.Hold(kZ, 430, 3000);
-    k.Hold(kLeft, 700, 3000);  // from just after the flagship's fall: the camera pans as far as it goes
+    k.Hold(kZ, 150, 1500);  // from after the flagship came in, so each phase shows for some frames
+    int clearAt = -1;
+    const fs::path probe = root / "probe.json";
+    ASSERT_EQ(RunGame(data, k.Text(), {"--stage", "3", "--ticks", "1500", "--trace", probe.string()}, "probe")
+                  .exitCode,
+              0);
+    for (const TraceFrame& f : ReadTrace(probe))
+        if (f.paused && f.playState == 3 && clearAt < 0) clearAt = f.frame;
+    ASSERT_GE(clearAt, 0) << "no stage-clear screen after the flagship";
+    // The stage-clear screen waits for a new press; the scene calls run a few ahead of the frames.
+    k.Press(kEnter, clearAt + 40, 4);
     const fs::path trace = root / "trace.json";
-    const int ticks = 3000;
-    game_content::GameRunResult r = RunGame(data, k.Text(), {"--ticks", std::to_string(ticks), "--trace", trace.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(RunGame(data, k.Text(),
+                      {"--stage", "3", "--ticks", std::to_string(clearAt + 200), "--trace", trace.string()})
+                  .exitCode,
+              0);
 
-    const std::set<int> flagship = {names.at("boss"), names.at("boss2"), names.at("boss3"), names.at("bossdeath")};
-    const int card = names.at("ending");
+    std::vector<int> seen;  // the flagship's routines in the order they first show
+    int fall = -1, lateBullet = -1, wrongPicture = 0, endStage = -1;
+    for (const TraceFrame& f : ReadTrace(trace)) {
+        if (f.stage == 7 && endStage < 0) endStage = f.frame;
+        if (f.stage != 3) continue;
+        for (const TraceObject& o : f.objects) {
+            if (o.side != 1) continue;
+            const auto phase = std::find(phases.begin(), phases.end(), o.routine);
+            if (phase != phases.end()) {
+                if (std::find(seen.begin(), seen.end(), o.routine) == seen.end()) seen.push_back(o.routine);
+                // The last explosions leave it invisible, so only the fighting phases show the picture.
+                wrongPicture += o.routine != phases.back() && o.sprite != flagshipPicture;
+                if (o.routine == phases.back() && fall < 0) fall = f.frame;
+            }
+            if (fall >= 0 && f.frame >= fall + 30 && bullets.count(o.routine) && lateBullet < 0)
+                lateBullet = f.frame - fall;
+        }
+    }
+    EXPECT_EQ(seen, phases) << "the flagship's phases, in order";
+    EXPECT_EQ(wrongPicture, 0) << "frames of the flagship drawn without its picture";
+    EXPECT_EQ(lateBullet, -1) << "an enemy bullet still flies " << lateBullet
+                              << " frames after the flagship fell";
+    ASSERT_GE(fall, 0);
+    EXPECT_GT(clearAt, fall);
+    EXPECT_GT(endStage, clearAt) << "the stage-clear screen's confirm did not lead to the end stage";
+
+    for (const auto& [name, routine] : ScriptRoutineNames(Text(Source("endstage/EndStage.script"))))
+        EXPECT_NE(name.rfind("boss", 0), 0u) << "the end stage still has a boss routine: " << name;
+    if (!std::getenv("ZELVANE_KEEP")) fs::remove_all(root);
+}
+
+// The end stage tried with --stage 4 is a victory lap: without input, weaving with every attack
+// but the confirm key, or with the camera panned as far as it goes, no life is lost before the map
+// ends the game; the congratulations card comes up, stays several seconds whole inside the field
+// and is there when the game ends.
+TEST(DemoEnding, NothingCostsALifeAndTheCardStaysWholeUntilTheGameEnds) {
+    const fs::path root = FreshDataCopy("zelvane_demo_ending_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    const std::string scriptText = Text(Source("endstage/EndStage.script"));
+    const int card = ScriptRoutineNames(scriptText).at("ending");
     // The card's place on screen: its drawing offset in the script, its width in the frame table.
     std::smatch m;
     ASSERT_TRUE(std::regex_search(scriptText, m, std::regex("routine [0-9]+ ending\n[^\n]*\n *Look x=(-?[0-9]+)")));
     const int cardLeft = std::stoi(m[1]);
+    FrameTable table;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(BuiltFrames("EndStage.frames", &table, &errors));
     ASSERT_TRUE(table.index.count("ending"));
     const int cardWidth = table.frames[table.index.at("ending")].second.width;
-    int bossLast = -1, cardFirst = -1, cardFrames = 0, cardFramesPanned = 0, last = -1;
-    bool cardAtEnd = false;
-    std::string clipped;
-    for (const TraceFrame& f : ReadTrace(trace)) {
-        if (f.stage != 7) continue;
-        last = f.frame;
-        cardAtEnd = false;
-        for (const TraceObject& o : f.objects) {
-            if (o.side != 1) continue;
-            if (flagship.count(o.routine)) bossLast = f.frame;
-            if (o.routine == card) {
+
+    KeyTimeline weaving, panned;
+    for (int t = 0, i = 0; t < 2000; t += 45, ++i) {
+        weaving.Hold(i % 2 ? kRight : kLeft, t, t + 40);
+        weaving.Hold(kZ, t, t + 44);
+        if (i % 3 == 0) weaving.Hold(i % 6 ? kUp : kDown, t + 10, t + 30);
+        if (i % 4 == 1) weaving.Press(kX, t + 5, 4);
+    }
+    panned.Hold(kLeft, 0, 2000).Hold(kZ, 0, 2000);
+    const struct {
+        const char* name;
+        std::string keys;
+        bool fullPan;
+    } cases[] = {{"still", "", false}, {"weaving", weaving.Text(), false}, {"panned", panned.Text(), true}};
+    constexpr int kTicks = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path trace = root / (std::string(c.name) + ".json");
+        game_content::GameRunResult r =
+            RunGame(data, c.keys,
+                    {"--stage", "4", "--ticks", std::to_string(kTicks), "--trace", trace.string()}, c.name);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int frames = 0, lost = -1, cardFirst = -1, cardFrames = 0, cardFramesPanned = 0, last = -1;
+        bool cardAtEnd = false;
+        std::string clipped;
+        for (const TraceFrame& f : ReadTrace(trace)) {
+            if (f.stage != 7) continue;
+            ++frames;
+            last = f.frame;
+            if (f.lives != 2 && lost < 0) lost = f.frame;
+            cardAtEnd = false;
+            for (const TraceObject& o : f.objects) {
+                if (o.side != 1 || o.routine != card) continue;
                 if (cardFirst < 0) cardFirst = f.frame;
                 ++cardFrames;
                 cardAtEnd = true;
-                // Whole inside the field on every frame, the camera panned as far as it goes included.
                 const int left = o.x / 100 + cardLeft + 160 - f.cameraX / 100;
                 if ((left < 40 || left + cardWidth > 280) && clipped.empty())
                     clipped = "frame " + std::to_string(f.frame) + ", camera " + std::to_string(f.cameraX) +
@@ -491,16 +583,135 @@ TEST(DemoEnding, CardFollowsTheFlagshipUntilTheGameEnds) {
                 if (std::abs(f.cameraX) >= 4000) ++cardFramesPanned;
             }
         }
+        EXPECT_EQ(lost, -1) << "a life was lost in the end stage at frame " << lost;
+        EXPECT_GT(frames, 600) << "the end stage ran only " << frames << " frames";
+        EXPECT_LT(last, kTicks - 600) << "the map never ended the game";
+        ASSERT_GE(cardFirst, 0) << "no congratulations card";
+        EXPECT_GE(cardFrames, 250) << "the card showed for only " << cardFrames << " frames";
+        EXPECT_TRUE(cardAtEnd) << "the card was gone before the game ended";
+        EXPECT_EQ(clipped, "") << "the card went under the frame (field 40..280)";
+        if (c.fullPan) {
+            EXPECT_GE(cardFramesPanned, 250) << "the camera was not panned fully while the card showed";
+        }
     }
-    ASSERT_GE(bossLast, 0) << "the flagship never came";
-    ASSERT_GE(cardFirst, 0) << "no card after the flagship's fall";
-    EXPECT_GT(cardFirst, bossLast) << "the card came up while the flagship was still there";
-    EXPECT_LE(cardFirst - bossLast, 60) << "empty sea between the flagship's fall and the card";
-    EXPECT_GE(cardFrames, 250) << "the card showed for only " << cardFrames << " frames";
-    EXPECT_TRUE(cardAtEnd) << "the card was gone before the game ended";
-    EXPECT_GE(cardFramesPanned, 100) << "the camera was not panned fully while the card showed";
-    EXPECT_EQ(clipped, "") << "the card went under the frame (field 40..280)";
-    EXPECT_LT(last, ticks - 600) << "the game never ended";
+    fs::remove_all(root);
+}
+
+// In the end stage the confirm key (Enter, also attack C) leaves the game for the title at once,
+// whenever it is pressed: the end stage's frames stop there, and the title menu then starts a new
+// game at stage 1.
+TEST(DemoEnding, ConfirmReturnsToTheTitle) {
+    const fs::path root = FreshDataCopy("zelvane_demo_leave_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    for (const int at : {60, 400, 700}) {
+        SCOPED_TRACE(at);
+        KeyTimeline k;
+        k.Hold(kZ, 0, at);
+        k.Press(kEnter, at, 3);
+        // The logo plays again; then the title, and START on the menu.
+        for (int t = at + 100; t < at + 400; t += 40) k.Press(kEnter, t, 10);
+        const fs::path trace = root / ("leave" + std::to_string(at) + ".json");
+        game_content::GameRunResult r = RunGame(
+            data, k.Text(), {"--stage", "4", "--ticks", std::to_string(at + 600), "--trace", trace.string()},
+            "leave");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        int endFrames = 0, lastEnd = -1, newGame = -1, lives = -1;
+        for (const TraceFrame& f : ReadTrace(trace)) {
+            if (f.stage == 7) {
+                ++endFrames;
+                lastEnd = f.frame;
+                lives = f.lives;
+            }
+            if (f.stage == 1 && newGame < 0) newGame = f.frame;
+        }
+        EXPECT_EQ(lives, 2);
+        // A few scene calls of the start run ahead of the first game frame.
+        EXPECT_GE(endFrames, at - 10);
+        EXPECT_LE(endFrames, at + 2) << "the end stage ran on after the confirm key";
+        EXPECT_EQ(newGame, 0) << "no new game from the title after leaving (last end-stage frame " << lastEnd
+                              << ")";
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// The boss warning keeps its place on the screen, centred above the field, however the camera
+// pans: shown while the ship sits to the far left, the far right and in the middle, the banner's
+// picture lies at the same screen columns, pixel for pixel its sprite's. Stage 3, its map skipped
+// to the alarm.
+TEST(DemoWarning, BannerStaysCentredOnTheScreenWhateverThePan) {
+    const fs::path root = FreshDataCopy("zelvane_demo_warning_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    const std::string scriptText = Text(Source("stage3/Stage3Emy.script"));
+    ASSERT_TRUE(game_content::WriteBytes(data / "Data/Stage3.mpt",
+                                         MapFrom(Text(Source("stage3/Stage3.map")), scriptText, 1900)));
+    const int banner = ScriptRoutineNames(scriptText).at("warning");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        scriptText, m, std::regex("routine [0-9]+ warning\n[^\n]*\n *Look x=(-?[0-9]+) y=(-?[0-9]+)")));
+    const int offsetX = std::stoi(m[1]), offsetY = std::stoi(m[2]);
+    FrameTable table;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(BuiltFrames("Stage3.frames", &table, &errors));
+    ASSERT_TRUE(table.index.count("warning"));
+    const FrameRect rect = table.frames[table.index.at("warning")].second;
+    Picture8 sheet;
+    std::string error;
+    ASSERT_TRUE(ReadBmp8(ReadBytes(Game() / "data/Stage3.bmp"), &sheet, &error)) << error;
+
+    const struct {
+        const char* name;
+        int key;  // held from the start; 0: none
+        int cameraX;
+    } cases[] = {{"left", kLeft, -4000}, {"right", kRight, 4000}, {"middle", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyTimeline k;
+        if (c.key) k.Hold(c.key, 0, 400);
+        const std::string keys = c.key ? k.Text() : "";
+        const fs::path trace = root / (std::string(c.name) + ".json");
+        ASSERT_EQ(RunGame(data, keys, {"--stage", "3", "--ticks", "300", "--trace", trace.string()}, c.name)
+                      .exitCode,
+                  0);
+        const std::vector<TraceFrame> frames = ReadTrace(trace);
+        const int ahead = 300 - static_cast<int>(frames.size());
+        // A frame late in the banner's life, well after the camera has panned, on which it shows.
+        const TraceFrame* shown = nullptr;
+        const TraceObject* object = nullptr;
+        for (const TraceFrame& f : frames)
+            for (const TraceObject& o : f.objects)
+                if (o.side == 1 && o.routine == banner && o.drawMode == 0 && f.cameraX == c.cameraX) {
+                    shown = &f;
+                    object = &o;
+                }
+        ASSERT_NE(shown, nullptr) << "no frame with the banner showing and the camera at " << c.cameraX;
+        const fs::path shot = root / (std::string(c.name) + ".bmp");
+        ASSERT_EQ(RunGame(data, keys,
+                          {"--stage", "3", "--ticks", std::to_string(shown->frame + ahead + 1), "--shot",
+                           std::to_string(shown->frame + ahead) + ":" + shot.string()},
+                          c.name)
+                      .exitCode,
+                  0);
+        Picture8 pic;
+        ASSERT_TRUE(ReadBmp8(ReadBytes(shot), &pic, &error)) << error;
+        // Centred: where the banner's own x puts it with the camera in the middle.
+        const int left = object->x / 100 + offsetX + 160, top = object->y / 100 + offsetY + 120;
+        EXPECT_EQ(left * 2 + rect.width, 320) << "the banner is not placed in the middle of the screen";
+        int drawn = 0, wrong = 0;
+        for (int y = 0; y < rect.height; ++y)
+            for (int x = 0; x < rect.width; ++x) {
+                const uint8_t want = sheet.pixels[static_cast<size_t>(rect.y + y) * sheet.width + rect.x + x];
+                if (want == 97) continue;
+                ++drawn;
+                wrong += pic.pixels[static_cast<size_t>(top + y) * 320 + left + x] != want;
+            }
+        ASSERT_GT(drawn, 0);
+        EXPECT_EQ(wrong, 0) << wrong << " of the banner's " << drawn
+                            << " pixels are not where the centred banner lies";
+    }
     fs::remove_all(root);
 }
 

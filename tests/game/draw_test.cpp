@@ -45,6 +45,14 @@ TEST_F(DrawTest, ScreenMappingOfSpriteAndShadow) {
     EXPECT_EQ(SpriteScreenY(o), 19 - 3 + 120);
     EXPECT_EQ(ShadowScreenX(o), -9 + 2 + 160 - 40);
     EXPECT_EQ(ShadowScreenY(o), 9 - 3 + 120);
+    // Fixed to the screen: placed as with the camera in the middle, whichever way it pans.
+    o->screenFixed = 1;
+    for (const int32_t camera : {4000, -4000, 0}) {
+        GameStatus.StageProgress.cameraX = camera;
+        EXPECT_EQ(SpriteScreenX(o), -19 + 2 + 160) << camera;
+        EXPECT_EQ(ShadowScreenX(o), -9 + 2 + 160) << camera;
+        EXPECT_EQ(SpriteScreenY(o), 19 - 3 + 120) << camera;
+    }
 }
 
 TEST_F(DrawTest, BlendMappingOfDrawModes) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/pixels.h"
 #include "content/interface_parts.h"
@@ -135,7 +136,7 @@ TEST_F(Loaded, EveryPartTheGameDrawsIsInTheSheet) {
 
 TEST_F(Loaded, PartsFitWhereTheScreensPutThem) {
     // Full-screen pictures; the title picture and the overlay hide what is under them.
-    for (int n : {kPartTitlePicture, kPartOverlay}) {
+    for (int n : {kPartTitlePicture, kPartOverlay, kPartOptionsPicture}) {
         EXPECT_EQ(Part(n).width, 320);
         EXPECT_EQ(Part(n).height, 240);
         EXPECT_TRUE(Opaque(n)) << n;
@@ -189,6 +190,58 @@ TEST_F(Loaded, TextDrawnAtFixedPlacesSitsOnCalmArt) {
     EXPECT_LE(brightest(0, 228, 320, 240), 100) << "under the maker notice";
     const PartRec& prompt = Part(kPartKeyPrompt);
     EXPECT_LE(brightest(280, 240 - prompt.height, 320, 240), 100) << "under the key prompt on the panel";
+}
+
+TEST_F(Loaded, OptionsLabelsAndValuesLieClearOfTheBackdropsPanels) {
+    // The labels and values stand where the options screens have always put them; their backdrop's
+    // side panels, the columns bright over much of their height (the starfield is dark, its stars
+    // scattered), must leave every one of them whole.
+    const PartRec& back = Part(kPartOptionsPicture);
+    std::vector<bool> panel(320);
+    for (int x = 0; x < 320; ++x) {
+        int bright = 0;
+        for (int y = 20; y < 180; ++y) {
+            const uint8_t* c = ImageColour(sheet, sheet.pixels[(back.y + y) * sheet.pitch + back.x + x]);
+            bright += (299 * c[2] + 587 * c[1] + 114 * c[0]) / 1000 > 100;
+        }
+        panel[static_cast<size_t>(x)] = bright * 4 > 160;
+    }
+    ASSERT_TRUE(panel[0] && panel[319]) << "no side panels found";
+    const int digit = Part(kPartDigitZero).width + 1;
+    const struct {
+        const char* what;
+        int x, width;
+    } spans[] = {
+        {"lives", 20, Part(kPartLives).width},
+        {"credits", 18, Part(kPartCredits).width},
+        {"effect volume", 17, Part(kPartEffectVolume).width},
+        {"music volume", 17, Part(kPartMusicVolume).width},
+        {"screen mode", 17, Part(kPartScreenMode).width},
+        {"key config", 22, Part(kPartKeyConfig).width},
+        {"back", 20, Part(kPartBack).width},
+        {"lives and credits values", 280, digit},
+        {"volume values", 240, 4 * digit},
+        {"window mode", 255, Part(kPartWindowMode).width},
+        {"full-screen mode", 255, Part(kPartFullScreenMode).width},
+        // The key configuration, opened from the options, lies over the same backdrop.
+        {"attack A", 20, Part(kPartAttackA).width},
+        {"attack B", 20, Part(kPartAttackB).width},
+        {"confirm", 20, Part(kPartConfirmKey).width},
+        {"pause", 20, Part(kPartPauseKey).width},
+        {"screenshot", 20, Part(kPartScreenshotKey).width},
+        {"defaults", 20, Part(kPartDefaults).width},
+        {"exit", 20, Part(kPartExit).width},
+        {"button numbers", 240, 2 * digit},
+        // So does the replay list, its lines starting at column 30.
+        {"replay lines", 30, Part(kPartLetterA).width},
+    };
+    for (const auto& span : spans)
+        for (int x = span.x; x < span.x + span.width; ++x)
+            if (x < 0 || x >= 320 || panel[static_cast<size_t>(x)]) {
+                ADD_FAILURE() << span.what << " (" << span.x << ".." << span.x + span.width
+                              << ") meets a panel at " << x;
+                break;
+            }
 }
 
 TEST_F(Loaded, TitlePictureShowsTheKeyPromptBelowTheMenus) {

@@ -101,10 +101,12 @@ TEST_F(CommandTest, DecimalCodings) {
 TEST_F(CommandTest, SettingsAdjustsPriorityInPlace) {
     EXPECT_EQ(RunOne("Settings side=0", 0x30000000)->priority, 0x20000000u);
     EXPECT_EQ(RunOne("Settings side=1", 0x20000001)->priority, 0x21000001u);
-    TaskNode* n = RunOne("Settings side=2 hitmode=2 ground=1 shadow=1 untargetable=1 spare2=9", 0x30000000);
+    TaskNode* n =
+        RunOne("Settings side=2 hitmode=2 ground=1 shadow=1 untargetable=1 screen=1 spare2=9", 0x30000000);
     EXPECT_EQ(n->priority, 0x30000000u);
     EXPECT_EQ(n->obj->hitMode, 2);
     EXPECT_EQ(n->obj->groundScroll, 1);
+    EXPECT_EQ(n->obj->screenFixed, 1);
     EXPECT_EQ(n->obj->spare2, 9);
 }
 
