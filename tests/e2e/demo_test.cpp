@@ -263,6 +263,91 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
     fs::remove_all(root);
 }
 
+// A data copy holding the golden replay as Replay/Replay00.rep with its checksum file.
+fs::path GoldenCopy(const std::string& name) {
+    const fs::path root = FreshDataCopy(name + "_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    fs::create_directories(data / "Replay");
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    fs::copy_file(fixtures / "demo_golden.rep", data / "Replay/Replay00.rep");
+    fs::copy_file(fixtures / "demo_golden.rep.sum", data / "Replay/Replay00.rep.sum");
+    return root;
+}
+
+// The credits are the watcher's setting, not the recording's: the golden replay plays the same game
+// and verifies against its unchanged checksum file with any of them.
+TEST(DemoGolden, VerifiesWhateverCreditsTheWatcherSet) {
+    const fs::path root = GoldenCopy("zelvane_demo_credits");
+    const fs::path data = root / "data";
+    for (int credits : {9, 1}) {
+        SCOPED_TRACE(credits);
+        // System.dat: the check value, then the settings record with the defaults but the credits.
+        std::vector<uint8_t> settings = {0x51, 0xD3, 0x0C, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         static_cast<uint8_t>(credits), 0, 0, 0, 0, 0, 0, 0, 0, 1, 10, 2, 5};
+        settings.resize(40, 0);
+        ASSERT_TRUE(game_content::WriteBytes(data / "System.dat", settings));
+        game_content::GameRunResult v =
+            RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "credits");
+        EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+        EXPECT_NE(v.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find("timedemo: verify ok, 73 checkpoints"), std::string::npos) << v.out;
+        EXPECT_EQ(ReadBytes(data / "System.dat")[16], credits) << "the run kept the watcher's setting";
+    }
+    fs::remove_all(root);
+}
+
+// A replay or checksum file that is not whole is refused by name before anything plays; nothing of
+// it is ever reported as verified.
+TEST(DemoGolden, BrokenReplaysAndChecksumFilesAreRefusedByName) {
+    const fs::path root = GoldenCopy("zelvane_demo_broken");
+    const fs::path data = root / "data";
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    const std::vector<uint8_t> rep = ReadBytes(fixtures / "demo_golden.rep");
+    const std::string sum = Text(fixtures / "demo_golden.rep.sum");
+    ASSERT_GT(rep.size(), 9u + 2 * 260u);
+
+    // Every hash wrong and the first checkpoint at -60.
+    std::string negative = sum;
+    for (size_t at = negative.find("state "); at != std::string::npos; at = negative.find("state ", at + 1)) {
+        char& digit = negative[negative.find('\n', at) - 1];
+        digit = digit == '0' ? '1' : '0';
+    }
+    negative.replace(negative.find("state 60 "), 9, "state -60 ");
+    std::string swapped = sum;
+    swapped.replace(swapped.find("state 60 "), 9, "state 130 ");
+    std::vector<uint8_t> cut(rep.begin(), rep.end() - 260);
+    std::vector<uint8_t> lives = rep;
+    lives[8] = 9;
+    std::vector<uint8_t> unordered = rep;
+    std::copy(unordered.begin() + 9, unordered.begin() + 13, unordered.begin() + 9 + 260);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rep;
+        std::string sum;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut short", cut, sum, "timedemo: cannot read Replay/Replay00.rep"},
+        {"lives out of range", lives, sum, "timedemo: cannot read Replay/Replay00.rep"},
+        {"frames not rising", unordered, sum, "timedemo: cannot read Replay/Replay00.rep"},
+        {"negative checkpoint", rep, negative, "timedemo: cannot read Replay/Replay00.rep.sum"},
+        {"checkpoints out of order", rep, swapped, "timedemo: cannot read Replay/Replay00.rep.sum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(game_content::WriteBytes(data / "Replay/Replay00.rep", c.rep));
+        std::ofstream(data / "Replay/Replay00.rep.sum", std::ios::binary) << c.sum;
+        game_content::GameRunResult v =
+            RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "broken");
+        EXPECT_EQ(v.exitCode, 1) << v.out;
+        EXPECT_NE(v.out.find(c.says), std::string::npos) << v.out;
+        EXPECT_EQ(v.out.find("frames,"), std::string::npos) << "nothing played: " << v.out;
+        EXPECT_EQ(v.out.find("verify ok"), std::string::npos) << v.out;
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
 
 namespace {
