@@ -296,6 +296,88 @@ TEST(DemoGolden, VerifiesWhateverCreditsTheWatcherSet) {
     fs::remove_all(root);
 }
 
+std::vector<std::string> Lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The watcher's pace keys during a replay chosen in the replay selection: Tab runs four game frames a
+// scene call, Backspace one every other call; the frames are those of a playback watched at the
+// normal pace, only reached in fewer or more calls, and the replay pause menu works as before.
+TEST(DemoGolden, PaceKeysChangeOnlyHowFastTheReplayIsWatched) {
+    constexpr int kTab = 15, kBackspace = 14, kEscape = 1;
+    const fs::path root = GoldenCopy("zelvane_demo_pace");
+    const fs::path data = root / "data";
+    fs::remove(data / "Replay/Replay00.rep.sum");
+    // Through the title menu's replay item to the first line, as a watcher would.
+    const auto watch = [] {
+        KeyTimeline k;
+        k.Press(kEnter, 5).Press(kEnter, 100).Press(kDown, 200).Press(kDown, 220).Press(kEnter, 240);
+        k.Press(kEnter, 450);
+        return k;
+    };
+    const auto trace = [&](const KeyTimeline& keys, int ticks, const std::string& tag) {
+        const fs::path out = root / (tag + ".json");
+        fs::remove(out);
+        game_content::GameRunResult r =
+            RunGame(data, keys.Text(), {"--ticks", std::to_string(ticks), "--trace", out.string()}, tag);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Lines(out);
+    };
+    // The game without the replay pause menu's lines (they hold the frame the menu opened on) and
+    // without the play state, which outlives the menu.
+    const auto game = [](std::vector<std::string> lines) {
+        std::erase_if(lines, [](const std::string& l) {
+            return TraceField(l, "paused") == 1 && TraceField(l, "playState") == 4;
+        });
+        for (std::string& l : lines) l.replace(l.find(",\"playState\":"), 14, ",\"playState\":_");
+        return lines;
+    };
+    const std::vector<std::string> plain = game(trace(watch(), 2300, "plain"));
+    const std::vector<std::string> plainAt1400 = trace(watch(), 1400, "plain1400");
+    ASSERT_GT(plainAt1400.size(), 600u) << "the replay was not reached";
+    ASSERT_EQ(plain.size(), plainAt1400.size() + 900);
+
+    struct Case {
+        const char* name;
+        int key;
+        bool pause;
+        size_t frames;  // game lines by scene call 1400
+    };
+    const Case cases[] = {
+        {"Tab for 300 calls: 3 more frames each", kTab, false, plainAt1400.size() + 900},
+        {"Backspace for 300 calls: a frame every other call", kBackspace, false, plainAt1400.size() - 150},
+        {"Tab with the pause menu open for 60 calls", kTab, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyTimeline k = watch();
+        k.Hold(c.key, 600, 900);
+        if (c.pause) k.Press(kEscape, 700).Press(kEscape, 760);
+        const std::vector<std::string> all = trace(k, 1400, "paced");
+        const std::vector<std::string> seen = game(all);
+        if (c.frames != 0) {
+            EXPECT_EQ(seen.size(), c.frames);
+        } else {
+            EXPECT_GT(all.size() - seen.size(), 50u) << "the replay pause menu was not reached";
+            EXPECT_GT(seen.size(), plainAt1400.size() + 600);
+        }
+        ASSERT_LE(seen.size(), plain.size());
+        for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], plain[i]) << "trace line " << i;
+    }
+
+    // A timedemo keeps one game frame a scene call, whatever keys are held.
+    KeyTimeline held;
+    held.Hold(kTab, 0, 5000);
+    game_content::GameRunResult r = RunGame(data, held.Text(), {"--timedemo", "Replay/Replay00.rep"}, "timedemo");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("timedemo: 4425 frames, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << r.out;
+    fs::remove_all(root);
+}
+
 // A replay or checksum file that is not whole is refused by name before anything plays; nothing of
 // it is ever reported as verified.
 TEST(DemoGolden, BrokenReplaysAndChecksumFilesAreRefusedByName) {
