@@ -275,15 +275,28 @@ fs::path GoldenCopy(const std::string& name) {
 }
 
 // The credits are the watcher's setting, not the recording's: the golden replay plays the same game
-// and verifies against its unchanged checksum file with any of them.
+// and verifies against its unchanged checksum file with any of them. demo_golden_credits5.rep.sum is
+// the same game saved under credits 5 by a build whose state hash still held the setting: such files
+// verify too, whatever the watcher has set.
 TEST(DemoGolden, VerifiesWhateverCreditsTheWatcherSet) {
     const fs::path root = GoldenCopy("zelvane_demo_credits");
     const fs::path data = root / "data";
-    for (int credits : {9, 1}) {
-        SCOPED_TRACE(credits);
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    const struct {
+        const char* sum;
+        int credits;
+    } cases[] = {
+        {"demo_golden.rep.sum", 9},
+        {"demo_golden.rep.sum", 1},
+        {"demo_golden_credits5.rep.sum", 3},
+        {"demo_golden_credits5.rep.sum", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sum) + " watched with credits " + std::to_string(c.credits));
+        fs::copy_file(fixtures / c.sum, data / "Replay/Replay00.rep.sum", fs::copy_options::overwrite_existing);
         // System.dat: the check value, then the settings record with the defaults but the credits.
         std::vector<uint8_t> settings = {0x51, 0xD3, 0x0C, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                         static_cast<uint8_t>(credits), 0, 0, 0, 0, 0, 0, 0, 0, 1, 10, 2, 5};
+                                         static_cast<uint8_t>(c.credits), 0, 0, 0, 0, 0, 0, 0, 0, 1, 10, 2, 5};
         settings.resize(40, 0);
         ASSERT_TRUE(game_content::WriteBytes(data / "System.dat", settings));
         game_content::GameRunResult v =
@@ -291,8 +304,17 @@ TEST(DemoGolden, VerifiesWhateverCreditsTheWatcherSet) {
         EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
         EXPECT_NE(v.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << v.out;
         EXPECT_NE(v.out.find("timedemo: verify ok, 73 checkpoints"), std::string::npos) << v.out;
-        EXPECT_EQ(ReadBytes(data / "System.dat")[16], credits) << "the run kept the watcher's setting";
+        EXPECT_EQ(ReadBytes(data / "System.dat")[16], c.credits) << "the run kept the watcher's setting";
     }
+    // A hash that matches under no credits setting is still a difference.
+    std::string bad = Text(fixtures / "demo_golden_credits5.rep.sum");
+    const size_t at = bad.find("state 180 ");
+    ASSERT_NE(at, std::string::npos);
+    bad[at + 10] = bad[at + 10] == '0' ? '1' : '0';
+    std::ofstream(data / "Replay/Replay00.rep.sum", std::ios::binary) << bad;
+    game_content::GameRunResult w = RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "bad");
+    EXPECT_EQ(w.exitCode, 1) << w.out;
+    EXPECT_NE(w.out.find("first difference at frame 180"), std::string::npos) << w.out;
     fs::remove_all(root);
 }
 
