@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     SoundLogFile = HarnessOptions.audioLogFile;
     TraceFilePath = HarnessOptions.traceFile;
     DrawHitBoxesEachFrame = HarnessOptions.hitboxes;
+    ReplayPaceKeys = HarnessOptions.timedemoFile.empty();
     if (!PlatformInit(HarnessOptions.headless)) return 1;
     if (!HarnessOptions.joyFile.empty()) {
         // A scripted controller is attached from the start, so input start-up finds it.

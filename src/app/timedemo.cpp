@@ -32,6 +32,9 @@
 
 namespace {
 
+// The state hash with the given value in the credits field.
+uint64_t GameStateHashWith(int32_t credits);
+
 // A playback whose keys have run out may wait for a press that never comes (a stage-clear screen,
 // the end stage's prompt); this long after the last recorded key it is given up.
 constexpr int32_t kIdleFramesAfterLastKey = 30000;
@@ -45,7 +48,12 @@ std::chrono::steady_clock::time_point gStart;
 ReplaySumRec gExpected;
 bool gVerify = false;
 int32_t gExpectedNext = 0;
-int32_t gFirstDifference = -1;
+bool gDiffered = false;
+int32_t gFirstDifference = 0;
+// Checkpoints that met their expected value; a verify that compared none has checked nothing.
+int32_t gCompared = 0;
+// The credits setting a checksum file was recorded under, once a checkpoint told it (0 unknown).
+int32_t gRecordedCredits = 0;
 
 // Gathers the state in blocks and chains the hash over them: one hash call per 4 KiB, not per field.
 struct Hasher {
@@ -79,15 +87,36 @@ struct Hasher {
 };
 
 void NoteDifference(int32_t frame) {
-    if (gFirstDifference < 0) gFirstDifference = frame;
+    if (gDiffered) return;
+    gDiffered = true;
+    gFirstDifference = frame;
+}
+
+int32_t ContinuesUsed() {
+    return static_cast<int32_t>(SystemData.credits) - GameStatus.credits;
+}
+
+// The state hash with the credits field as a game under that credits setting hashed it before the
+// hash left the setting out: checksum files written then still verify.
+bool MatchesRecordedCredits(const SumCheckpoint& e) {
+    const uint64_t pixels = GameSum.pixelHash;
+    if (gRecordedCredits != 0)
+        return (GameStateHashWith(gRecordedCredits - ContinuesUsed()) ^ pixels) == e.hash;
+    for (int32_t credits = kCreditsMin; credits <= kCreditsMax; ++credits) {
+        if ((GameStateHashWith(credits - ContinuesUsed()) ^ pixels) != e.hash) continue;
+        gRecordedCredits = credits;
+        return true;
+    }
+    return false;
 }
 
 void CompareCheckpoint(const SumCheckpoint& c) {
     if (gExpectedNext >= gExpected.checkpointCount) return NoteDifference(c.frame);
     const SumCheckpoint& e = gExpected.checkpoints[gExpectedNext];
     if (e.frame < c.frame) return NoteDifference(e.frame);
-    if (e.frame > c.frame || e.hash != c.hash) return NoteDifference(c.frame);
+    if (e.frame > c.frame || (e.hash != c.hash && !MatchesRecordedCredits(e))) return NoteDifference(c.frame);
     ++gExpectedNext;
+    ++gCompared;
 }
 
 void NotePlayedFrame() {
@@ -138,7 +167,7 @@ void StartPlayback() {
         }
     }
     if (!ReadReplayFile(WindowInfo.window, path.c_str(), ReplayRecords)) {
-        std::printf("timedemo: cannot read %s\n", path.c_str());
+        std::printf("timedemo: cannot read %s as a whole replay\n", path.c_str());
         return Quit(1);
     }
     replayActive = 1;
@@ -158,20 +187,23 @@ void FinishPlayback(bool atTitle) {
         return Quit(1);
     }
     if (!gVerify) return Quit(0);
-    if (gFirstDifference < 0 && gExpectedNext < gExpected.checkpointCount)
-        NoteDifference(gExpected.checkpoints[gExpectedNext].frame);
-    if (gFirstDifference < 0 &&
-        (GameSum.frames != gExpected.frames || GameSum.lastFrame != gExpected.lastFrame ||
-         GameSum.pixelHash != gExpected.pixelHash)) {
+    if (gExpectedNext < gExpected.checkpointCount) NoteDifference(gExpected.checkpoints[gExpectedNext].frame);
+    if (GameSum.frames != gExpected.frames || GameSum.lastFrame != gExpected.lastFrame ||
+        GameSum.pixelHash != gExpected.pixelHash) {
         NoteDifference(GameSum.lastFrame < gExpected.lastFrame ? GameSum.lastFrame + 1
                                                                : gExpected.lastFrame + 1);
     }
-    if (gFirstDifference < 0 && GameSum.score != gExpected.score) NoteDifference(GameSum.lastFrame);
-    if (gFirstDifference >= 0) {
+    if (GameSum.score != gExpected.score) NoteDifference(GameSum.lastFrame);
+    if (gDiffered) {
         std::printf("timedemo: verify failed: first difference at frame %d\n", gFirstDifference);
         return Quit(1);
     }
-    std::printf("timedemo: verify ok, %d checkpoints\n", gExpected.checkpointCount);
+    if (gCompared == 0) {
+        std::printf("timedemo: verify failed: no checkpoint of %s.sum was compared\n",
+                    HarnessOptions.timedemoFile.c_str());
+        return Quit(1);
+    }
+    std::printf("timedemo: verify ok, %d checkpoints\n", gCompared);
     Quit(0);
 }
 
@@ -207,6 +239,13 @@ void DriveTimedemo() {
 }  // namespace
 
 uint64_t GameStateHash() {
+    // The continues used, in the terms the hash has always had: the default setting counted down.
+    return GameStateHashWith(kCreditsDefault - ContinuesUsed());
+}
+
+namespace {
+
+uint64_t GameStateHashWith(int32_t credits) {
     Hasher h;
     const GameStatusRec& g = GameStatus;
     const StageProgressRec& sp = g.StageProgress;
@@ -220,7 +259,7 @@ uint64_t GameStateHash() {
                       static_cast<int32_t>(RandomState),
                       mapIndex,
                       static_cast<int32_t>(g.lives),
-                      static_cast<int32_t>(g.credits),
+                      credits,
                       paused,
                       playState,
                       g.score,
@@ -254,6 +293,8 @@ uint64_t GameStateHash() {
     }
     return h.Digest();
 }
+
+}  // namespace
 
 void TimedemoBeforeScene() {
     gSceneBefore = CurrentScene;

@@ -9,7 +9,8 @@
 
 #include "state/replay_sum.h"
 
-// Flow, status, stage progress, random state and every object of the object list, field by field.
+// Flow, status, stage progress, random state and every object of the object list, field by field:
+// only what the recording decides, never a setting of the copy that plays it back.
 uint64_t GameStateHash();
 
 // Called by the main loop's harness hooks around every scene call.

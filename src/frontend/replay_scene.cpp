@@ -71,17 +71,21 @@ int DrawList() {
 }
 
 void ChooseLine(WindowHandle window, int line) {
-    ReplayChoice = kReplayChoicePlay;
-    FadeOutLevel = 10;
-    ChoiceMade = 1;
-    PlayConfirmSound();
-    replayActive = 1;
     // The number the listing recorded for the line; a line the page no longer has (files skipped by
     // the listing) falls back to the page's own numbering.
     const int32_t number = ReplayListNumbers[line] >= 0 ? ReplayListNumbers[line] : ReplayPage + line;
     char path[64];
     FormatReplayPath(number, path, sizeof path);
-    ReadReplayFile(window, path, ReplayRecords);
+    if (!ReadReplayFile(window, path, ReplayRecords)) {
+        // Changed or gone since it was listed: never played; the page is listed again.
+        ReplayListStale = 1;
+        return;
+    }
+    ReplayChoice = kReplayChoicePlay;
+    FadeOutLevel = 10;
+    ChoiceMade = 1;
+    PlayConfirmSound();
+    replayActive = 1;
 }
 }  // namespace
 

@@ -235,10 +235,10 @@ int32_t OptionsScene(WindowHandle window) {
     }
     switch (OptionsCursor) {
         case 0:
-            StepCount(&SystemData.lives, 1, 5);
+            StepCount(&SystemData.lives, kLivesMin, kLivesMax);
             break;
         case 1:
-            StepCount(&SystemData.credits, 1, 9);
+            StepCount(&SystemData.credits, kCreditsMin, kCreditsMax);
             break;
         case 2:
             StepVolume(&SystemData.effectVolume, 0);

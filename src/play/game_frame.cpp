@@ -1,7 +1,8 @@
 // The game scene frame by frame: stage set-up when due, one run of the object
 // list, the HUD, the pause check with the snapshot of the finished picture, and
 // while paused the interstitial screen of the play state with the dispatch of
-// its result.
+// its result. A replay's watcher sets the pace: up to four frames a scene call,
+// or one every other call.
 #include "play/game_frame.h"
 
 #include <cstdio>
@@ -33,10 +34,13 @@ int16_t blinkLevel = 100;
 int8_t blinkStep = -3;
 bool DrawHitBoxesEachFrame = false;
 bool PauseOnFocusLoss = false;
+bool ReplayPaceKeys = true;
 
 namespace {
 // A focus loss waiting for the next game frame's pause check.
 bool gFocusPauseDue = false;
+// Half pace: every other scene call runs no game frame.
+bool gSlowTurn = false;
 
 void SetUpDueStage(WindowHandle window) {
     switch (stageNumber) {
@@ -156,9 +160,19 @@ void ResetReplayPosition() {
     replayPosition = 0;
 }
 
-int32_t GameScene(WindowHandle window) {
-    if (!FrameDue(lastGameFrame)) return 0;
+namespace {
 
+constexpr int32_t kFastFramesPerCall = 4;
+
+// The watcher's hold on a pace key, as the input task last read it; never during a pause, whose
+// menu keeps its own pace.
+bool PaceKeyHeld(uint8_t key) {
+    return ReplayPaceKeys && replayActive && GameStatus.paused == 0 && stageLoad == kStageRunning &&
+           (ViewerKeyState[key] & 0x80) != 0;
+}
+
+// One game frame. False when the call is over without a picture to present.
+bool RunGameFrame(WindowHandle window) {
     DrawImage(PartDrawDesc(kPartTitlePicture, 0, 0, ScreenRect, -1));
 
     switch (stageLoad) {
@@ -170,9 +184,9 @@ int32_t GameScene(WindowHandle window) {
         case kStageLeave:
             ReturnToTitle();
             TitleProgress = 0;  // the logo plays again
-            return 0;
+            return false;
         default:
-            return 0;
+            return false;
     }
 
     firstPlayerEntry = nullptr;
@@ -222,11 +236,25 @@ int32_t GameScene(WindowHandle window) {
         KeepSnapshot();
     }
 
-    if (!GameStatus.paused) {
+    if (GameStatus.paused) RunInterstitial();
+    return true;
+}
+
+}  // namespace
+
+int32_t GameScene(WindowHandle window) {
+    if (!FrameDue(lastGameFrame)) return 0;
+    // The watcher's pace: only how many game frames a scene call runs changes, never a frame.
+    gSlowTurn = PaceKeyHeld(kKeyBackspace) && !gSlowTurn;
+    if (gSlowTurn) {
         PresentFrame(window);
         return 0;
     }
-    RunInterstitial();
+    for (int32_t i = 0; i < kFastFramesPerCall; ++i) {
+        if (!RunGameFrame(window)) return 0;
+        // A frame that ended the game, paused it or let go of the key ends the call.
+        if (CurrentScene != GameScene || !PaceKeyHeld(kKeyTab)) break;
+    }
     PresentFrame(window);
     return 0;
 }

@@ -22,6 +22,10 @@ extern bool DrawHitBoxesEachFrame;
 // zelvane.cfg's pause_on_focus_loss: losing the window's focus pauses a running game. Set once by the
 // shell at start-up; off until then, and always off headless.
 extern bool PauseOnFocusLoss;
+// While a replay plays back, the watcher's Tab runs up to four game frames a scene call and Backspace
+// one every other call. Set once by main() at start-up: off for --timedemo, which counts one played
+// frame a scene call.
+extern bool ReplayPaceKeys;
 
 // The focus-loss hook GameInit registers: while a game runs unpaused (and PauseOnFocusLoss holds),
 // the next game frame opens the pause menu at the point the pause key would, the watcher's during a

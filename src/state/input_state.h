@@ -13,6 +13,8 @@ constexpr int kKeySlotCount = 11;
 // DirectInput key codes the game uses by name.
 enum : uint8_t {
     kKeyEscape = 1,
+    kKeyBackspace = 14,
+    kKeyTab = 15,
     kKeyEnter = 28,
     kKeyZ = 44,
     kKeyX = 45,

@@ -1,6 +1,6 @@
 // The replay record buffer, the recorder and player hooks of the input task, and the replay files.
-// Files are written and read field by field, little-endian. Counts read from a file are clamped to the
-// buffer before anything is copied.
+// Files are written and read field by field, little-endian; a file is taken only when it is whole and
+// its count fits the buffer.
 #include "state/replay.h"
 
 #include <cstdio>
@@ -112,6 +112,35 @@ void SaveReplay(const ReplayRecord* records) {
     if (!WriteReplayFile(WindowInfo.window, path, records)) ShowMessageBox(WindowInfo.window, "", "");
 }
 
+namespace {
+
+// Reads a whole replay from an open file and checks it: the check value, a lives byte the settings
+// allow, every record the header announces (a file cut short would leave whatever the buffer held
+// before), and frames that rise, as the recorder stamps them. Records go to `records` when given.
+bool ReadCheckedReplay(FileHandle file, ReplayRecord* records, uint32_t* count, uint8_t* lives) {
+    uint8_t header[kReplayHeaderSize];
+    if (ReadFileData(file, header, sizeof header) != static_cast<int32_t>(sizeof header)) return false;
+    if (GetLe32(header) != static_cast<uint32_t>(kReplayCheck)) return false;
+    const uint32_t announced = GetLe32(header + 4);
+    if (announced > kReplayRecordMax) return false;  // the recorder never writes more
+    if (header[8] < kLivesMin || header[8] > kLivesMax) return false;
+    uint8_t buffer[kReplayRecordSize];
+    ReplayRecord record;
+    int64_t lastFrame = -1;
+    for (uint32_t i = 0; i < announced; ++i) {
+        if (ReadFileData(file, buffer, sizeof buffer) != static_cast<int32_t>(sizeof buffer)) return false;
+        DecodeRecord(buffer, &record);
+        if (record.frame <= lastFrame) return false;
+        lastFrame = record.frame;
+        if (records) records[i] = record;
+    }
+    *count = announced;
+    *lives = header[8];
+    return true;
+}
+
+}  // namespace
+
 int32_t ListReplays(int32_t firstNumber) {
     std::memset(ReplayList, 0, sizeof ReplayList);
     for (int32_t& n : ReplayListNumbers) n = -1;
@@ -122,10 +151,12 @@ int32_t ListReplays(int32_t firstNumber) {
         FormatReplayPath(number, path, sizeof path);
         FileHandle file = OpenFileRead(path);
         if (!file) return number;
-        uint8_t check[4];
-        const bool valid =
-            ReadFileData(file, check, 4) == 4 && GetLe32(check) == static_cast<uint32_t>(kReplayCheck);
-        if (valid && line < kReplayListLines) {
+        // Only files the player would play are listed; a broken one still holds its number.
+        uint32_t count = 0;
+        uint8_t lives = 0;
+        const bool valid = line < kReplayListLines && ReadCheckedReplay(file, nullptr, &count, &lives);
+        CloseFile(file);
+        if (valid) {
             int64_t seconds = 0;
             PlatformFileWriteTime(path, &seconds);
             const time_t t = static_cast<time_t>(seconds);
@@ -137,35 +168,24 @@ int32_t ListReplays(int32_t firstNumber) {
             ReplayListNumbers[line] = number;
             ++line;
         }
-        CloseFile(file);
     }
 }
 
 int32_t ReadReplayFile(WindowHandle, const char* path, ReplayRecord* records) {
+    // Nothing of an earlier replay may play back, whatever this file turns out to be.
+    std::memset(records, 0, sizeof(ReplayRecord) * kReplayRecordMax);
+    replayPosition = replayLoaded = 0;
     FileHandle file = OpenFileRead(path);
     if (!file) return 0;
-    uint8_t header[kReplayHeaderSize];
-    const int32_t got = ReadFileData(file, header, sizeof header);
-    if (got != static_cast<int32_t>(sizeof header) ||
-        GetLe32(header) != static_cast<uint32_t>(kReplayCheck)) {
-        // Not a replay: play nothing back rather than whatever the bytes would say.
-        replayPosition = replayLoaded = 0;
-        CloseFile(file);
+    uint32_t count = 0;
+    uint8_t lives = 0;
+    const bool whole = ReadCheckedReplay(file, records, &count, &lives);
+    CloseFile(file);
+    if (!whole) {
+        std::memset(records, 0, sizeof(ReplayRecord) * kReplayRecordMax);
         return 0;
     }
-    uint32_t count = GetLe32(header + 4);
-    if (count > kReplayRecordMax) count = kReplayRecordMax;
     replayPosition = replayLoaded = count;
-    replayLives = header[8];
-    uint8_t buffer[kReplayRecordSize];
-    for (uint32_t i = 0; i < count; ++i) {
-        // A record cut short keeps the bytes the buffer held where the file ends.
-        EncodeRecord(records[i], buffer);
-        const int32_t n = ReadFileData(file, buffer, sizeof buffer);
-        if (n <= 0) break;
-        DecodeRecord(buffer, &records[i]);
-        if (n < static_cast<int32_t>(sizeof buffer)) break;
-    }
-    CloseFile(file);
+    replayLives = lives;
     return 1;
 }

@@ -33,8 +33,8 @@ extern uint8_t replayLives;   // lives byte of the last replay loaded
 // so such a game is never offered for saving. Cleared when the game returns to the title.
 extern uint8_t TrialGame;
 extern char ReplayList[kReplayListLines][kReplayLineSize];
-// The file number that each line of ReplayList shows, -1 for an empty line. Files without the check
-// value are left out of the list, so line i is not always file (first number + i): the selection opens
+// The file number that each line of ReplayList shows, -1 for an empty line. Files that are not whole
+// replays are left out of the list, so line i is not always file (first number + i): the selection opens
 // the number held here.
 extern int32_t ReplayListNumbers[kReplayListLines];
 
@@ -48,11 +48,12 @@ void PlayReplay(uint8_t* keys);
 void SaveReplay(const ReplayRecord* records);
 // Creates a new file (never replacing one) with replayPosition records. 1 written, 0 otherwise.
 int32_t WriteReplayFile(WindowHandle window, const char* path, const ReplayRecord* records);
-// Fills ReplayList with the first ten valid files from firstNumber on; returns the first number from
-// firstNumber that cannot be opened.
+// Fills ReplayList with the first ten whole replays (as ReadReplayFile judges them) from firstNumber
+// on; returns the first number from firstNumber that cannot be opened.
 int32_t ListReplays(int32_t firstNumber);
-// Loads a file: at most kReplayRecordMax records, playback stopping at the count the file announced.
-// 1 opened and read; 0 when it could not be opened or is not a replay file (then nothing plays back).
+// Loads a file into records (a buffer of kReplayRecordMax), cleared first. 1 when the file is a whole
+// replay: the check value, a lives byte in the settings' range, every record the header counts
+// (at most kReplayRecordMax) with frames that rise. 0 otherwise, and then nothing plays back.
 int32_t ReadReplayFile(WindowHandle window, const char* path, ReplayRecord* records);
 // "Replay/Replay%02d.rep" for a number.
 void FormatReplayPath(int32_t number, char* out, size_t size);

@@ -111,12 +111,16 @@ int32_t ParseReplaySum(const char* text, size_t size, ReplaySumRec* out) {
     out->score = static_cast<int32_t>(score);
     out->pixelHash = hash;
     out->checkpointCount = static_cast<int32_t>(count);
+    // Checkpoints are taken on played frames as they rise: a negative or out-of-order frame could
+    // never be compared, and would let a file pass without being checked.
+    int64_t lastFrame = -1;
     for (int64_t i = 0; i < count; ++i) {
         int64_t frame = 0;
         uint64_t h = 0;
-        if (!c.Word("state") || !c.Space() || !c.Decimal(INT32_MIN, INT32_MAX, &frame) || !c.Space() ||
-            !c.Hex(&h) || !c.Newline())
+        if (!c.Word("state") || !c.Space() || !c.Decimal(0, INT32_MAX, &frame) || !c.Space() || !c.Hex(&h) ||
+            !c.Newline() || frame <= lastFrame)
             return 0;
+        lastFrame = frame;
         out->checkpoints[i].frame = static_cast<int32_t>(frame);
         out->checkpoints[i].hash = h;
     }

@@ -20,7 +20,7 @@ void DefaultSystemData(SystemDataRec* data) {
     data->lives = 2;
     data->effectVolume = 0;
     data->musicVolume = 0;
-    data->credits = 3;
+    data->credits = kCreditsDefault;
     data->fullScreen = 0;
     data->slotAttackA = 0;
     data->slotAttackB = 1;

@@ -35,7 +35,7 @@ ReplaySumRec& Sample() {
     s.checkpointCount = 3;
     s.checkpoints[0] = {60, 0xffffffffffffffffull};
     s.checkpoints[1] = {120, 0};
-    s.checkpoints[2] = {-5, 42};
+    s.checkpoints[2] = {305, 42};
     return s;
 }
 
@@ -44,7 +44,7 @@ TEST(Timedemo, SumFilesRoundTrip) {
     const size_t n = FormatReplaySum(Sample(), text, sizeof text);
     EXPECT_EQ(std::string(text, n),
               "zelvane-sum 2\nframes 322\nlast 325\nscore -7\nhash 0123456789abcdef\ncheckpoints 3\n"
-              "state 60 ffffffffffffffff\nstate 120 0000000000000000\nstate -5 000000000000002a\n");
+              "state 60 ffffffffffffffff\nstate 120 0000000000000000\nstate 305 000000000000002a\n");
     static ReplaySumRec back;
     ASSERT_EQ(ParseReplaySum(text, n, &back), 1);
     EXPECT_EQ(back.frames, 322u);
@@ -52,7 +52,7 @@ TEST(Timedemo, SumFilesRoundTrip) {
     EXPECT_EQ(back.score, -7);
     EXPECT_EQ(back.pixelHash, 0x0123456789abcdefull);
     ASSERT_EQ(back.checkpointCount, 3);
-    EXPECT_EQ(back.checkpoints[2].frame, -5);
+    EXPECT_EQ(back.checkpoints[2].frame, 305);
     EXPECT_EQ(back.checkpoints[0].hash, 0xffffffffffffffffull);
     // A buffer too small gets a terminated prefix, never an overrun.
     char small[20];
@@ -81,6 +81,13 @@ TEST(Timedemo, MalformedSumFilesAreRefused) {
         "zelvane-sum 2\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 0\ntrailing\n",
         "zelvane-sum 2\nframes 99999999999999\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 0\n",
         "zelvane-sum 2\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 0",
+        // Checkpoint frames are played frames, rising: none of these could ever be compared.
+        ("zelvane-sum 2\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 2\nstate -60 "
+         "00000000000000ff\nstate 60 00000000000000ff\n"),
+        ("zelvane-sum 2\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 2\nstate 120 "
+         "00000000000000ff\nstate 60 00000000000000ff\n"),
+        ("zelvane-sum 2\nframes 2\nlast 2\nscore 0\nhash 0000000000000001\ncheckpoints 2\nstate 60 "
+         "00000000000000ff\nstate 60 00000000000000ff\n"),
     };
     for (const char* text : bad) EXPECT_EQ(ParseReplaySum(text, std::strlen(text), &out), 0) << text;
     // The parser never reads past the size it is given.

@@ -263,6 +263,195 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
     fs::remove_all(root);
 }
 
+// A data copy holding the golden replay as Replay/Replay00.rep with its checksum file.
+fs::path GoldenCopy(const std::string& name) {
+    const fs::path root = FreshDataCopy(name + "_" + std::to_string(getpid()));
+    const fs::path data = root / "data";
+    fs::create_directories(data / "Replay");
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    fs::copy_file(fixtures / "demo_golden.rep", data / "Replay/Replay00.rep");
+    fs::copy_file(fixtures / "demo_golden.rep.sum", data / "Replay/Replay00.rep.sum");
+    return root;
+}
+
+// The credits are the watcher's setting, not the recording's: the golden replay plays the same game
+// and verifies against its unchanged checksum file with any of them. demo_golden_credits5.rep.sum is
+// the same game saved under credits 5 by a build whose state hash still held the setting: such files
+// verify too, whatever the watcher has set.
+TEST(DemoGolden, VerifiesWhateverCreditsTheWatcherSet) {
+    const fs::path root = GoldenCopy("zelvane_demo_credits");
+    const fs::path data = root / "data";
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    const struct {
+        const char* sum;
+        int credits;
+    } cases[] = {
+        {"demo_golden.rep.sum", 9},
+        {"demo_golden.rep.sum", 1},
+        {"demo_golden_credits5.rep.sum", 3},
+        {"demo_golden_credits5.rep.sum", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sum) + " watched with credits " + std::to_string(c.credits));
+        fs::copy_file(fixtures / c.sum, data / "Replay/Replay00.rep.sum", fs::copy_options::overwrite_existing);
+        // System.dat: the check value, then the settings record with the defaults but the credits.
+        std::vector<uint8_t> settings = {0x51, 0xD3, 0x0C, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                         static_cast<uint8_t>(c.credits), 0, 0, 0, 0, 0, 0, 0, 0, 1, 10, 2, 5};
+        settings.resize(40, 0);
+        ASSERT_TRUE(game_content::WriteBytes(data / "System.dat", settings));
+        game_content::GameRunResult v =
+            RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "credits");
+        EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+        EXPECT_NE(v.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find("timedemo: verify ok, 73 checkpoints"), std::string::npos) << v.out;
+        EXPECT_EQ(ReadBytes(data / "System.dat")[16], c.credits) << "the run kept the watcher's setting";
+    }
+    // A hash that matches under no credits setting is still a difference.
+    std::string bad = Text(fixtures / "demo_golden_credits5.rep.sum");
+    const size_t at = bad.find("state 180 ");
+    ASSERT_NE(at, std::string::npos);
+    bad[at + 10] = bad[at + 10] == '0' ? '1' : '0';
+    std::ofstream(data / "Replay/Replay00.rep.sum", std::ios::binary) << bad;
+    game_content::GameRunResult w = RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "bad");
+    EXPECT_EQ(w.exitCode, 1) << w.out;
+    EXPECT_NE(w.out.find("first difference at frame 180"), std::string::npos) << w.out;
+    fs::remove_all(root);
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The watcher's pace keys during a replay chosen in the replay selection: Tab runs four game frames a
+// scene call, Backspace one every other call; the frames are those of a playback watched at the
+// normal pace, only reached in fewer or more calls, and the replay pause menu works as before.
+TEST(DemoGolden, PaceKeysChangeOnlyHowFastTheReplayIsWatched) {
+    constexpr int kTab = 15, kBackspace = 14, kEscape = 1;
+    const fs::path root = GoldenCopy("zelvane_demo_pace");
+    const fs::path data = root / "data";
+    fs::remove(data / "Replay/Replay00.rep.sum");
+    // Through the title menu's replay item to the first line, as a watcher would.
+    const auto watch = [] {
+        KeyTimeline k;
+        k.Press(kEnter, 5).Press(kEnter, 100).Press(kDown, 200).Press(kDown, 220).Press(kEnter, 240);
+        k.Press(kEnter, 450);
+        return k;
+    };
+    const auto trace = [&](const KeyTimeline& keys, int ticks, const std::string& tag) {
+        const fs::path out = root / (tag + ".json");
+        fs::remove(out);
+        game_content::GameRunResult r =
+            RunGame(data, keys.Text(), {"--ticks", std::to_string(ticks), "--trace", out.string()}, tag);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Lines(out);
+    };
+    // The game without the replay pause menu's lines (they hold the frame the menu opened on) and
+    // without the play state, which outlives the menu.
+    const auto game = [](std::vector<std::string> lines) {
+        std::erase_if(lines, [](const std::string& l) {
+            return TraceField(l, "paused") == 1 && TraceField(l, "playState") == 4;
+        });
+        for (std::string& l : lines) l.replace(l.find(",\"playState\":"), 14, ",\"playState\":_");
+        return lines;
+    };
+    const std::vector<std::string> plain = game(trace(watch(), 2300, "plain"));
+    const std::vector<std::string> plainAt1400 = trace(watch(), 1400, "plain1400");
+    ASSERT_GT(plainAt1400.size(), 600u) << "the replay was not reached";
+    ASSERT_EQ(plain.size(), plainAt1400.size() + 900);
+
+    struct Case {
+        const char* name;
+        int key;
+        bool pause;
+        size_t frames;  // game lines by scene call 1400
+    };
+    const Case cases[] = {
+        {"Tab for 300 calls: 3 more frames each", kTab, false, plainAt1400.size() + 900},
+        {"Backspace for 300 calls: a frame every other call", kBackspace, false, plainAt1400.size() - 150},
+        {"Tab with the pause menu open for 60 calls", kTab, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyTimeline k = watch();
+        k.Hold(c.key, 600, 900);
+        if (c.pause) k.Press(kEscape, 700).Press(kEscape, 760);
+        const std::vector<std::string> all = trace(k, 1400, "paced");
+        const std::vector<std::string> seen = game(all);
+        if (c.frames != 0) {
+            EXPECT_EQ(seen.size(), c.frames);
+        } else {
+            EXPECT_GT(all.size() - seen.size(), 50u) << "the replay pause menu was not reached";
+            EXPECT_GT(seen.size(), plainAt1400.size() + 600);
+        }
+        ASSERT_LE(seen.size(), plain.size());
+        for (size_t i = 0; i < seen.size(); ++i) ASSERT_EQ(seen[i], plain[i]) << "trace line " << i;
+    }
+
+    // A timedemo keeps one game frame a scene call, whatever keys are held.
+    KeyTimeline held;
+    held.Hold(kTab, 0, 5000);
+    game_content::GameRunResult r = RunGame(data, held.Text(), {"--timedemo", "Replay/Replay00.rep"}, "timedemo");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("timedemo: 4425 frames, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << r.out;
+    fs::remove_all(root);
+}
+
+// A replay or checksum file that is not whole is refused by name before anything plays; nothing of
+// it is ever reported as verified.
+TEST(DemoGolden, BrokenReplaysAndChecksumFilesAreRefusedByName) {
+    const fs::path root = GoldenCopy("zelvane_demo_broken");
+    const fs::path data = root / "data";
+    const fs::path fixtures = fs::path(ZELVANE_SOURCE_DIR) / "tests/content/fixtures";
+    const std::vector<uint8_t> rep = ReadBytes(fixtures / "demo_golden.rep");
+    const std::string sum = Text(fixtures / "demo_golden.rep.sum");
+    ASSERT_GT(rep.size(), 9u + 2 * 260u);
+
+    // Every hash wrong and the first checkpoint at -60.
+    std::string negative = sum;
+    for (size_t at = negative.find("state "); at != std::string::npos; at = negative.find("state ", at + 1)) {
+        char& digit = negative[negative.find('\n', at) - 1];
+        digit = digit == '0' ? '1' : '0';
+    }
+    negative.replace(negative.find("state 60 "), 9, "state -60 ");
+    std::string swapped = sum;
+    swapped.replace(swapped.find("state 60 "), 9, "state 130 ");
+    std::vector<uint8_t> cut(rep.begin(), rep.end() - 260);
+    std::vector<uint8_t> lives = rep;
+    lives[8] = 9;
+    std::vector<uint8_t> unordered = rep;
+    std::copy(unordered.begin() + 9, unordered.begin() + 13, unordered.begin() + 9 + 260);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rep;
+        std::string sum;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"cut short", cut, sum, "timedemo: cannot read Replay/Replay00.rep"},
+        {"lives out of range", lives, sum, "timedemo: cannot read Replay/Replay00.rep"},
+        {"frames not rising", unordered, sum, "timedemo: cannot read Replay/Replay00.rep"},
+        {"negative checkpoint", rep, negative, "timedemo: cannot read Replay/Replay00.rep.sum"},
+        {"checkpoints out of order", rep, swapped, "timedemo: cannot read Replay/Replay00.rep.sum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(game_content::WriteBytes(data / "Replay/Replay00.rep", c.rep));
+        std::ofstream(data / "Replay/Replay00.rep.sum", std::ios::binary) << c.sum;
+        game_content::GameRunResult v =
+            RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "broken");
+        EXPECT_EQ(v.exitCode, 1) << v.out;
+        EXPECT_NE(v.out.find(c.says), std::string::npos) << v.out;
+        EXPECT_EQ(v.out.find("frames,"), std::string::npos) << "nothing played: " << v.out;
+        EXPECT_EQ(v.out.find("verify ok"), std::string::npos) << v.out;
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
 
 namespace {

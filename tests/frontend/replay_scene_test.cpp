@@ -36,7 +36,7 @@ class ReplaySelect : public fronttest::FrontEnd {
         fs::current_path(old_);
         fs::remove_all(dir_);
     }
-    // Replay files 0..count-1, file n holding n records.
+    // Replay files 0..count-1, file n holding n records on frames 0..n-1.
     void MakeReplays(int count) {
         for (int n = 0; n < count; ++n) {
             char name[64];
@@ -44,8 +44,11 @@ class ReplaySelect : public fronttest::FrontEnd {
             std::ofstream out(name, std::ios::binary);
             const uint8_t header[9] = {0, 0, 0x12, 0, static_cast<uint8_t>(n), 0, 0, 0, 2};
             out.write(reinterpret_cast<const char*>(header), 9);
-            const std::string record(kReplayRecordSize * n, '\0');
-            out.write(record.data(), static_cast<std::streamsize>(record.size()));
+            for (int r = 0; r < n; ++r) {
+                std::string record(kReplayRecordSize, '\0');
+                record[0] = static_cast<char>(r);
+                out.write(record.data(), static_cast<std::streamsize>(record.size()));
+            }
         }
     }
     static std::string Line(int i) { return std::string(ReplayList[i]).substr(0, 12); }
@@ -156,5 +159,28 @@ TEST_F(ReplaySelect, AfterAPlaybackTheLinesAreThoseOfThePageShown) {
     EXPECT_EQ(Line(3), "Replay13.rep");
     Frame({kKeyEnter});
     EXPECT_EQ(replayLoaded, 13u) << "the line opens the file it names";
+}
+
+// A replay cut short is never played: not listed, and a file that breaks after it was listed is not
+// chosen but the page is listed again.
+TEST_F(ReplaySelect, BrokenReplaysAreNotListedAndNeverPlayed) {
+    MakeReplays(4);
+    fs::resize_file("Replay/Replay02.rep", 9 + kReplayRecordSize);  // announces 2 records, holds 1
+    Frame();
+    EXPECT_EQ(ReplayFileCount, 4);
+    EXPECT_EQ(Line(1), "Replay01.rep");
+    EXPECT_EQ(Line(2), "Replay03.rep");
+    EXPECT_EQ(ReplayList[3][0], '\0');
+
+    ReplayCursor = 2;
+    fs::resize_file("Replay/Replay03.rep", 9 + 2 * kReplayRecordSize);
+    Frame({kKeyEnter});
+    EXPECT_EQ(ReplayChoice, kReplayChoiceNone);
+    EXPECT_EQ(replayActive, 0);
+    EXPECT_EQ(replayLoaded, 0u);
+    EXPECT_EQ(ChoiceMade, 0);
+    Frame();
+    EXPECT_EQ(ReplayList[2][0], '\0') << "listed again without it";
+    EXPECT_EQ(ReplayCursor, 2) << "on the return item";
 }
 }  // namespace

@@ -1,6 +1,6 @@
 // Replay recording, playback and files, run in a scratch folder: the exact file bytes, identical
 // files for identical games, free-number search, listing, and files that are empty, truncated,
-// oversized or not replays at all.
+// oversized, out of order or not replays at all.
 #include "state/replay.h"
 
 #include <gtest/gtest.h>
@@ -146,48 +146,84 @@ TEST_F(ReplayFiles, FullBufferStopsRecordingAndSaveWritesTheFullCount) {
     EXPECT_EQ(fs::file_size("full.rep"), 9u + 260u * kReplayRecordMax);
 }
 
-TEST_F(ReplayFiles, ReadsBrokenFilesWithinTheBuffer) {
+// Only whole replays load; anything else leaves an empty buffer, so that no record of the replay
+// loaded before it can play back.
+TEST_F(ReplayFiles, LoadsOnlyWholeReplaysAndClearsTheBuffer) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         int32_t result;
         uint32_t loaded;
     };
-    std::vector<uint8_t> truncated = Header(5);
-    AppendRecord(truncated, 0, 30);
-    AppendRecord(truncated, 1, 31);
-    truncated.resize(9 + 260 + 160);  // second record cut in its keys
+    std::vector<uint8_t> whole = Header(2);
+    AppendRecord(whole, 0, 30);
+    AppendRecord(whole, 1, 31);
+    std::vector<uint8_t> cutInKeys = whole;
+    cutInKeys.resize(9 + 260 + 160);
+    std::vector<uint8_t> missingRecords = Header(5);
+    AppendRecord(missingRecords, 0, 30);
+    AppendRecord(missingRecords, 1, 31);
     std::vector<uint8_t> oversized = Header(0xFFFFFFFFu);
     AppendRecord(oversized, 0, 30);
+    std::vector<uint8_t> pastBuffer = Header(kReplayRecordMax + 1);
     std::vector<uint8_t> foreign = Header(1, 2, 0x000CD351);
     AppendRecord(foreign, 0, 30);
+    std::vector<uint8_t> repeated = Header(2);
+    AppendRecord(repeated, 4, 30);
+    AppendRecord(repeated, 4, 31);
+    std::vector<uint8_t> falling = Header(2);
+    AppendRecord(falling, 4, 30);
+    AppendRecord(falling, 3, 31);
+    std::vector<uint8_t> negative = Header(1);
+    AppendRecord(negative, -1, 30);
+    std::vector<uint8_t> noLives = Header(1, 0);
+    AppendRecord(noLives, 0, 30);
+    std::vector<uint8_t> sixLives = Header(1, 6);
+    AppendRecord(sixLives, 0, 30);
+    std::vector<uint8_t> fiveLives = Header(1, 5);
+    AppendRecord(fiveLives, 0, 30);
     const Case cases[] = {
         {"zero.rep", Header(0), 1, 0},
-        {"trunc.rep", truncated, 1, 5},
-        {"huge.rep", oversized, 1, kReplayRecordMax},
+        {"whole.rep", whole, 1, 2},
+        {"five.rep", fiveLives, 1, 1},
+        {"cut.rep", cutInKeys, 0, 0},
+        {"missing.rep", missingRecords, 0, 0},
+        {"header.rep", std::vector<uint8_t>(whole.begin(), whole.begin() + 9), 0, 0},
+        {"huge.rep", oversized, 0, 0},
+        {"past.rep", pastBuffer, 0, 0},
+        {"repeated.rep", repeated, 0, 0},
+        {"falling.rep", falling, 0, 0},
+        {"negative.rep", negative, 0, 0},
+        {"nolives.rep", noLives, 0, 0},
+        {"six.rep", sixLives, 0, 0},
         {"foreign.rep", foreign, 0, 0},
         {"short.rep", {0x00, 0x00, 0x12}, 0, 0},
     };
+    std::vector<uint8_t> previous = Header(3, 4);
+    for (int32_t f : {0, 1, 2}) AppendRecord(previous, f, 50);
+    WriteAll("previous.rep", previous);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         WriteAll(c.name, c.bytes);
-        std::memset(ReplayRecords, 0, sizeof ReplayRecords);
-        EXPECT_EQ(ReadReplayFile(nullptr, c.name, ReplayRecords), c.result) << c.name;
-        EXPECT_EQ(replayLoaded, c.loaded) << c.name;
-        EXPECT_EQ(replayPosition, c.loaded) << c.name;
+        ASSERT_EQ(ReadReplayFile(nullptr, "previous.rep", ReplayRecords), 1);
+        EXPECT_EQ(ReadReplayFile(nullptr, c.name, ReplayRecords), c.result);
+        EXPECT_EQ(replayLoaded, c.loaded);
+        EXPECT_EQ(replayPosition, c.loaded);
+        // Nothing of the previous file is left, loaded or not.
+        for (uint32_t i = c.loaded; i < 3; ++i) EXPECT_EQ(ReplayRecords[i].keys[50], 0) << i;
+        replayPosition = 0;
+        const std::vector<int> keys = PlayFrames(3);
+        if (c.result == 0) {
+            EXPECT_EQ(keys, (std::vector<int>{-1, -1, -1}));
+        }
     }
-    EXPECT_EQ(ReadReplayFile(nullptr, "missing.rep", ReplayRecords), 0);
+    EXPECT_EQ(ReadReplayFile(nullptr, "absent.rep", ReplayRecords), 0);
+    EXPECT_EQ(replayLoaded, 0u);
 
-    // Zero records: no key is ever down.
-    ReadReplayFile(nullptr, "zero.rep", ReplayRecords);
-    replayPosition = 0;
-    EXPECT_EQ(PlayFrames(4), (std::vector<int>{-1, -1, -1, -1}));
-
-    // Truncated: the whole record plays, the cut one has the bytes the file held, and playback stops at
-    // the announced count even though the buffer beyond holds matching zero frames.
-    ReadReplayFile(nullptr, "trunc.rep", ReplayRecords);
+    ReadReplayFile(nullptr, "whole.rep", ReplayRecords);
     replayPosition = 0;
     EXPECT_EQ(PlayFrames(3), (std::vector<int>{30, 31, -1}));
-    EXPECT_EQ(replayPosition, 2u);
+    EXPECT_EQ(replayLives, 2);
 }
 
 TEST_F(ReplayFiles, SaveTakesTheFirstFreeNumber) {
@@ -237,15 +273,21 @@ TEST_F(ReplayFiles, ListingFillsTenLinesSkipsForeignFilesAndCountsOn) {
     EXPECT_EQ(ReplayList[2][0], 0);
     EXPECT_EQ(ReplayListNumbers[2], -1);
 
-    // A file without the check value is passed over; the lines keep naming the files they show.
+    // A file that is not a whole replay is passed over (it would not play) but keeps its number; the
+    // lines keep naming the files they show.
     WriteAll("Replay/Replay03.rep", {'B', 'M', 0, 0, 0, 0, 0, 0, 0});
     WriteAll("Replay/Replay05.rep", {});
+    std::vector<uint8_t> cut = Header(2);
+    AppendRecord(cut, 0, 30);
+    WriteAll("Replay/Replay07.rep", cut);
     EXPECT_EQ(ListReplays(0), 12);
     EXPECT_EQ(ReplayListNumbers[2], 2);
     EXPECT_EQ(ReplayListNumbers[3], 4);
     EXPECT_EQ(ReplayListNumbers[4], 6);
+    EXPECT_EQ(ReplayListNumbers[5], 8);
     EXPECT_EQ(std::string(ReplayList[3]).rfind("Replay04.rep", 0), 0u);
-    EXPECT_EQ(ReplayListNumbers[9], 11);
+    EXPECT_EQ(ReplayListNumbers[8], 11);
+    EXPECT_EQ(ReplayList[9][0], 0);
 
     EXPECT_EQ(ListReplays(20), 20);
     EXPECT_EQ(ReplayList[0][0], 0);
