@@ -176,7 +176,9 @@ int main(int argc, char** argv) {
             frames = r.frameLine;
             sounds = r.soundLine;
         }
-        for (const std::string& p : LintScript(*image, in, binary ? nullptr : &lines, binary ? nullptr : &source)) problems.push_back(p);
+        for (const std::string& p :
+             LintScript(*image, in, binary ? nullptr : &lines, binary ? nullptr : &source))
+            problems.push_back(p);
         int64_t width = table.width, height = table.height;
         if (width > 0 || FindSheet(in, image->sheetName, sizeof image->sheetName, &width, &height))
             for (const std::string& p :
