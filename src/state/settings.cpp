@@ -66,7 +66,10 @@ int32_t ReadSystemData(SystemDataRec* data) {
     FileHandle file = OpenFileRead(kSystemDataFile);
     if (file == nullptr) {
         DefaultSystemData(data);
-        WriteSystemData(data);
+        // A file held by another player of the same folder for the moment of its read is no missing
+        // file: writing the defaults would replace that player's settings.
+        int64_t seconds = 0;
+        if (PlatformFileWriteTime(kSystemDataFile, &seconds) != 1) WriteSystemData(data);
         return -1;
     }
     uint8_t check[4] = {0, 0, 0, 0};

@@ -45,7 +45,8 @@ constexpr uint8_t kCreditsMin = 1, kCreditsMax = 9;
 constexpr int32_t kVolumeMin = -9600, kVolumeMax = 0;
 constexpr uint8_t kSlotMax = 10;
 
-// 1 read from the file; 0 not a settings file (defaults used and written); -1 no file (defaults written).
+// 1 read from the file; 0 not a settings file (defaults used and written); -1 no file (defaults written),
+// or one that cannot be opened now (in use, a folder: defaults in memory only, the file left alone).
 // Values read outside their ranges are clamped into them (a slot beyond 10 takes its default), so no
 // later step of a value can overflow.
 int32_t ReadSystemData(SystemDataRec* data);

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -201,5 +203,19 @@ TEST_F(SettingsTest, UnopenableFileGivesDefaultsInMemory) {
     EXPECT_EQ(ReadSystemData(&data), -1);
     EXPECT_EQ(data.credits, 3);
     EXPECT_TRUE(fs::is_directory("System.dat"));
+}
+
+TEST_F(SettingsTest, FileInUseElsewhereGivesDefaultsAndIsLeftAlone) {
+    // Another player of the same folder reading it at this moment holds it for exclusive use.
+    std::vector<uint8_t> mine = kDefaultFile;
+    mine[4] = 5;
+    Store(mine);
+    FileHandle held = OpenFileRead("System.dat");
+    ASSERT_NE(held, nullptr);
+    SystemDataRec data{};
+    EXPECT_EQ(ReadSystemData(&data), -1);
+    EXPECT_EQ(data.lives, 2);
+    CloseFile(held);
+    EXPECT_EQ(FileBytes(), mine);
 }
 }  // namespace
