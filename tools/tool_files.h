@@ -5,27 +5,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-inline bool ReadWholeFile(const std::string& path, std::string* out) {
+// Only a regular file is read: a folder would make the stream throw mid-read and a pipe would wait
+// for ever. A name with a NUL in it is refused rather than cut short at the NUL.
+template <typename Bytes>
+bool ReadWholeFileInto(const std::string& path, Bytes* out) {
+    std::error_code ec;
+    if (path.find('\0') != std::string::npos || !std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    try {
+        out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return false;
+    }
+    return !in.bad();
+}
+
+inline bool ReadWholeFile(const std::string& path, std::string* out) {
+    return ReadWholeFileInto(path, out);
 }
 
 inline bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return ReadWholeFileInto(path, out);
 }
 
 // Replaces the file's contents.
 inline bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+    if (path.find('\0') != std::string::npos) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));

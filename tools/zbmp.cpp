@@ -117,7 +117,7 @@ int PngToBitmap(int argc, char** argv) {
     if (!LoadPalette(palettePath, palette)) return 1;
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(in, &bytes)) {
-        std::fprintf(stderr, "%s: cannot read the file\n", in.c_str());
+        std::fprintf(stderr, "%s:0: cannot read the file\n", in.c_str());
         return 1;
     }
     Picture8 pic;

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1], in = argv[2];
     std::string text;
     if (!ReadWholeFile(in, &text)) {
-        std::cerr << in << ": cannot read\n";
+        std::cerr << in << ":0: cannot read the file\n";
         return 1;
     }
     if (cmd == "asm") {

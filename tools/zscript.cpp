@@ -84,10 +84,8 @@ FrameTableLoader TablesIn(const std::filesystem::path& dir, FrameTable* last) {
     return [dir, last](const std::string& name, FrameTable* table, std::vector<std::string>* errors) {
         const std::string path = (dir / name).string();
         std::string text;
-        if (!ReadWholeFile(path, &text)) {
-            errors->push_back(path + ": cannot read the frame table");
-            return false;
-        }
+        // No message of its own: the assembler names the frames line that asked for the table.
+        if (!ReadWholeFile(path, &text)) return false;
         if (!ParseFrameTable(text, path, table, errors)) return false;
         *last = *table;
         return true;
@@ -151,6 +149,7 @@ int main(int argc, char** argv) {
         auto image = std::make_unique<ScriptImage>();
         std::vector<std::string> problems;
         std::vector<int> lines, frames, sounds;
+        ScriptAsmResult source;
         bool binary = EndsWith(in, ".spt");
         if (binary) {
             int32_t magic = 0;
@@ -166,7 +165,8 @@ int main(int argc, char** argv) {
                 problems.push_back(in + ":0: file is " + std::to_string(data.size()) + " bytes, not " +
                                    std::to_string(kScriptFileSize));
         } else {
-            ScriptAsmResult r = AssembleScript(data, in, loadFrames);
+            source = AssembleScript(data, in, loadFrames);
+            const ScriptAsmResult& r = source;
             if (!r.errors.empty()) {
                 for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
                 return 1;
@@ -176,7 +176,9 @@ int main(int argc, char** argv) {
             frames = r.frameLine;
             sounds = r.soundLine;
         }
-        for (const std::string& p : LintScript(*image, in, binary ? nullptr : &lines)) problems.push_back(p);
+        for (const std::string& p :
+             LintScript(*image, in, binary ? nullptr : &lines, binary ? nullptr : &source))
+            problems.push_back(p);
         int64_t width = table.width, height = table.height;
         if (width > 0 || FindSheet(in, image->sheetName, sizeof image->sheetName, &width, &height))
             for (const std::string& p :

@@ -163,5 +163,5 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     int32_t exitCode = RunFrameLoop();
     ShutdownScene(WindowInfo.window);
     DebugOutput("AAA\n");
-    return exitCode;
+    return LoadingFailed != 0 ? 1 : exitCode;
 }

@@ -234,3 +234,10 @@ int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
     const bool closed = CloseFile(file) == 1;
     return written && closed ? 1 : 0;
 }
+
+int32_t ReadOrCreateUserConfig(const char* path, UserConfigRec* out) {
+    const int32_t read = ReadUserConfig(path, out);
+    int64_t seconds = 0;
+    if (read == 0 && PlatformFileWriteTime(path, &seconds) != 1) WriteUserConfig(path, *out);
+    return read;
+}

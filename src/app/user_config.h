@@ -73,3 +73,7 @@ int32_t ReadUserConfigFile(const char* path, UserConfigRec* out, std::vector<std
 int32_t ReadUserConfig(const char* path, UserConfigRec* out);
 // Writes `config` with a comment naming each key. 1 on success, 0 on failure.
 int32_t WriteUserConfig(const char* path, const UserConfigRec& config);
+// Called once at start-up: ReadUserConfig, and where no file of that name exists, WriteUserConfig of the
+// defaults, so that a player finds the choices to edit. A file that only cannot be opened now (another
+// player of the folder reads it) is left alone: writing would replace that player's choices.
+int32_t ReadOrCreateUserConfig(const char* path, UserConfigRec* out);

@@ -55,7 +55,7 @@ void ApplyWindowSettings() {
     // A run without a window has no presentation choices to read or keep.
     if (HarnessOptions.headless) return;
     UserConfigRec config;
-    if (ReadUserConfig(kUserConfigFile, &config) == 0) WriteUserConfig(kUserConfigFile, config);
+    ReadOrCreateUserConfig(kUserConfigFile, &config);
     const int32_t wanted = HarnessOptions.scale > 0 ? HarnessOptions.scale : config.scale;
     int32_t w = 0, h = 0;
     int32_t scale = wanted > 0 ? wanted : 1;

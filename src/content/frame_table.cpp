@@ -23,8 +23,9 @@ bool IsFrameName(const std::string& s) {
 
 // The shared rule, and stricter: no empty part and no backslash at all.
 bool IsInsideFolder(const std::string& path) {
-    return !path.empty() && path.find('\\') == std::string::npos && path.find("//") == std::string::npos &&
-           path.back() != '/' && StaysInFolder(path.data(), path.size());
+    // A NUL would end the name early wherever it becomes a C string: it names another file.
+    return !path.empty() && path.find('\0') == std::string::npos && path.find('\\') == std::string::npos &&
+           path.find("//") == std::string::npos && path.back() != '/' && StaysInFolder(path.data(), path.size());
 }
 
 bool IsSpriteName(const std::string& s) {

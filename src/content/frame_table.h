@@ -62,7 +62,7 @@ bool ListNumber(const std::string& s, int64_t lo, int64_t hi, T* out) {
     return true;
 }
 
-// A relative path that stays inside its folder: no "..", no leading '/', no empty part.
+// A relative path that stays inside its folder: no "..", no leading '/', no empty part, no NUL.
 bool IsInsideFolder(const std::string& path);
 // A name of letters, digits and '_' that does not start with a digit.
 bool IsSpriteName(const std::string& s);

@@ -4,6 +4,7 @@
 // byte patches for whatever the structured text does not carry, so round trips are exact.
 #include "content/script_asm.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -421,6 +422,7 @@ struct ScriptAssembler {
         const std::string& name = t[1].text;
         if (name.size() > kSheetNameMax) return Fail(l.number, "sheet name longer than 250 characters");
         std::memcpy(image->sheetName, name.data(), name.size());
+        res->sheetLine = l.number;
     }
 
     void Sound(const Line& l) {
@@ -445,6 +447,7 @@ struct ScriptAssembler {
         if (t.size() != 2 || !ParseInt(t[1], &n) || n < INT32_MIN || n > INT32_MAX)
             return Fail(l.number, "soundcount takes a number");
         soundCount = n;
+        res->soundCountLine = l.number;
     }
 
     // `frames "FILE"`: the frame table that later `frame N [NAME] SPRITE` lines take rectangles from.
@@ -511,6 +514,7 @@ struct ScriptAssembler {
         if (n < 0 || n >= kRoutineCount) return Fail(l.number, "routine number outside 0..255");
         if (declared[n] >= 0) return Fail(l.number, "routine " + std::to_string(n) + " declared twice");
         declared[n] = cur;
+        res->routineLine[n] = l.number;
     }
 
     void End(const Line& l) {
@@ -636,6 +640,7 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
     res.commandLine.assign(kCommandCount, 0);
     res.frameLine.assign(kFrameCount, 0);
     res.soundLine.assign(kSoundNameCount, 0);
+    res.routineLine.assign(kRoutineCount, 0);
     ScriptAssembler a;
     a.res = &res;
     a.fileName = &fileName;
@@ -830,22 +835,33 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
 }
 
 std::vector<std::string> LintScript(const ScriptImage& img, const std::string& fileName,
-                                    const std::vector<int>* commandLine) {
+                                    const std::vector<int>* commandLine, const ScriptAsmResult* source) {
     std::vector<std::string> out;
     auto where = [&](int idx) {
         if (commandLine && idx >= 0 && idx < static_cast<int>(commandLine->size()) && (*commandLine)[idx] > 0)
             return fileName + ":" + std::to_string((*commandLine)[idx]) + ": ";
         return fileName + ": command " + std::to_string(idx) + ": ";
     };
+    // "file:line: " at a known source line, else "file: ".
+    auto at = [&](int line) {
+        return line > 0 ? fileName + ":" + std::to_string(line) + ": " : fileName + ": ";
+    };
+    auto lineOf = [&](const std::vector<int> ScriptAsmResult::*lines, int n) {
+        if (!source || n < 0 || n >= static_cast<int>((source->*lines).size())) return 0;
+        return (source->*lines)[n];
+    };
     std::vector<int32_t> start(kRoutineCount + 1);
     for (int k = 0; k <= kRoutineCount; ++k) start[k] = RoutineStart(&img, k);
     for (int k = 0; k < kRoutineCount; ++k) {
         int32_t len = start[k + 1] - start[k];
         if (start[k] < 0 || start[k] > kCommandCount)
-            out.push_back(fileName + ": routine " + std::to_string(k) + " starts outside the command table");
+            out.push_back(at(lineOf(&ScriptAsmResult::routineLine, k)) + "routine " + std::to_string(k) +
+                          " starts outside the command table");
         else if (len < 0)
-            out.push_back(fileName + ": routine " + std::to_string(k + 1) + " starts before routine " +
-                          std::to_string(k));
+            // At the later of the two declarations: that is where the order went wrong.
+            out.push_back(at(std::max(lineOf(&ScriptAsmResult::routineLine, k),
+                                      lineOf(&ScriptAsmResult::routineLine, k + 1))) +
+                          "routine " + std::to_string(k + 1) + " starts before routine " + std::to_string(k));
         else if (len > kCmdLinkCapacity)
             out.push_back(where(start[k]) + "routine " + std::to_string(k) + " has " + std::to_string(len) +
                           " commands; a command list holds 254");
@@ -853,19 +869,22 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
     if (start[kRoutineCount] < 0 || start[kRoutineCount] > kCommandCount)
         out.push_back(fileName + ": end of the routines outside the command table");
     if (img.soundCount > kSoundNameCount)
-        out.push_back(fileName + ": soundcount " + std::to_string(img.soundCount) + " above 256");
+        out.push_back(at(source ? source->soundCountLine : 0) + "soundcount " +
+                      std::to_string(img.soundCount) + " above 256");
     for (int n = 1; n < kSoundNameCount && n < img.soundCount; ++n) {
         char path[256];
         if (strnlen(img.sounds[n].name, sizeof img.sounds[n].name) == 0) continue;
         if (!ScriptNamePath("Sound/", img.sounds[n].name, sizeof img.sounds[n].name, path))
-            out.push_back(fileName + ": sound " + std::to_string(n) + " has an unsafe or overlong name");
+            out.push_back(at(lineOf(&ScriptAsmResult::soundLine, n)) + "sound " + std::to_string(n) +
+                          " has an unsafe or overlong name");
     }
     {
         char path[256];
         if (img.sheetName[0] == '\0')
             out.push_back(fileName + ": no sheet name");
         else if (!ScriptNamePath("data/", img.sheetName, sizeof img.sheetName, path))
-            out.push_back(fileName + ": sheet name is unsafe or longer than 250 characters");
+            out.push_back(at(source ? source->sheetLine : 0) +
+                          "sheet name is unsafe or longer than 250 characters");
     }
 
     auto routineExists = [&](int32_t r) {

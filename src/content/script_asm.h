@@ -20,6 +20,9 @@ struct ScriptAsmResult {
     std::vector<int> commandLine;     // source line of each command index (0 = none)
     std::vector<int> frameLine;       // source line of each frame number (0 = none)
     std::vector<int> soundLine;       // source line of each sound number (0 = none)
+    std::vector<int> routineLine;     // source line of each routine number (0 = none)
+    int sheetLine = 0;                // source line of the sheet and soundcount lines (0 = none)
+    int soundCountLine = 0;
 };
 
 // Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.
@@ -44,9 +47,11 @@ ScriptAsmResult AssembleScript(const std::string& text, const std::string& fileN
 bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std::string* error);
 
 // What the game would only trip over at run time. Locations are "file:line" when command lines
-// are known, else "file: command N".
+// are known, else "file: command N". With `source`, the assembler's result of the same text, faults of
+// routines, the sheet and the sound names name their lines too.
 std::vector<std::string> LintScript(const ScriptImage& image, const std::string& fileName,
-                                    const std::vector<int>* commandLine);
+                                    const std::vector<int>* commandLine,
+                                    const ScriptAsmResult* source = nullptr);
 
 // Frames whose rectangle reaches outside a sheet of `width` x `height` pixels: the game draws
 // nothing of them while the object still collides and fires. Locations as for LintScript.

@@ -121,8 +121,9 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
         }
         std::vector<uint8_t> bytes;
         std::string shown = file;
+        // A folder or an unreadable file is the list's fault, at the line that names it.
         if (!read(file, &bytes, &shown)) {
-            res.errors.push_back(shown + ": cannot read the file");
+            lines.Fail(number, shown + ": cannot read the file");
             continue;
         }
         Piece p{name, number, int(frames), {}};

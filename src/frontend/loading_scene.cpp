@@ -21,6 +21,7 @@
 #include "state/settings.h"
 
 int32_t MenuSoundsLoaded = 0;
+int32_t LoadingFailed = 0;
 BlendTableList Al;
 
 int32_t LoadingScene(WindowHandle window) {
@@ -33,6 +34,7 @@ int32_t LoadingScene(WindowHandle window) {
     MakeBlendTableList(&Al);
     LoadPartsTable(&PartsTable, "Data/Title.gpt");
     if (!LoadBMP(window, "Data/BB.hcs", &FrameImage)) {
+        LoadingFailed = 1;
         CurrentScene = ShutdownScene;
         return 0;
     }
@@ -44,6 +46,7 @@ int32_t LoadingScene(WindowHandle window) {
     const int nameLength = StaysInFolder(PartsTable.sheetName, fieldLength) ? int(fieldLength) : 0;
     std::snprintf(sheetPath, sizeof sheetPath, "Data/%.*s", nameLength, PartsTable.sheetName);
     if (!LoadBMP(window, sheetPath, &PartsImage)) {
+        LoadingFailed = 1;
         CurrentScene = ShutdownScene;
         return 0;
     }

@@ -15,6 +15,10 @@ extern int32_t MenuSoundsLoaded;
 // The blend-table list of the last run.
 extern BlendTableList Al;
 
+// 1 once a picture of the start failed to load; the process then ends with exit code 1, so that a
+// launcher or script sees the failed start.
+extern int32_t LoadingFailed;
+
 // A SceneProc. 1 when the next scene is installed, 0 when a picture failed to load (ShutdownScene is
 // then installed and nothing after the failed load runs).
 int32_t LoadingScene(WindowHandle window);

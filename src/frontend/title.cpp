@@ -3,6 +3,7 @@
 // reach "System.dat" only when the options scene hands back to the title menu.
 #include "frontend/title.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/pixels.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr int32_t kMenuRepeat = 15;
 constexpr int32_t kVolumeRepeat = 5;
 constexpr int32_t kVolumeStep = 100;
-constexpr int32_t kVolumeMin = -9600;
-constexpr int32_t kVolumeMax = 0;
 
 // The maker notice and the version line of the title screen; only glyphs the sheet has.
 constexpr const char* kMakerNotice = "Made by the Zelvane team. Art and music our own.";
@@ -85,14 +84,13 @@ constexpr OptionLabel kOptionLabels[7] = {
 };
 
 void StepVolume(int32_t* volume, int path) {
+    // Into the range before the step, so that no value, whatever a file held, can overflow.
     if (KeyTrigger(KeyState, kKeyLeft, kVolumeRepeat)) {
-        *volume -= kVolumeStep;
-        if (*volume < kVolumeMin) *volume = kVolumeMin;
+        *volume = std::max(kVolumeMin, std::clamp(*volume, kVolumeMin, kVolumeMax) - kVolumeStep);
         SetSoundVolume(path, *volume);
     }
     if (KeyTrigger(KeyState, kKeyRight, kVolumeRepeat)) {
-        *volume += kVolumeStep;
-        if (*volume > kVolumeMax) *volume = kVolumeMax;
+        *volume = std::min(kVolumeMax, std::clamp(*volume, kVolumeMin, kVolumeMax) + kVolumeStep);
         SetSoundVolume(path, *volume);
     }
 }

@@ -106,7 +106,7 @@ int LoadMap(WindowHandle window, const char* path, MapImage* map, ImageRec* back
     // Static so that no stage set-up allocates; the image is parsed from here so
     // that a refused file leaves the previous map alone.
     static uint8_t fileBytes[kMapFileSize];
-    FileHandle file = OpenFileRead(path);
+    FileHandle file = OpenFileShared(path);
     if (file == nullptr) return 0;
     int32_t got = ReadFileData(file, fileBytes, 4);
     if (got != 4) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/files.h"
 
@@ -102,14 +101,12 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
                              int32_t slot, int32_t kind) {
     if (slot < 0 || slot >= kBlendSlots || !name) return 0;
     uint8_t* table = BlendTables[slot];
-    // A folder of that name opens on this platform but holds no table: it counts as missing.
-    std::error_code ec;
-    std::FILE* f = std::filesystem::is_directory(name, ec) ? nullptr : std::fopen(name, "rb");
-    if (f) {
+    // Shared, since the cache is only ever replaced whole by a rename; a folder or pipe of that name
+    // holds no table and counts as missing.
+    if (FileHandle f = OpenFileShared(name)) {
         // Trusted as it stands; a short file fills only the start of the slot.
-        const size_t n = std::fread(table, 1, kBlendTableSize, f);
-        (void)n;
-        std::fclose(f);
+        ReadFileData(f, table, kBlendTableSize);
+        CloseFile(f);
         return 1;
     }
     ComputeBlendTable(palette, entries, kind, table);

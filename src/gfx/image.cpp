@@ -1,6 +1,7 @@
 // Bitmap loading and the palette object. The loader reads the file strictly in order with no
 // seeking (header, information header, colour table, pixels), so pixel data must follow a full
 // 256-entry colour table and rows must need no padding; the content tools write files that way.
+// Only 8-bit files load: the drawing knows no other depth.
 #include "gfx/image.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ const uint8_t* ImageColour(const ImageRec& image, int i) {
 
 int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     FreeImage(image);
-    FileHandle file = OpenFileRead(path);
+    FileHandle file = OpenFileShared(path);
     if (!file) {
         char text[1100];
         std::snprintf(text, sizeof text, "%s のファイルが開けない。", path);
@@ -73,7 +74,7 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     if (GetLe32(signature) != kHcsSignature) {
         // Not signed: start over at the first byte, whatever the file's name.
         CloseFile(file);
-        file = OpenFileRead(path);
+        file = OpenFileShared(path);
         if (!file) {
             char text[1100];
             std::snprintf(text, sizeof text, "%s のファイルが開けない。", path);
@@ -108,6 +109,12 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     if (width < 0 || height < 0 || rowBytes > kMaxImageBytes ||
         (height > 0 && rowBytes > kMaxImageBytes / height))
         return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
+    // Every picture is drawn as palette indices, a byte a pixel; other depths would show as noise.
+    if (bitCount != 8) {
+        char text[1100];
+        std::snprintf(text, sizeof text, "%s は8ビットのBMPではない。", path);
+        return Fail(window, file, image, text, "LoadBMP");
+    }
     const uint32_t size = static_cast<uint32_t>(rowBytes * height);
     image->pixels = static_cast<uint8_t*>(std::calloc(1, size ? size : 1));
     if (!image->pixels) return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");

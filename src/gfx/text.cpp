@@ -8,6 +8,7 @@
 
 #include "base/pixels.h"
 #include "gfx/display.h"
+#include "platform/files.h"
 
 static_assert(std::endian::native == std::endian::little, "the table is read as its file image");
 
@@ -15,12 +16,11 @@ PartsTableFile PartsTable;
 ImageRec PartsImage;
 
 void LoadPartsTable(PartsTableFile* table, const char* path) {
-    // Read-only: the table is never written, so a write-protected install still starts.
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return;
-    const size_t n = std::fread(table, 1, sizeof *table, f);
-    (void)n;
-    std::fclose(f);
+    // Read-only and shared: the table is never written, so a write-protected install still starts.
+    FileHandle file = OpenFileShared(path);
+    if (!file) return;
+    ReadFileData(file, table, sizeof *table);
+    CloseFile(file);
 }
 
 const PartRec& PartAt(int32_t part) {

@@ -1,5 +1,8 @@
-// The file layer. A file open through it cannot be opened a second time, neither by this process nor
-// by another. Paths are relative to the working directory with "/" as separator. Results as the file
+// The file layer. A file opened for writing, or read where the process also writes it (settings,
+// replays, screenshots, zelvane.cfg), cannot be opened a second time, neither by this process nor by
+// another; the game's data is read shared, so players of one install can start at the same moment.
+// Only regular files open: a pipe or device under a data name is refused at once instead of hanging
+// the start. Paths are relative to the working directory with "/" as separator. Results as the file
 // helpers define them: a handle or null, byte counts or -1, 1 or 0. No SDL: the content tools link it.
 #pragma once
 #include <cstdint>
@@ -9,8 +12,14 @@ using FileHandle = PlatformFile*;
 
 // The five file helpers, called by every part that reads or writes a file (settings, images,
 // scripts, maps, replays, screenshots, blend tables, zelvane.cfg), whenever it does.
-// Opens an existing file for reading. Null when it does not exist or is in use.
+// Opens an existing file for reading, for exclusive use: called for the files the process also writes
+// (System.dat, replays and their sums, screenshot names, zelvane.cfg). Null when it does not exist, is
+// not a regular file or is in use.
 FileHandle OpenFileRead(const char* path);
+// Opens an existing data file for reading beside other readers, in this process or another: called
+// for pictures, scripts, maps, parts tables, sounds and the blend-table cache. Null when it does not
+// exist, is not a regular file or is open for exclusive use.
+FileHandle OpenFileShared(const char* path);
 // Creates or truncates a file for writing (truncation only after the lock is held). Null on failure.
 FileHandle OpenFileWrite(const char* path);
 // Bytes read (fewer, or 0, at the end of the file), or -1 when the read fails.

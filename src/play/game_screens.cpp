@@ -32,7 +32,6 @@ int8_t ClearBlinkStep = -3;
 
 namespace {
 
-constexpr int32_t kVolumeMin = -9600;
 constexpr int kCursorRepeat = 15;
 constexpr int kVolumeRepeat = 5;
 constexpr int kShotRepeat = 50;

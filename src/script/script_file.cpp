@@ -14,7 +14,7 @@ ScriptImage PlayerScript;
 ScriptImage StageScript;
 
 bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) {
-    FileHandle file = OpenFileRead(path);
+    FileHandle file = OpenFileShared(path);
     if (file == nullptr) {
         char text[600];
         std::snprintf(text, sizeof text, "%sが開けない", path);

@@ -1,8 +1,10 @@
 // The settings record. "System.dat" is the 4-byte check value followed by the 36-byte
 // record as it lies in memory (little-endian, offsets fixed in the header). Writes go to a temporary
-// file beside it that replaces the old one only once it is complete and on the disk.
+// file beside it that replaces the old one only once it is complete and on the disk. What a file holds
+// is clamped into the fields' ranges as it is read.
 #include "state/settings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -29,6 +31,21 @@ void DefaultSystemData(SystemDataRec* data) {
     data->slotScreenshot = 5;
 }
 
+void ClampSystemData(SystemDataRec* data) {
+    data->lives = std::clamp(data->lives, kLivesMin, kLivesMax);
+    data->credits = std::clamp(data->credits, kCreditsMin, kCreditsMax);
+    data->effectVolume = std::clamp(data->effectVolume, kVolumeMin, kVolumeMax);
+    data->musicVolume = std::clamp(data->musicVolume, kVolumeMin, kVolumeMax);
+    data->fullScreen = data->fullScreen != 0 ? 1 : 0;
+    SystemDataRec defaults{};
+    DefaultSystemData(&defaults);
+    uint8_t SystemDataRec::*const slots[] = {&SystemDataRec::slotAttackA, &SystemDataRec::slotAttackB,
+                                             &SystemDataRec::slotPause, &SystemDataRec::slotConfirm,
+                                             &SystemDataRec::slotScreenshot};
+    for (uint8_t SystemDataRec::*slot : slots)
+        if (data->*slot > kSlotMax) data->*slot = defaults.*slot;
+}
+
 int32_t WriteSystemData(const SystemDataRec* data) {
     FileHandle file = OpenFileWrite(kSystemDataTemp);
     if (file == nullptr) return -1;
@@ -49,7 +66,10 @@ int32_t ReadSystemData(SystemDataRec* data) {
     FileHandle file = OpenFileRead(kSystemDataFile);
     if (file == nullptr) {
         DefaultSystemData(data);
-        WriteSystemData(data);
+        // A file held by another player of the same folder for the moment of its read is no missing
+        // file: writing the defaults would replace that player's settings.
+        int64_t seconds = 0;
+        if (PlatformFileWriteTime(kSystemDataFile, &seconds) != 1) WriteSystemData(data);
         return -1;
     }
     uint8_t check[4] = {0, 0, 0, 0};
@@ -61,6 +81,7 @@ int32_t ReadSystemData(SystemDataRec* data) {
         // A short file fills only what it holds; the rest of the record keeps its values.
         if (n > 0) std::memcpy(data, body, static_cast<size_t>(n));
         CloseFile(file);
+        ClampSystemData(data);
         return 1;
     }
     CloseFile(file);

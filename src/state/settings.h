@@ -44,8 +44,19 @@ constexpr int32_t kSystemDataCheck = 840529;  // 0x000CD351, bytes 51 D3 0C 00
 constexpr const char* kSystemDataFile = "System.dat";
 constexpr uint32_t kSystemDataFileSize = 40;
 
-// 1 read from the file; 0 not a settings file (defaults used and written); -1 no file (defaults written).
+// The ranges of the fields; the options screens step inside them.
+constexpr uint8_t kLivesMin = 1, kLivesMax = 5;
+constexpr uint8_t kCreditsMin = 1, kCreditsMax = 9;
+constexpr int32_t kVolumeMin = -9600, kVolumeMax = 0;
+constexpr uint8_t kSlotMax = 10;
+
+// 1 read from the file; 0 not a settings file (defaults used and written); -1 no file (defaults written),
+// or one that cannot be opened now (in use, a folder: defaults in memory only, the file left alone).
+// Values read outside their ranges are clamped into them (a slot beyond 10 takes its default), so no
+// later step of a value can overflow.
 int32_t ReadSystemData(SystemDataRec* data);
+// Brings every named field into its range, as ReadSystemData does.
+void ClampSystemData(SystemDataRec* data);
 // 1 written; -1 when the file could not be created or written whole (the old file then stays).
 int32_t WriteSystemData(const SystemDataRec* data);
 // Fills the named fields with their defaults; padding and key table are left as they are.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -270,6 +272,22 @@ TEST_F(UserConfigFile, ManyProblemsAreShownOnceEachUpToAFew) {
     EXPECT_NE(err.find(path_ + ":20: "), std::string::npos) << err;
     EXPECT_EQ(err.find(path_ + ":21: "), std::string::npos) << err;
     EXPECT_NE(err.find(path_ + ": 10 more problems not shown\n"), std::string::npos) << err;
+}
+
+// The defaults are written where no file exists; a file held by another player for the moment of
+// its read, or a folder, is left as it is.
+TEST_F(UserConfigFile, DefaultsAreWrittenOnlyWhereNoFileExists) {
+    UserConfigRec config;
+    EXPECT_EQ(ReadOrCreateUserConfig(path_.c_str(), &config), 0);
+    ASSERT_TRUE(fs::is_regular_file(path_));
+    EXPECT_EQ(ReadOrCreateUserConfig(path_.c_str(), &config), 1);
+    Write("scale = 3\n");
+    FileHandle held = OpenFileRead(path_.c_str());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(ReadOrCreateUserConfig(path_.c_str(), &config), 0);
+    CloseFile(held);
+    std::ifstream in(path_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "scale = 3\n");
 }
 
 TEST_F(UserConfigFile, AFolderInItsPlaceIsNoFile) {

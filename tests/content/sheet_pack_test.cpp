@@ -229,8 +229,9 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
          "t.sheet:2: sprite 'w' (40x8) is larger than the 32x32 sheet"},
         {"size 17 8\nsprite a \"a.png\"\nsprite b \"a.png\"\nsprite c \"a.png\"\n",
          "t.sheet:4: sprite 'c' (8x8) does not fit: the 17x8 sheet is full"},
-        // PNG faults come as the PNG reader reports them, under the file's name.
-        {"size 16 16\nsprite n \"none.png\"\n", "sprites/none.png: cannot read the file"},
+        // A file that cannot be read is the list's fault; PNG faults come as the PNG reader reports them,
+        // under the file's name.
+        {"size 16 16\nsprite n \"none.png\"\n", "t.sheet:2: sprites/none.png: cannot read the file"},
         {"size 16 16\nsprite j \"junk.png\"\n", "sprites/junk.png: not a PNG file"},
         {"size 16 16\nsprite c \"cut.png\"\n", "sprites/cut.png: the file ends early"},
         {"size 16 16\nsprite o \"off.png\"\n",

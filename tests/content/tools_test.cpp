@@ -200,7 +200,7 @@ TEST(ContentTools, PackedSheetsThroughPackAssembleLintAndMap) {
     EXPECT_EQ(Tool("zscript assemble " + script + " " + d + "out/s.spt" + frames).status, 0);
     ToolRun r = Tool("zscript assemble " + script + " " + d + "out/t.spt");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, d + "src/S.frames: cannot read the frame table\n");
+    EXPECT_EQ(r.err, script + ":2: cannot read the frame table \"S.frames\"\n");
     EXPECT_FALSE(fs::exists(dir / "out/t.spt"));
     // The sheet's size comes from its table: nothing lies beside the script.
     r = Tool("zscript lint " + script + frames);
@@ -220,6 +220,55 @@ TEST(ContentTools, PackedSheetsThroughPackAssembleLintAndMap) {
     EXPECT_EQ(r.err, d + "src/bad.sheet:2: sprite 'dot' (8x4) is larger than the 4x4 sheet\n");
     EXPECT_FALSE(fs::exists(dir / "out/B.bmp"));
     EXPECT_FALSE(fs::exists(dir / "frames/B.frames"));
+    fs::remove_all(dir);
+}
+
+// A folder where a tool expects a file, on its command line or named inside a source (a sprite list,
+// a frames line, a map's script line), and a NUL inside a quoted name: each is a "file:line: message"
+// and exit 1 with nothing written, never an abort.
+TEST(ContentTools, FoldersAndNulNamesAreReportedNotAborted) {
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_folder_test_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "sprites");
+    fs::create_directories(dir / "folder.score");
+    const std::string d = dir.string() + "/";
+    const std::string palette = std::string(ZELVANE_SOURCE_DIR) + "/content/interface/palette.txt";
+    Write(dir / "folder.sheet", "size 16 16\nsprite a \"sprites\"\n");
+    Write(dir / "nul.sheet", std::string("size 16 16\nsprite a \"a\0.png\"\n", 29));
+    Write(dir / "frames.script", "frames \"sprites\"\nroutine 1\n");
+    Write(dir / "script.map", "script \"sprites\"\n0 place routine=1 x=1 y=2\n");
+    Write(dir / "good.score", "track t program=1\n  C4:4 E G C5\nend\n");
+    const auto pack = [&](const std::string& list, const std::string& pal) {
+        return "zbmp pack " + d + list + " " + d + "out/S.bmp " + d + "out/S.frames --palette " + pal;
+    };
+    const struct {
+        std::string command;
+        std::string message;  // the start of stderr
+        const char* output;
+    } cases[] = {
+        {"zmidi " + d + "sprites -o " + d + "out/a.mid", d + "sprites:1: ", "out/a.mid"},
+        {"zwav " + d + "sprites -o " + d + "out/a.wav", d + "sprites:1: ", "out/a.wav"},
+        {"zbmp art " + d + "sprites " + d + "out/a.bmp", d + "sprites:0: ", "out/a.bmp"},
+        {"zbmp png " + d + "sprites " + d + "out/b.bmp --palette " + palette, d + "sprites:0: ", "out/b.bmp"},
+        {pack("folder.sheet", d + "sprites"), d + "sprites:0: ", "out/S.bmp"},
+        {pack("folder.sheet", palette), d + "folder.sheet:2: ", "out/S.bmp"},
+        {pack("nul.sheet", palette), d + "nul.sheet:2: ", "out/S.bmp"},
+        {"zscript assemble " + d + "sprites " + d + "out/a.spt", d + "sprites:0: ", "out/a.spt"},
+        {"zscript assemble " + d + "frames.script " + d + "out/b.spt", d + "frames.script:1: ", "out/b.spt"},
+        {"zmap asm " + d + "sprites " + d + "out/a.mpt", d + "sprites:0: ", "out/a.mpt"},
+        {"zmap asm " + d + "script.map " + d + "out/b.mpt", d + "script.map:1: ", "out/b.mpt"},
+        // An output that is a folder.
+        {"zmidi " + d + "good.score -o " + d + "folder.score", d + "good.score:1: ", "folder.score/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const ToolRun r = Tool(c.command);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(dir / c.output));
+        EXPECT_FALSE(fs::exists(dir / "out/S.frames"));
+    }
     fs::remove_all(dir);
 }
 

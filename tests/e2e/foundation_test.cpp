@@ -1,6 +1,11 @@
 // End-to-end runs of the real binary, headless: settings written at start, the single-instance
-// refusal, bad harness input refused before anything starts, frame dumps.
+// refusal, data shared with other players, failed starts, bad harness input refused before anything
+// starts, frame dumps.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -28,7 +33,7 @@ class FoundationRun : public ::testing::Test {
 
 TEST_F(FoundationRun, HeadlessTicksLeaveTheDefaultSettings) {
     ZelvaneRun run = RunZelvane({"--headless", "-C", data_, "--ticks", "100"}, root_);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;  // an empty folder has no pictures: a failed start
     const std::string expected(
         "\x51\xD3\x0C\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
         "\x03\x00\x00\x00\x00\x00\x00\x00\x00\x01\x0A\x02\x05"
@@ -53,7 +58,7 @@ TEST_F(FoundationRun, DebugOutputOnlyWithZelvaneDebug) {
         }
         ZelvaneRun run = RunZelvane({"--headless", "-C", data_, "--ticks", "3"}, root_);
         unsetenv("ZELVANE_DEBUG");
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.exitCode, 1) << run.err;  // no pictures in the folder
         const bool endsWithAaa = run.err.size() >= 4 && run.err.substr(run.err.size() - 4) == "AAA\n";
         EXPECT_EQ(endsWithAaa, c.shown) << (c.value ? c.value : "(unset)") << ": " << run.err;
         if (!c.shown) {
@@ -84,6 +89,67 @@ TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {
     waitpid(first.pid, &status, 0);
 }
 
+// Players of one install read its data at the same moment: a start beside another reader of every
+// picture, table and sound (the shared lock a running player holds while it loads) starts as usual.
+TEST_F(FoundationRun, DataReadByAnotherPlayerStillLoads) {
+    const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
+    if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
+    fs::copy(game, data_, fs::copy_options::recursive);
+    std::vector<int> held;
+    for (const char* folder : {"Data", "data", "Sound", "sound"})
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(data_) / folder)) {
+            const int fd = open(e.path().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0) << e.path();
+            ASSERT_EQ(flock(fd, LOCK_SH | LOCK_NB), 0) << e.path();
+            held.push_back(fd);
+        }
+    ZelvaneRun run = RunZelvane({"--headless", "-C", data_, "--ticks", "20"}, root_);
+    for (int fd : held) close(fd);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("開けない"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("directsound"), std::string::npos) << run.err;
+}
+
+// A start whose pictures cannot be loaded (missing, a folder, a pipe that would have held the start
+// for ever) ends at once with the loader's message and exit code 1; a pipe where a replay would be
+// is no replay and the start goes on.
+TEST_F(FoundationRun, FailedStartsEndWithExitCodeOne) {
+    const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
+    if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
+    enum class Make { kMissing, kFolder, kPipe };
+    const struct {
+        const char* name;
+        Make make;
+        int exitCode;
+        const char* message;  // on stderr ("" for none)
+    } cases[] = {
+        {"Data/BB.hcs", Make::kMissing, 1, "LoadBMP: Data/BB.hcs のファイルが開けない。"},
+        {"Data/BB.hcs", Make::kFolder, 1, "LoadBMP: Data/BB.hcs のファイルが開けない。"},
+        {"Data/Title.bmp", Make::kMissing, 1, "LoadBMP: Data/Title.bmp のファイルが開けない。"},
+        {"Data/Title.bmp", Make::kPipe, 1, "LoadBMP: Data/Title.bmp のファイルが開けない。"},
+        {"Replay/Replay00.rep", Make::kPipe, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data_);
+        fs::copy(game, data_, fs::copy_options::recursive);
+        const fs::path target = fs::path(data_) / c.name;
+        fs::create_directories(target.parent_path());
+        fs::remove(target);
+        if (c.make == Make::kFolder) fs::create_directory(target);
+        if (c.make == Make::kPipe) {
+            ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+        }
+        ZelvaneRun run = RunZelvane({"--headless", "-C", data_, "--ticks", "20"}, root_);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (*c.message) {
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.err.find(": "), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(FoundationRun, MalformedHarnessInputIsRefusedBeforeStart) {
     std::ofstream(data_ + "/keys.txt") << "# walk up\n0 200\n10 two hundred\n";
     std::ofstream(data_ + "/joy.txt") << "0 0 0 3\n5 0\n";
@@ -108,7 +174,7 @@ TEST_F(FoundationRun, ShotWritesTheFrameAsAnEightBitBmp) {
     std::ofstream(data_ + "/keys.txt") << "0 200\n";
     ZelvaneRun run = RunZelvane(
         {"--headless", "-C", data_, "--keys", "keys.txt", "--ticks", "3", "--shot", "0:shot.bmp"}, root_);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;  // the frame is dumped even from a start without pictures
     std::string bmp = ReadTextFile(data_ + "/shot.bmp");
     ASSERT_EQ(bmp.size(), 14u + 40 + 1024 + 320 * 240);
     EXPECT_EQ(bmp.substr(0, 2), "BM");

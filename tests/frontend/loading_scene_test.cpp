@@ -188,10 +188,12 @@ TEST_F(LoadingSceneTest, MissingPictureShutsDownAndSkipsTheRest) {
         PartsTable = PartsTableFile{};
         ReplayFileCount = -5;
         CurrentScene = nullptr;
+        LoadingFailed = 0;
         testing::internal::CaptureStderr();
         EXPECT_EQ(LoadingScene(nullptr), 0);
         std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_EQ(CurrentScene, &ShutdownScene);
+        EXPECT_EQ(LoadingFailed, 1) << "the process is to end with exit code 1";
         EXPECT_NE(messages.find("LoadBMP"), std::string::npos) << messages;
         EXPECT_EQ(MenuSoundsLoaded, 0);
         EXPECT_EQ(ReplayFileCount, -5);

@@ -182,6 +182,32 @@ TEST_F(Options, VolumesStepBy100Every6FramesBetweenMinus9600And0) {
     EXPECT_EQ(SystemData.musicVolume, -100);
 }
 
+// Volumes a damaged settings file left in memory step into the range at once; no step can overflow
+// (the sanitizer build checks that).
+TEST_F(Options, VolumesOutsideTheRangeStepIntoIt) {
+    const struct {
+        int8_t cursor;
+        int32_t start;
+        uint8_t key;
+        int32_t after;
+    } cases[] = {
+        {2, INT32_MIN, kKeyLeft, -9600}, {2, INT32_MIN, kKeyRight, -9500},
+        {2, INT32_MAX, kKeyRight, 0},    {2, INT32_MAX, kKeyLeft, -100},
+        {3, INT32_MIN, kKeyLeft, -9600}, {3, INT32_MAX, kKeyRight, 0},
+        {3, -9650, kKeyLeft, -9600},     {3, 50, kKeyRight, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cursor) + " " + std::to_string(c.start) + " " + std::to_string(c.key));
+        OptionsCursor = c.cursor;
+        int32_t& volume = c.cursor == 2 ? SystemData.effectVolume : SystemData.musicVolume;
+        volume = c.start;
+        Frame();
+        Frame({c.key});
+        EXPECT_EQ(volume, c.after);
+        Frame();
+    }
+}
+
 TEST_F(Options, SettingsAreWrittenOnlyWhenLeavingThroughTheBackItem) {
     OptionsCursor = 0;
     Frame({kKeyRight});

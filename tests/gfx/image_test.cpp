@@ -67,23 +67,6 @@ TEST(LoadBMP, PlainAndSignedFilesLoadToTheSameTopDownRecord) {
     FreeImage(&c);
 }
 
-TEST(LoadBMP, TwentyFourBitFileReadsNoColourTable) {
-    Headless();
-    ScratchDir dir("rgb");
-    std::vector<uint8_t> f = WriteBmp8(TestPicture(4, 2));
-    f.resize(14 + 40);
-    f[14 + 14] = 24;
-    for (int i = 0; i < 4 * 2 * 3; ++i) f.push_back(static_cast<uint8_t>(i));
-    WriteBytes("rgb.bmp", f);
-    ImageRec img{};
-    ASSERT_EQ(LoadBMP(nullptr, "rgb.bmp", &img), 1);
-    EXPECT_EQ(img.pitch, 12);
-    EXPECT_EQ(img.height, 2);
-    EXPECT_EQ(img.pixels[0], 12);  // bottom-up: the file's second row is the top one
-    EXPECT_EQ(ImageColour(img, 0)[0], 0);
-    FreeImage(&img);
-}
-
 TEST(LoadBMP, FileThatEndsEarlyLoadsWithZerosForWhatWasMissing) {
     Headless();
     ScratchDir dir("short");
@@ -181,25 +164,33 @@ TEST(LoadBMP, FailuresShowTheirMessageAndLeaveTheRecordEmpty) {
     }
 }
 
-// Uncompressed files of any bit count load with (bit count / 8) bytes per pixel and no padding,
-// reading a colour table only at 8 bits, whatever their size or colours-used field says.
-TEST(LoadBMP, UncompressedFilesOfAnyBitCountLoadWithWholeBytesPerPixel) {
+// Only 8-bit files load, with a byte per pixel and no padding, whatever their size or colours-used
+// field says; every other bit count (the drawing knows none) is refused with a message naming the
+// file, even where the rows would fit, and leaves the record empty.
+TEST(LoadBMP, EightBitFilesLoadUnpaddedAndOtherBitCountsAreRefused) {
     Headless();
     ScratchDir dir("bits");
     struct Case {
         int bits, width, height, pitch;
     };
     const Case cases[] = {
-        {1, 16, 3, 0},         // under a byte per pixel: an empty row
-        {4, 8, 2, 0},          //
-        {16, 3, 2, 6},         //
-        {32, 2, 2, 8},         //
-        {64, 3, 1, 24},        // eight bytes per pixel
         {8, 20000, 1, 20000},  // wide but small
         {8, 5, 2, 5},          // rows that a standard file would pad are read unpadded
         {8, 0, 4, 0},          // no columns
+        {1, 16, 3, 2},         // the depths of other painters' files
+        {4, 8, 2, 4},          //
+        {16, 3, 2, 6},         //
+        {24, 4, 2, 12},        //
+        {32, 2, 2, 8},         //
+        {64, 3, 1, 24},        //
+        {0, 4, 4, 0},          // bit counts no file has
+        {7, 4, 4, 4},          //
+        {9, 4, 4, 5},          //
+        {255, 1, 1, 32},       //
     };
+    WriteBytes("fine.bmp", WriteBmp8(TestPicture(4, 4)));
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
         std::vector<uint8_t> f = WriteBmp8(TestPicture(4, 4));
         f.resize(14 + 40);
         Put32(f, 14 + 4, static_cast<uint32_t>(c.width));
@@ -212,15 +203,24 @@ TEST(LoadBMP, UncompressedFilesOfAnyBitCountLoadWithWholeBytesPerPixel) {
         for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(i + 1));
         WriteBytes("odd.bmp", f);
         ImageRec img{};
-        ASSERT_EQ(LoadBMP(nullptr, "odd.bmp", &img), 1) << c.bits << " " << c.width;
-        EXPECT_EQ(img.pitch, c.pitch) << c.bits;
-        EXPECT_EQ(img.height, c.height) << c.bits;
-        EXPECT_EQ(ImageBitCount(img), c.bits);
-        EXPECT_EQ(ImageColour(img, 255)[2], c.bits == 8 ? 0x40 : 0) << c.bits;
+        if (c.bits != 8) {
+            ASSERT_EQ(LoadBMP(nullptr, "fine.bmp", &img), 1);  // a loaded record is emptied by the refusal
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(LoadBMP(nullptr, "odd.bmp", &img), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "LoadBMP: odd.bmp は8ビットのBMPではない。\n");
+            EXPECT_EQ(img.pixels, nullptr);
+            EXPECT_EQ(img.info, nullptr);
+            continue;
+        }
+        ASSERT_EQ(LoadBMP(nullptr, "odd.bmp", &img), 1) << c.width;
+        EXPECT_EQ(img.pitch, c.pitch);
+        EXPECT_EQ(img.height, c.height);
+        EXPECT_EQ(ImageBitCount(img), 8);
+        EXPECT_EQ(ImageColour(img, 255)[2], 0x40);
         // Rows come out top-down: the file's last row is memory row 0.
         if (bytes > 0) {
-            EXPECT_EQ(img.pixels[0], static_cast<uint8_t>((c.height - 1) * c.pitch + 1)) << c.bits;
-            EXPECT_EQ(img.pixels[(c.height - 1) * c.pitch], 1) << c.bits;
+            EXPECT_EQ(img.pixels[0], static_cast<uint8_t>((c.height - 1) * c.pitch + 1));
+            EXPECT_EQ(img.pixels[(c.height - 1) * c.pitch], 1);
         }
         FreeImage(&img);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -419,6 +420,31 @@ TEST_P(Backends, TheSameSoundCallsLogTheSameLines) {
                                                 "play 4 secondary 1 1 empty-slot\n"
                                                 "volume 1 -1200 ok\n"
                                                 "stop 3\n");
+    std::filesystem::remove_all(dir);
+}
+
+// A pipe, a folder or a device where the icon or a sound should be is refused at once, by every
+// backend, instead of holding the start in its open. An alarm ends a blocked open, so that it fails
+// the test instead of hanging it.
+TEST_P(Backends, NamesThatAreNoFilesAreRefusedWithoutWaiting) {
+    char folder[] = "/tmp/zelvane_nofile_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    ASSERT_EQ(mkfifo((dir + "/pipe.bmp").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir + "/folder.bmp");
+    window_ = CreateAppWindow("zelvane test", 320, 240, false);
+    AudioOpen(AudioBackend::kDevice, (dir + "/audio.log").c_str());
+    std::string log;
+    for (const std::string& name : {dir + "/pipe.bmp", dir + "/folder.bmp", std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        alarm(30);
+        EXPECT_FALSE(SetAppWindowIcon(window_, name.c_str()));
+        AudioLoad(3, name.c_str(), 0);
+        alarm(0);
+        log += "load 3 wav " + name + " no-file\n";
+    }
+    AudioClose();
+    EXPECT_EQ(ReadText(dir + "/audio.log"), log);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,12 +1,14 @@
-// File helpers: exclusive use inside this process and across processes, end-of-file and failure
-// results, that a refused open never truncates the file someone else holds, and publishing a
-// finished file without replacing another, on file systems with and without hard links.
+// File helpers: exclusive use inside this process and across processes, shared data reads beside
+// each other, pipes and devices refused without waiting, end-of-file and failure results, that a
+// refused open never truncates the file someone else holds, and publishing a finished file without
+// replacing another, on file systems with and without hard links.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +105,71 @@ TEST_F(FilesTest, OpenFromAnotherProcessFailsWhileHeld) {
     EXPECT_FALSE(childCanOpen());
     CloseFile(a);
     EXPECT_TRUE(childCanOpen());
+}
+
+// Data reads are shared: any number of them open together, here and in other processes (players of
+// one install starting at once), while exclusive use still keeps every other open out.
+TEST_F(FilesTest, SharedReadsOpenTogetherButNeverBesideExclusiveUse) {
+    using Open = FileHandle (*)(const char*);
+    const struct {
+        const char* name;
+        Open first;
+        Open second;
+        bool together;
+    } cases[] = {
+        {"shared then shared", OpenFileShared, OpenFileShared, true},
+        {"shared then exclusive read", OpenFileShared, OpenFileRead, false},
+        {"exclusive read then shared", OpenFileRead, OpenFileShared, false},
+        {"shared then write", OpenFileShared, OpenFileWrite, false},
+        {"write then shared", OpenFileWrite, OpenFileShared, false},
+    };
+    // What a shared read sees is the file.
+    FileHandle f = OpenFileShared(path_.c_str());
+    char buffer[16] = {};
+    EXPECT_EQ(ReadFileData(f, buffer, sizeof buffer), 10);
+    EXPECT_STREQ(buffer, "0123456789");
+    CloseFile(f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHandle a = c.first(path_.c_str());
+        ASSERT_NE(a, nullptr);
+        FileHandle b = c.second(path_.c_str());
+        EXPECT_EQ(b != nullptr, c.together);
+        CloseFile(b);
+        pid_t pid = fork();
+        if (pid == 0) _exit(c.second(path_.c_str()) != nullptr ? 1 : 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) == 1, c.together) << "from another process";
+        EXPECT_EQ(CloseFile(a), 1);
+    }
+}
+
+// A pipe under a file's name would hold open() until a writer came; every open refuses it at once,
+// as it refuses folders and devices. The opens run in a child that an alarm ends, so that a blocked
+// open fails the test instead of hanging it.
+TEST_F(FilesTest, PipesFoldersAndDevicesAreRefusedWithoutWaiting) {
+    const std::string fifo = dir_ + "/pipe.rep";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(dir_ + "/folder.bmp");
+    using Open = FileHandle (*)(const char*);
+    const Open opens[] = {OpenFileRead, OpenFileShared, OpenFileWrite};
+    const std::string names[] = {fifo, dir_ + "/folder.bmp", "/dev/null"};
+    for (Open open : opens)
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            pid_t pid = fork();
+            if (pid == 0) {
+                alarm(30);
+                _exit(open(name.c_str()) == nullptr ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status)) << "the open blocked";
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the open succeeded";
+        }
+    EXPECT_TRUE(fs::is_fifo(fifo)) << "a refused write leaves the name as it was";
 }
 
 TEST_F(FilesTest, ReadReturnsCountThenZeroAtEndAndMinusOneOnFailure) {

@@ -199,6 +199,35 @@ TEST(ScriptAsm, LinterFindsRunTimeTraps) {
     EXPECT_EQ(out.size(), 6u);
 }
 
+// Faults of the whole file that a line caused name that line when the assembler's result is given,
+// and only the file without it (a binary script has no lines).
+TEST(ScriptAsm, LinterNamesTheLineOfFileLevelFaults) {
+    const struct {
+        const char* text;
+        const char* withLines;
+        const char* withoutLines;
+    } cases[] = {
+        {"sheet \"s.bmp\"\nroutine 1\n Vitals\nroutine 0\n Vitals\n",
+         "f.txt:4: routine 1 starts before routine 0", "f.txt: routine 1 starts before routine 0"},
+        {"sheet \"s.bmp\"\nsoundcount 300\nroutine 1\n Vitals\n", "f.txt:2: soundcount 300 above 256",
+         "f.txt: soundcount 300 above 256"},
+        {"sheet \"../s.bmp\"\nroutine 1\n Vitals\n",
+         "f.txt:1: sheet name is unsafe or longer than 250 characters",
+         "f.txt: sheet name is unsafe or longer than 250 characters"},
+        {"sheet \"s.bmp\"\nsound 3 \"../x.wav\"\nroutine 1\n Vitals\n",
+         "f.txt:2: sound 3 has an unsafe or overlong name", "f.txt: sound 3 has an unsafe or overlong name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScriptAsmResult r = AssembleScript(c.text, "f.txt");
+        ASSERT_TRUE(r.errors.empty()) << r.errors.front();
+        auto img = std::make_unique<ScriptImage>();
+        std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof *img);
+        EXPECT_EQ(LintScript(*img, "f.txt", &r.commandLine, &r), std::vector<std::string>{c.withLines});
+        EXPECT_EQ(LintScript(*img, "f.txt", nullptr), std::vector<std::string>{c.withoutLines});
+    }
+}
+
 // A Jump continues after command `pos` of its routine: a pos at or beyond the routine's length, or
 // below 0, lands on nothing; the last real command (pos = length - 1) and any inside are fine.
 TEST(ScriptAsm, LinterFindsJumpsPastTheRoutinesEnd) {

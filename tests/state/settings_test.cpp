@@ -15,6 +15,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -110,6 +112,57 @@ TEST_F(SettingsTest, WrittenSettingsReadBackAndLongFilesReadOnlyTheRecord) {
     EXPECT_EQ(0, std::memcmp(&in, &out, sizeof(in)));
 }
 
+// A file with the check value but fields outside their ranges (a damaged or hand-edited file) is read
+// with each field clamped into its range, and a slot beyond 10 takes its default; the key table is
+// kept as it is, and the file is not rewritten.
+TEST_F(SettingsTest, ValuesOutsideTheirRangesAreClampedAsTheyAreRead) {
+    struct Fields {
+        uint8_t lives;
+        int32_t effect, music;
+        uint8_t credits;
+        int32_t fullScreen;
+        uint8_t slots[5];
+    };
+    const struct {
+        const char* name;
+        Fields stored, read;
+    } cases[] = {
+        {"lowest",
+         {0, INT32_MIN, INT32_MIN, 0, INT32_MIN, {0, 0, 0, 0, 0}},
+         {1, -9600, -9600, 1, 1, {0, 0, 0, 0, 0}}},
+        {"highest",
+         {255, INT32_MAX, INT32_MAX, 255, INT32_MAX, {255, 255, 255, 255, 255}},
+         {5, 0, 0, 9, 1, {0, 1, 10, 2, 5}}},
+        {"just outside", {6, -9601, 1, 10, 2, {11, 11, 11, 11, 11}}, {5, -9600, 0, 9, 1, {0, 1, 10, 2, 5}}},
+        {"inside", {3, -4200, -100, 7, 1, {10, 9, 0, 4, 3}}, {3, -4200, -100, 7, 1, {10, 9, 0, 4, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = kDefaultFile;
+        auto put32 = [&](size_t at, int32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+        bytes[4] = c.stored.lives;
+        put32(8, c.stored.effect);
+        put32(12, c.stored.music);
+        bytes[16] = c.stored.credits;
+        put32(20, c.stored.fullScreen);
+        for (int k = 0; k < 5; ++k) bytes[24 + k] = c.stored.slots[k];
+        bytes[29 + 10] = 0xC8;
+        Store(bytes);
+        SystemDataRec data{};
+        EXPECT_EQ(ReadSystemData(&data), 1);
+        EXPECT_EQ(data.lives, c.read.lives);
+        EXPECT_EQ(data.effectVolume, c.read.effect);
+        EXPECT_EQ(data.musicVolume, c.read.music);
+        EXPECT_EQ(data.credits, c.read.credits);
+        EXPECT_EQ(data.fullScreen, c.read.fullScreen);
+        const uint8_t slots[5] = {data.slotAttackA, data.slotAttackB, data.slotPause, data.slotConfirm,
+                                  data.slotScreenshot};
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(slots[k], c.read.slots[k]) << k;
+        EXPECT_EQ(data.keyTable[10], 0xC8);
+        EXPECT_EQ(FileBytes(), bytes);
+    }
+}
+
 TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     SystemDataRec data{};
     DefaultSystemData(&data);
@@ -150,5 +203,19 @@ TEST_F(SettingsTest, UnopenableFileGivesDefaultsInMemory) {
     EXPECT_EQ(ReadSystemData(&data), -1);
     EXPECT_EQ(data.credits, 3);
     EXPECT_TRUE(fs::is_directory("System.dat"));
+}
+
+TEST_F(SettingsTest, FileInUseElsewhereGivesDefaultsAndIsLeftAlone) {
+    // Another player of the same folder reading it at this moment holds it for exclusive use.
+    std::vector<uint8_t> mine = kDefaultFile;
+    mine[4] = 5;
+    Store(mine);
+    FileHandle held = OpenFileRead("System.dat");
+    ASSERT_NE(held, nullptr);
+    SystemDataRec data{};
+    EXPECT_EQ(ReadSystemData(&data), -1);
+    EXPECT_EQ(data.lives, 2);
+    CloseFile(held);
+    EXPECT_EQ(FileBytes(), mine);
 }
 }  // namespace

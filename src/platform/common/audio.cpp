@@ -6,6 +6,7 @@
 // decibels at low volumes.
 #include "platform/audio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -14,6 +15,7 @@
 
 #include "platform/common/audio_limits.h"
 #include "platform/common/backend.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -64,17 +66,23 @@ bool ValidPath(int32_t path) {
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
-    FILE* file = std::fopen(path, "rb");
+    FileHandle file = OpenFileShared(path);
     if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && size <= kAudioMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes->resize(size_t(size));
-        ok = size == 0 || std::fread(bytes->data(), 1, size_t(size), file) == size_t(size);
+    // Read in steps, one byte past the limit at most, so that a file over it is refused unread.
+    bytes->clear();
+    constexpr size_t kStep = 64 * 1024;
+    bool ok = true;
+    for (;;) {
+        const size_t used = bytes->size();
+        const size_t want = std::min(kStep, size_t(kAudioMaxFileBytes) + 1 - used);
+        bytes->resize(used + want);
+        const int32_t n = ReadFileData(file, bytes->data() + used, uint32_t(want));
+        if (n < 0) ok = false;
+        bytes->resize(used + (n > 0 ? size_t(n) : 0));
+        if (n <= 0 || bytes->size() > size_t(kAudioMaxFileBytes)) break;
     }
-    std::fclose(file);
-    return ok;
+    CloseFile(file);
+    return ok && bytes->size() <= size_t(kAudioMaxFileBytes);
 }
 
 bool WaveSounding(int channel) {

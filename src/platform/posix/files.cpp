@@ -1,5 +1,6 @@
-// The file layer over POSIX descriptors. Exclusive use is an flock taken on every open: flock locks
-// belong to the open file, so a second open conflicts both inside this process and from others.
+// The file layer over POSIX descriptors. Exclusive use is an flock taken on every open but the shared
+// data reads, which take a shared one: flock locks belong to the open file, so an exclusive open
+// conflicts both inside this process and from others, while any number of data readers coexist.
 // Handles come from a fixed pool; running out of it is an ordinary open failure.
 #include "platform/files.h"
 
@@ -35,13 +36,16 @@ bool Valid(FileHandle file) {
     return file != nullptr && file >= gFiles && file < gFiles + kMaxOpenFiles && file->used;
 }
 
-FileHandle OpenLocked(const char* path, int flags, bool truncate) {
+FileHandle OpenLocked(const char* path, int flags, bool truncate, int lock = LOCK_EX) {
     if (path == nullptr) return nullptr;
-    int fd = open(path, flags | O_CLOEXEC, 0644);
+    // Without O_NONBLOCK a FIFO under the name would hold open() until a writer came, for ever.
+    int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return nullptr;
     struct stat st;
-    // Folders and devices are not files to read or write.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Folders, pipes and devices are not files to read or write.
+    const int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || status < 0 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || flock(fd, lock | LOCK_NB) != 0) {
         close(fd);
         return nullptr;
     }
@@ -58,6 +62,10 @@ FileHandle OpenLocked(const char* path, int flags, bool truncate) {
 
 FileHandle OpenFileRead(const char* path) {
     return OpenLocked(path, O_RDONLY, false);
+}
+
+FileHandle OpenFileShared(const char* path) {
+    return OpenLocked(path, O_RDONLY, false, LOCK_SH);
 }
 
 FileHandle OpenFileWrite(const char* path) {

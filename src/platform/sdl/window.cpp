@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/debug_output.h"
+#include "platform/files.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -253,7 +254,15 @@ void SdlSetFullScreen(WindowHandle window, bool fullScreen) {
 bool SdlSetIcon(WindowHandle window, const char* bmpPath) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr || bmpPath == nullptr) return false;
-    SDL_Surface* icon = SDL_LoadBMP(bmpPath);
+    // Read through the file layer, not SDL's own open: a pipe under the name would hold the start for
+    // ever, and the data is read shared like every other picture. An icon is small.
+    static uint8_t bytes[256 * 1024];
+    FileHandle file = OpenFileShared(bmpPath);
+    if (file == nullptr) return false;
+    const int32_t n = ReadFileData(file, bytes, sizeof bytes);
+    CloseFile(file);
+    if (n <= 0) return false;
+    SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, n), 1);
     if (icon == nullptr) return false;
     // The transparent colour of all art.
     if (icon->format->palette != nullptr && icon->format->palette->ncolors > 97)
