@@ -35,9 +35,6 @@ static_assert(offsetof(SystemDataRec, keyTable) == 25);
 
 extern SystemDataRec SystemData;
 
-// The ranges the options scene offers.
-constexpr uint8_t kLivesMin = 1, kLivesMax = 5;
-constexpr uint8_t kCreditsMin = 1, kCreditsMax = 9;
 constexpr uint8_t kCreditsDefault = 3;
 
 constexpr int32_t kSystemDataCheck = 840529;  // 0x000CD351, bytes 51 D3 0C 00
