@@ -180,13 +180,15 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->scale = static_cast<int32_t>(n);
             continue;
         }
-        bool known = opt == "-C" || opt == "--keys" || opt == "--joy" || opt == "--ticks" ||
+        bool known = opt == "-C" || opt == "--data" || opt == "--keys" || opt == "--joy" || opt == "--ticks" ||
                      opt == "--shot" || opt == "--trace" || opt == "--timedemo" || opt == "--audio-log" ||
                      opt == "--stage";
         if (!known) return Fail(self, 0, "unknown option '" + opt + "'");
         if (!value(&v) || v.empty()) return Fail(self, 0, "option " + opt + " needs a value");
         if (opt == "-C") {
             out->dataDir = v;
+        } else if (opt == "--data") {
+            out->readDataDir = v;
         } else if (opt == "--keys") {
             out->keysFile = v;
         } else if (opt == "--joy") {
@@ -216,6 +218,9 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->audioLogFile = v;
         }
     }
+    // The one folder holds both the data and what the game writes, or the other keeps them apart.
+    if (!out->dataDir.empty() && !out->readDataDir.empty())
+        return Fail(self, 0, "-C cannot be combined with --data");
     // A replay always starts at stage 1.
     if (out->stage != 0 && !out->timedemoFile.empty())
         return Fail(self, 0, "--stage cannot be combined with --timedemo");

@@ -45,6 +45,8 @@ void ApplyKeyChoices(const char* file, const UserConfigRec& config, std::vector<
     }
 }
 
+std::string UserConfigPath = kUserConfigFile;
+
 void ApplyWindowSettings() {
     WindowScale = 1;
     VideoSetScaling(VideoScaling::kInteger);
@@ -54,7 +56,7 @@ void ApplyWindowSettings() {
     // A run without a window has no presentation choices to read or keep.
     if (HarnessOptions.headless) return;
     UserConfigRec config;
-    if (ReadUserConfig(kUserConfigFile, &config) == 0) WriteUserConfig(kUserConfigFile, config);
+    if (ReadUserConfig(UserConfigPath.c_str(), &config) == 0) WriteUserConfig(UserConfigPath.c_str(), config);
     const int32_t wanted = HarnessOptions.scale > 0 ? HarnessOptions.scale : config.scale;
     int32_t w = 0, h = 0;
     int32_t scale = wanted > 0 ? wanted : 1;
@@ -67,7 +69,7 @@ void ApplyWindowSettings() {
     WindowScale = scale;
     VideoSetScaling(HarnessOptions.stretch ? VideoScaling::kStretch : config.scaling);
     std::vector<std::string> problems;
-    ApplyKeyChoices(kUserConfigFile, config, &problems);
+    ApplyKeyChoices(UserConfigPath.c_str(), config, &problems);
     for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
     PauseOnFocusLoss = config.pauseOnFocusLoss != 0;
     // Scripted and measured runs keep today's timing: their scene calls must mean what they always did.

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SystemDataRec {
     uint8_t lives;  // 1..5, default 2
@@ -37,6 +38,9 @@ extern SystemDataRec SystemData;
 
 constexpr int32_t kSystemDataCheck = 840529;  // 0x000CD351, bytes 51 D3 0C 00
 constexpr const char* kSystemDataFile = "System.dat";
+// Where the settings are read and written: kSystemDataFile in the working folder unless the process
+// shell, at start-up, names the user's configuration folder.
+extern std::string SystemDataPath;
 constexpr uint32_t kSystemDataFileSize = 40;
 
 // 1 read from the file; 0 not a settings file (defaults used and written); -1 no file (defaults written).
