@@ -14,6 +14,7 @@
 #include "app/window_setup.h"
 #include "gfx/blend_tables.h"
 #include "platform/debug_output.h"
+#include "platform/message_box.h"
 #include "state/settings.h"
 
 namespace fs = std::filesystem;
@@ -109,8 +110,10 @@ void UseUserFolders(const std::string& user, const std::string& config, const st
     }
     if (MakeFolder(cache)) {
         std::error_code ec;
-        for (auto it = fs::directory_iterator(user, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            if (it->path().extension() == ".tbl2") MoveOver(it->path(), fs::path(cache) / it->path().filename());
+        for (auto it = fs::directory_iterator(user, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            if (it->path().extension() == ".tbl2")
+                MoveOver(it->path(), fs::path(cache) / it->path().filename());
         }
         BlendCacheFolder = cache;
     }
@@ -130,8 +133,8 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
     if (!options->readDataDir.empty()) {
         data = fs::absolute(options->readDataDir, ec).lexically_normal();
         if (ec || !HoldsData(data)) {
-            std::fprintf(stderr, "zelvane: --data '%s' holds no game (no %s)\n", options->readDataDir.c_str(),
-                         kDataMarker);
+            std::fprintf(stderr, "zelvane: --data '%s' holds no game (no %s)\n",
+                         ValidUtf8(options->readDataDir).c_str(), kDataMarker);
             return 2;
         }
     } else {
@@ -156,11 +159,11 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
     const fs::path work = ready ? fs::path(user) : data;
     if (!ready) {
         std::fprintf(stderr, "zelvane: cannot use the user folder '%s'; files are written beside the data\n",
-                     user.c_str());
+                     ValidUtf8(user).c_str());
     }
     fs::current_path(work, ec);
     if (ec) {
-        std::fprintf(stderr, "zelvane: cannot change to folder '%s': %s\n", work.c_str(),
+        std::fprintf(stderr, "zelvane: cannot change to folder '%s': %s\n", ValidUtf8(work.string()).c_str(),
                      ec.message().c_str());
         return 2;
     }

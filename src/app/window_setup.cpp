@@ -8,6 +8,7 @@
 #include "app/user_config.h"
 #include "gfx/display.h"
 #include "platform/keyboard.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "play/game_frame.h"
@@ -70,7 +71,7 @@ void ApplyWindowSettings() {
     VideoSetScaling(HarnessOptions.stretch ? VideoScaling::kStretch : config.scaling);
     std::vector<std::string> problems;
     ApplyKeyChoices(UserConfigPath.c_str(), config, &problems);
-    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", ValidUtf8(p).c_str());
     PauseOnFocusLoss = config.pauseOnFocusLoss != 0;
     // Scripted and measured runs keep today's timing: their scene calls must mean what they always did.
     const HarnessOptionsRec& o = HarnessOptions;

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <filesystem>
+#include <string>
 
 #include "platform/files.h"
 

@@ -76,7 +76,8 @@ TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {
     ASSERT_TRUE(fs::exists(data_ + "/System.dat"));
     ZelvaneRun second = RunZelvane({"--headless", "-C", data_, "--ticks", "10"}, root_, "second");
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_NE(second.err.find("警告: 2重起動はだめですよ。"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("警告: Zelvane is already running. 2重起動はだめですよ。"), std::string::npos)
+        << second.err;
     EXPECT_EQ(second.err.find("AAA"), std::string::npos);  // refused before the main loop
     int status = 0;
     EXPECT_EQ(waitpid(first.pid, &status, WNOHANG), 0);  // still running

@@ -1,8 +1,8 @@
 // The installed game: `cmake --install` into a scratch prefix, the data folder made read-only, and
 // the installed binary run from a folder without data. It must find its data beside itself, keep its
 // settings under XDG_CONFIG_HOME, its caches under XDG_CACHE_HOME and its replays under XDG_DATA_HOME
-// (or their folders in HOME), move the older all-in-one layout over once, fall back to the system's write failures when
-// no user folder can be made, and stay portable where the data is. As root the runs drop to the
+// (or their folders in HOME), move the older all-in-one layout over once, fall back to the system's write
+// failures when no user folder can be made, and stay portable where the data is. As root the runs drop to the
 // user "nobody", so that a read-only folder is read-only for them too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -103,8 +103,9 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, RunsFromAnyFolderAndWritesUnderTheXdgFolders) {
     const std::string cwd = root_ + "/cwd";
-    ZelvaneRun run = PlayAndSave(cwd, {"XDG_DATA_HOME=" + root_ + "/xdg", "XDG_CONFIG_HOME=" + root_ + "/config",
-                                       "XDG_CACHE_HOME=" + root_ + "/cache", "HOME=" + root_ + "/home"});
+    ZelvaneRun run =
+        PlayAndSave(cwd, {"XDG_DATA_HOME=" + root_ + "/xdg", "XDG_CONFIG_HOME=" + root_ + "/config",
+                          "XDG_CACHE_HOME=" + root_ + "/cache", "HOME=" + root_ + "/home"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "nothing failed";
     const std::string user = root_ + "/xdg/zelvane";
@@ -143,7 +144,8 @@ TEST_F(Installed, WithoutXdgVariablesTheUserFoldersAreInHome) {
 TEST_F(Installed, FilesOfTheOlderLayoutAreMovedOverOnce) {
     const std::string user = root_ + "/xdg/zelvane";
     fs::create_directories(user);
-    // Settings of the older layout (a valid check value), a zelvane.cfg and one cache file, all in the data home.
+    // Settings of the older layout (a valid check value), a zelvane.cfg and one cache file, all in the data
+    // home.
     std::string old(40, '\0');
     const uint32_t check = 840529;
     std::memcpy(old.data(), &check, 4);
@@ -155,7 +157,8 @@ TEST_F(Installed, FilesOfTheOlderLayoutAreMovedOverOnce) {
     std::ofstream(root_ + "/cache/zelvane/Alpha10Tbl.tbl2", std::ios::binary) << std::string(65536, '\3');
     std::ofstream(user + "/Alpha10Tbl.tbl2", std::ios::binary) << std::string(65536, '\5');
     system(("chmod -R a+rwX '" + root_ + "/xdg' '" + root_ + "/cache'").c_str());
-    const std::vector<std::string> env = {"XDG_DATA_HOME=" + root_ + "/xdg", "XDG_CONFIG_HOME=" + root_ + "/config",
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + root_ + "/xdg",
+                                          "XDG_CONFIG_HOME=" + root_ + "/config",
                                           "XDG_CACHE_HOME=" + root_ + "/cache", "HOME=" + root_ + "/home"};
 
     ZelvaneRun run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"}, env);
@@ -183,8 +186,8 @@ TEST_F(Installed, AUserFolderThatCannotBeMadeFallsBackToTheSystemsWriteFailures)
               std::string::npos)
         << run.err;
     if (getuid() == 0 || access(data_.c_str(), W_OK) != 0) {
-        // The replay could not be written: the system's (empty) message box.
-        EXPECT_NE(run.err.find("\n: \n"), std::string::npos) << run.err;
+        // The replay could not be written: the box that says so, with no text of the system's.
+        EXPECT_NE(run.err.find("\n: The replay was not saved.\n"), std::string::npos) << run.err;
         EXPECT_EQ(Listing(data_), dataBefore_);
     }
 }

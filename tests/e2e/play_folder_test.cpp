@@ -68,7 +68,8 @@ TEST_F(PlayFolder, ScriptsPlayReadsTheBuildsDataThroughDataOption) {
 
 TEST_F(PlayFolder, DataOptionWithoutAGameIsRefused) {
     const std::string empty = (root_ / "home").string();
-    const ZelvaneRun run = RunZelvane({"--data", empty, "--headless", "--ticks", "1"}, (root_ / "run").string());
+    const ZelvaneRun run =
+        RunZelvane({"--data", empty, "--headless", "--ticks", "1"}, (root_ / "run").string());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.err, "zelvane: --data '" + empty + "' holds no game (no Data/BB.hcs)\n");
 }
