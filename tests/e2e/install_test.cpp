@@ -127,6 +127,22 @@ TEST_F(Installed, RunsFromAnyFolderAndWritesUnderTheXdgFolders) {
     EXPECT_NE(verify.out.find("timedemo: verify ok"), std::string::npos) << verify.out;
 }
 
+TEST_F(Installed, VersionAndHelpPrintAndExitWithoutTouchingAnyFolder) {
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        ZelvaneRun run = Run(root_ + "/cwd", {option}, {"HOME=" + root_ + "/home"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::is_empty(root_ + "/home"));
+        if (std::string(option) == "--version") {
+            EXPECT_EQ(run.out, std::string("zelvane ") + ZELVANE_VERSION + "\n");
+        } else {
+            EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("XDG_CONFIG_HOME"), std::string::npos) << run.out;
+        }
+    }
+}
+
 TEST_F(Installed, WithoutXdgVariablesTheUserFoldersAreInHome) {
     ZelvaneRun run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"}, {"HOME=" + root_ + "/home"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
