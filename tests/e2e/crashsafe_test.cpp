@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_data.h"
 #include "gfx/image.h"
 #include "gfx/screenshot.h"
 #include "platform/platform.h"
@@ -157,7 +158,7 @@ GameRun RunGame(const fs::path& data, const std::vector<std::string>& extra, lon
 
 fs::path CopyGame(const fs::path& root) {
     const fs::path data = root / "data";
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+    CopyDemoData(data);
     for (const auto& f : fs::directory_iterator(data))
         if (f.path().extension() == ".tbl2" || f.path().filename() == kSystemDataFile) fs::remove(f.path());
     return data;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace {
@@ -66,8 +67,7 @@ TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {
     // The first copy needs the demo data to stay in its scenes instead of ending at a failed load.
     const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
-    fs::copy(game, data_, fs::copy_options::recursive);
-    fs::remove(data_ + "/System.dat");  // left there by a run in the data folder itself
+    CopyDemoData(data_, game);
     ZelvaneRun first = StartZelvane({"--headless", "-C", data_, "--ticks", "4000000000"}, root_, "first");
     // The settings file appears once the first copy holds the lock.
     for (int i = 0; i < 500 && !fs::exists(data_ + "/System.dat"); ++i) {
@@ -118,7 +118,7 @@ TEST_F(FoundationRun, ShotWritesTheFrameAsAnEightBitBmp) {
 TEST_F(FoundationRun, TicksCountSceneCallsFromZero) {
     const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
-    fs::copy(game, data_, fs::copy_options::recursive);
+    CopyDemoData(data_, game);
     ZelvaneRun run = RunZelvane(
         {"--headless", "-C", data_, "--ticks", "5", "--shot", "4:last.bmp", "--shot", "5:beyond.bmp"}, root_);
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/parts_table_format.h"
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 #include "platform/message_box.h"
 
@@ -26,9 +27,7 @@ class FailingStart : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         data_ = root_ / "data";
-        fs::create_directory(data_);
-        for (const char* d : {"Data", "data", "Sound", "sound"})
-            fs::copy(game / d, data_ / d, fs::copy_options::recursive);
+        CopyDemoData(data_, game);
     }
     void TearDown() override {
         if (!root_.empty()) fs::remove_all(root_);
