@@ -136,7 +136,7 @@ int32_t AppMain(void* instance, int32_t showCommand) {
         case InstanceLockResult::kAcquired:
             break;
         case InstanceLockResult::kAlreadyRunning:
-            ShowMessageBox(nullptr, "2重起動はだめですよ。", "警告");
+            ShowMessageBox(nullptr, "Zelvane is already running.", "2重起動はだめですよ。", "警告");
             return 0;
         case InstanceLockResult::kError:
             return 0;
@@ -150,7 +150,8 @@ int32_t AppMain(void* instance, int32_t showCommand) {
 
     ApplyWindowSettings();
     if (!CreateMainWindow()) {
-        ShowMessageBox(nullptr, "ウィンドウができていないぞ!!", "CreateWindow");
+        ShowMessageBox(nullptr, "The window could not be made.", "ウィンドウができていないぞ!!",
+                       "CreateWindow");
         return 0;
     }
     // Carries on after a failed device (each reports its own failure); a display failure has closed the

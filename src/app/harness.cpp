@@ -20,15 +20,19 @@
 #include "platform/files.h"
 #include "platform/joystick.h"
 #include "platform/keyboard.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
 #include "state/settings.h"
 
 namespace {
 int32_t Fail(const char* name, int line, const std::string& message) {
+    // Names and values come from the command line and may be any bytes; the terminal gets text.
+    const std::string where = ValidUtf8(name);
+    const std::string text = ValidUtf8(message);
     if (line > 0) {
-        std::fprintf(stderr, "%s:%d: %s\n", name, line, message.c_str());
+        std::fprintf(stderr, "%s:%d: %s\n", where.c_str(), line, text.c_str());
     } else {
-        std::fprintf(stderr, "%s: %s\n", name, message.c_str());
+        std::fprintf(stderr, "%s: %s\n", where.c_str(), text.c_str());
     }
     return 2;
 }
@@ -180,13 +184,15 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->scale = static_cast<int32_t>(n);
             continue;
         }
-        bool known = opt == "-C" || opt == "--keys" || opt == "--joy" || opt == "--ticks" ||
-                     opt == "--shot" || opt == "--trace" || opt == "--timedemo" || opt == "--audio-log" ||
-                     opt == "--stage";
+        bool known = opt == "-C" || opt == "--data" || opt == "--keys" || opt == "--joy" ||
+                     opt == "--ticks" || opt == "--shot" || opt == "--trace" || opt == "--timedemo" ||
+                     opt == "--audio-log" || opt == "--stage";
         if (!known) return Fail(self, 0, "unknown option '" + opt + "'");
         if (!value(&v) || v.empty()) return Fail(self, 0, "option " + opt + " needs a value");
         if (opt == "-C") {
             out->dataDir = v;
+        } else if (opt == "--data") {
+            out->readDataDir = v;
         } else if (opt == "--keys") {
             out->keysFile = v;
         } else if (opt == "--joy") {
@@ -216,6 +222,9 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->audioLogFile = v;
         }
     }
+    // The one folder holds both the data and what the game writes, or the other keeps them apart.
+    if (!out->dataDir.empty() && !out->readDataDir.empty())
+        return Fail(self, 0, "-C cannot be combined with --data");
     // A replay always starts at stage 1.
     if (out->stage != 0 && !out->timedemoFile.empty())
         return Fail(self, 0, "--stage cannot be combined with --timedemo");
@@ -301,7 +310,7 @@ bool HarnessAfterScene(uint32_t call) {
             std::memcpy(rgbx, VideoLastPalette(), sizeof(rgbx));
         }
         if (WriteShotBmp(shot.file.c_str(), pixels, pitch, rgbx) != 1) {
-            std::fprintf(stderr, "%s: cannot write the frame dump\n", shot.file.c_str());
+            std::fprintf(stderr, "%s: cannot write the frame dump\n", ValidUtf8(shot.file).c_str());
         }
     }
     return HarnessOptions.ticks >= 0 && static_cast<int64_t>(call) + 1 >= HarnessOptions.ticks;

@@ -26,6 +26,7 @@ struct ShotRequest {
 
 struct HarnessOptionsRec {
     std::string dataDir;              // -C DIR; empty: stay
+    std::string readDataDir;          // --data DIR: read-only data, user files as an installed game
     bool headless = false;            // --headless
     std::string keysFile;             // --keys FILE
     std::string joyFile;              // --joy FILE

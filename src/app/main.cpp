@@ -14,13 +14,16 @@
 
 namespace {
 const char kUsage[] =
-    "usage: zelvane [-C DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N] [--shot T:FILE]...\n"
-    "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE] [--stage N]\n"
-    "               [--hitboxes] [--scale N] [--stretch]\n"
+    "usage: zelvane [-C DIR | --data DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N]\n"
+    "               [--shot T:FILE]... [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE]\n"
+    "               [--stage N] [--hitboxes] [--scale N] [--stretch]\n"
+    "       zelvane --help | --version\n"
     "Without -C the game plays in the current folder when it holds the data (Data/, data/, Sound/,\n"
-    "sound/); otherwise an installed game reads its data from PREFIX/share/games/zelvane and writes\n"
-    "under $XDG_DATA_HOME/zelvane (~/.local/share/zelvane). --scale N (1..8) sizes the window,\n"
-    "--stretch fills it; the other options are for testing and measurement; see README.md.\n";
+    "sound/); otherwise an installed game reads its data from PREFIX/share/games/zelvane (or the\n"
+    "folder given with --data) and keeps its settings under $XDG_CONFIG_HOME/zelvane, its caches\n"
+    "under $XDG_CACHE_HOME/zelvane, and its replays and screenshots under $XDG_DATA_HOME/zelvane.\n"
+    "--scale N (1..8) sizes the window, --stretch fills it; the other options are for testing and\n"
+    "measurement; see README.md.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +31,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("zelvane %s\n", ZELVANE_VERSION);
             return 0;
         }
     }

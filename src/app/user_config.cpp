@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/files.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -198,9 +199,10 @@ int32_t ReadUserConfig(const char* path, UserConfigRec* out) {
     // A file of garbage gives a message per line; the first few say enough.
     constexpr size_t kShownProblems = 20;
     for (size_t i = 0; i < problems.size() && i < kShownProblems; ++i)
-        std::fprintf(stderr, "%s\n", problems[i].c_str());
+        std::fprintf(stderr, "%s\n", ValidUtf8(problems[i]).c_str());
     if (problems.size() > kShownProblems)
-        std::fprintf(stderr, "%s: %zu more problems not shown\n", path, problems.size() - kShownProblems);
+        std::fprintf(stderr, "%s: %zu more problems not shown\n", ValidUtf8(path).c_str(),
+                     problems.size() - kShownProblems);
     return 1;
 }
 
@@ -221,12 +223,18 @@ int32_t WriteUserConfig(const char* path, const UserConfigRec& config) {
         text += std::string(name.empty() ? "# " : "") + kUserKeyActions[i].setting + " = " +
                 (name.empty() ? kUserKeyActions[i].defaultName : name) + "\n";
     }
-    text += "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
-            "pause_on_focus_loss = " + std::to_string(config.pauseOnFocusLoss) + "\n";
-    text += "# vsync: 1 = presents wait for the display's refresh, 0 = they do not\n"
-            "vsync = " + std::to_string(config.vsync) + "\n";
-    text += "# pacing: display = game frames in step with the refresh, timer = the 16 ms gate alone\n"
-            "pacing = " + std::string(config.pacing == PacingMode::kTimer ? "timer" : "display") + "\n";
+    text +=
+        "# pause_on_focus_loss: 1 = a game pauses when the window loses the focus, 0 = play on\n"
+        "pause_on_focus_loss = " +
+        std::to_string(config.pauseOnFocusLoss) + "\n";
+    text +=
+        "# vsync: 1 = presents wait for the display's refresh, 0 = they do not\n"
+        "vsync = " +
+        std::to_string(config.vsync) + "\n";
+    text +=
+        "# pacing: display = game frames in step with the refresh, timer = the 16 ms gate alone\n"
+        "pacing = " +
+        std::string(config.pacing == PacingMode::kTimer ? "timer" : "display") + "\n";
     FileHandle file = OpenFileWrite(path);
     if (file == nullptr) return 0;
     const auto n = static_cast<int32_t>(text.size());

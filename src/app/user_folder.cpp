@@ -10,7 +10,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/user_config.h"
+#include "app/window_setup.h"
+#include "gfx/blend_tables.h"
 #include "platform/debug_output.h"
+#include "platform/message_box.h"
+#include "state/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -49,6 +54,35 @@ bool LinkDataFolders(const fs::path& user, const fs::path& data) {
     return HoldsData(user);
 }
 
+// The base-directory rule: a relative variable is invalid and ignored, and HOME/`fallback` serves.
+std::string XdgFolder(const char* variable, const char* home, const char* fallback) {
+    if (variable != nullptr && variable[0] == '/') return (fs::path(variable) / "zelvane").string();
+    if (home != nullptr && home[0] == '/') return (fs::path(home) / fallback / "zelvane").string();
+    return {};
+}
+
+bool MakeFolder(const std::string& path) {
+    std::error_code ec;
+    if (path.empty()) return false;
+    fs::create_directories(path, ec);
+    return !ec && fs::is_directory(path, ec);
+}
+
+// Moves a file of the older layout, where everything lay in the data home, to its own folder once:
+// a file already there is the newer one and wins, and the old one is left as it was.
+void MoveOver(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec))) return;
+    fs::rename(from, to, ec);
+    if (!ec) return;
+    // Another file system: a whole copy first, so a failure never loses the file.
+    if (fs::copy_file(from, to, ec) && !ec) {
+        fs::remove(from, ec);
+    } else {
+        fs::remove(to, ec);
+    }
+}
+
 void Debug(const std::string& text) {
     DebugOutput((text + "\n").c_str());
 }
@@ -56,10 +90,33 @@ void Debug(const std::string& text) {
 }  // namespace
 
 std::string UserFolderPath(const char* xdgDataHome, const char* home) {
-    // The base-directory rule: a relative XDG_DATA_HOME is invalid and ignored.
-    if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (fs::path(xdgDataHome) / "zelvane").string();
-    if (home != nullptr && home[0] == '/') return (fs::path(home) / ".local/share/zelvane").string();
-    return {};
+    return XdgFolder(xdgDataHome, home, ".local/share");
+}
+
+std::string ConfigFolderPath(const char* xdgConfigHome, const char* home) {
+    return XdgFolder(xdgConfigHome, home, ".config");
+}
+
+std::string CacheFolderPath(const char* xdgCacheHome, const char* home) {
+    return XdgFolder(xdgCacheHome, home, ".cache");
+}
+
+void UseUserFolders(const std::string& user, const std::string& config, const std::string& cache) {
+    if (MakeFolder(config)) {
+        for (const char* name : {kSystemDataFile, kUserConfigFile})
+            MoveOver(fs::path(user) / name, fs::path(config) / name);
+        SystemDataPath = (fs::path(config) / kSystemDataFile).string();
+        UserConfigPath = (fs::path(config) / kUserConfigFile).string();
+    }
+    if (MakeFolder(cache)) {
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(user, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            if (it->path().extension() == ".tbl2")
+                MoveOver(it->path(), fs::path(cache) / it->path().filename());
+        }
+        BlendCacheFolder = cache;
+    }
 }
 
 std::string InstalledDataFolder(const std::string& exePath) {
@@ -71,11 +128,22 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
     if (!options->dataDir.empty()) return 0;  // -C: portable, the folder given
     std::error_code ec;
     const fs::path here = fs::current_path(ec);
-    if (ec || HoldsData(here)) return 0;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return 0;
-    const fs::path data = InstalledDataFolder(exe.string());
-    if (data.empty() || !HoldsData(data)) return 0;  // no install either: as always, the current folder
+    fs::path data;
+    if (!options->readDataDir.empty()) {
+        data = fs::absolute(options->readDataDir, ec).lexically_normal();
+        if (ec || !HoldsData(data)) {
+            std::fprintf(stderr, "zelvane: --data '%s' holds no game (no %s)\n",
+                         ValidUtf8(options->readDataDir).c_str(), kDataMarker);
+            return 2;
+        }
+    } else {
+        if (HoldsData(here)) return 0;
+        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return 0;
+        data = InstalledDataFolder(exe.string());
+        if (data.empty() || !HoldsData(data)) return 0;  // no install either: as always, the current folder
+    }
 
     // The options name files as seen from where the program was started.
     MakeAbsolute(here, &options->keysFile);
@@ -85,23 +153,25 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
     MakeAbsolute(here, &options->audioLogFile);
     for (ShotRequest& shot : options->shots) MakeAbsolute(here, &shot.file);
 
-    const std::string user = UserFolderPath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    bool ready = !user.empty();
-    if (ready) {
-        fs::create_directories(user, ec);
-        ready = !ec && fs::is_directory(user, ec) && LinkDataFolders(user, data);
-    }
+    const char* home = std::getenv("HOME");
+    const std::string user = UserFolderPath(std::getenv("XDG_DATA_HOME"), home);
+    const bool ready = MakeFolder(user) && LinkDataFolders(user, data);
     const fs::path work = ready ? fs::path(user) : data;
     if (!ready) {
         std::fprintf(stderr, "zelvane: cannot use the user folder '%s'; files are written beside the data\n",
-                     user.c_str());
+                     ValidUtf8(user).c_str());
     }
     fs::current_path(work, ec);
     if (ec) {
-        std::fprintf(stderr, "zelvane: cannot change to folder '%s': %s\n", work.c_str(),
+        std::fprintf(stderr, "zelvane: cannot change to folder '%s': %s\n", ValidUtf8(work.string()).c_str(),
                      ec.message().c_str());
         return 2;
     }
-    Debug("folders: data " + data.string() + ", working folder " + work.string());
+    if (ready) {
+        UseUserFolders(user, ConfigFolderPath(std::getenv("XDG_CONFIG_HOME"), home),
+                       CacheFolderPath(std::getenv("XDG_CACHE_HOME"), home));
+    }
+    Debug("folders: data " + data.string() + ", working folder " + work.string() + ", settings " +
+          SystemDataPath + ", caches " + (BlendCacheFolder.empty() ? work.string() : BlendCacheFolder));
     return 0;
 }

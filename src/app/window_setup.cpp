@@ -9,6 +9,7 @@
 #include "gfx/display.h"
 #include "platform/joystick.h"
 #include "platform/keyboard.h"
+#include "platform/message_box.h"
 #include "platform/video.h"
 #include "platform/window.h"
 #include "play/game_frame.h"
@@ -46,6 +47,8 @@ void ApplyKeyChoices(const char* file, const UserConfigRec& config, std::vector<
     }
 }
 
+std::string UserConfigPath = kUserConfigFile;
+
 void ApplyWindowSettings() {
     WindowScale = 1;
     VideoSetScaling(VideoScaling::kInteger);
@@ -55,7 +58,7 @@ void ApplyWindowSettings() {
     // A run without a window has no presentation choices to read or keep.
     if (HarnessOptions.headless) return;
     UserConfigRec config;
-    ReadOrCreateUserConfig(kUserConfigFile, &config);
+    ReadOrCreateUserConfig(UserConfigPath.c_str(), &config);
     const int32_t wanted = HarnessOptions.scale > 0 ? HarnessOptions.scale : config.scale;
     int32_t w = 0, h = 0;
     int32_t scale = wanted > 0 ? wanted : 1;
@@ -68,8 +71,8 @@ void ApplyWindowSettings() {
     WindowScale = scale;
     VideoSetScaling(HarnessOptions.stretch ? VideoScaling::kStretch : config.scaling);
     std::vector<std::string> problems;
-    ApplyKeyChoices(kUserConfigFile, config, &problems);
-    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    ApplyKeyChoices(UserConfigPath.c_str(), config, &problems);
+    for (const std::string& p : problems) std::fprintf(stderr, "%s\n", ValidUtf8(p).c_str());
     // Before input start-up opens the pad, so that a layout given here applies to it.
     JoystickAddMappings(kPadMappingsFile);
     PauseOnFocusLoss = config.pauseOnFocusLoss != 0;

@@ -24,3 +24,6 @@ void ApplyKeyChoices(const char* file, const UserConfigRec& config, std::vector<
 // when there is none), applies --scale and --stretch, and sets WindowScale, the picture's scaling,
 // the key choices, vsync and pacing, and PauseOnFocusLoss (off headless).
 void ApplyWindowSettings();
+// The zelvane.cfg it reads: kUserConfigFile in the working folder unless the folder choice at start-up
+// names the user's configuration folder.
+extern std::string UserConfigPath;

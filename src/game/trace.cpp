@@ -3,6 +3,7 @@
 
 #include "objects/object_record.h"
 #include "objects/task_list.h"
+#include "platform/message_box.h"
 #include "state/game_status.h"
 
 std::string TraceFilePath;
@@ -75,7 +76,7 @@ void TraceGameFrame() {
     if (TraceFile == nullptr) {
         TraceFile = std::fopen(TraceFilePath.c_str(), "w");
         if (TraceFile == nullptr) {
-            std::fprintf(stderr, "zelvane: cannot write trace file %s\n", TraceFilePath.c_str());
+            std::fprintf(stderr, "zelvane: cannot write trace file %s\n", ValidUtf8(TraceFilePath).c_str());
             TraceFailed = true;
             return;
         }

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/files.h"
 
 uint8_t BlendTables[kBlendSlots][kBlendTableSize];
+std::string BlendCacheFolder;
 
 namespace {
 
@@ -132,7 +135,9 @@ int32_t BuildBlendTables(WindowHandle, const GdiPalette* palette, const PaletteE
     const int32_t count = list.count < 0 ? 0 : (list.count > kBlendSlots ? kBlendSlots : list.count);
     for (int32_t i = 0; i < count; ++i) {
         list.names[i][kBlendNameSize - 1] = '\0';
-        LoadOrMakeBlendTable(palette, list.names[i], entries, i, list.kinds[i]);
+        const std::string path =
+            BlendCacheFolder.empty() ? std::string(list.names[i]) : BlendCacheFolder + "/" + list.names[i];
+        LoadOrMakeBlendTable(palette, path.c_str(), entries, i, list.kinds[i]);
     }
     return 1;
 }

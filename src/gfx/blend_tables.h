@@ -1,9 +1,10 @@
 // Blend tables: for a source index s drawn over a destination index d, entry s * 256 + d of a table
 // is the palette index nearest to the mixed colour. Fifteen tables (eleven 10 % mixing steps, add,
-// multiply, subtract, divide) are cached as ".tbl2" files in the working directory and computed and
-// written there when their file is missing.
+// multiply, subtract, divide) are cached as ".tbl2" files in the working directory (or the cache
+// folder the process shell names) and computed and written there when their file is missing.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "gfx/display.h"
 #include "gfx/image.h"
@@ -14,6 +15,8 @@ constexpr int kBlendNameSize = 64;
 
 // Slots 0..14 are filled by BuildBlendTables; 15..19 stay zero.
 extern uint8_t BlendTables[kBlendSlots][kBlendTableSize];
+// The folder BuildBlendTables keeps its cache files in; empty: the working folder. Set at start-up.
+extern std::string BlendCacheFolder;
 
 // Mix kinds 0..100 (source percentage), then the four light effects.
 enum : int32_t {

@@ -53,7 +53,7 @@ int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_
     const bool fullScreen = WindowInfo.fullScreen != 0;
     if (fullScreen && (width != kVideoWidth || height != kVideoHeight || depth != 8)) {
         // The only display mode there is; any other is "not available".
-        ShowMessageBox(window, "", "");
+        ShowMessageBox(window, "Full screen needs the 320x240 256-colour mode.", "", "");
         return DisplayFailure(window);
     }
     if (!VideoOpen(window)) return DisplayFailure(window);
@@ -94,7 +94,8 @@ void ReleaseDisplay() {
 
 int32_t DisplayFailure(WindowHandle window) {
     ReleaseDisplay();
-    ShowMessageBox(window, "DirectDrawオブジェクトのセットアップの失敗", "DirectDraw");
+    ShowMessageBox(window, "The display could not be set up.", "DirectDrawオブジェクトのセットアップの失敗",
+                   "DirectDraw");
     DestroyAppWindow(window);
     return 0;
 }
@@ -102,7 +103,7 @@ int32_t DisplayFailure(WindowHandle window) {
 int32_t SetDisplayPalette(WindowHandle window, const PaletteEntry* entries) {
     DisplayDevice.hasPalette = 0;
     if (!DisplayDevice.created || !entries) {
-        ShowMessageBox(window, "Palette作成失敗", "Palette");
+        ShowMessageBox(window, "The palette could not be made.", "Palette作成失敗", "Palette");
         return DisplayFailure(window);
     }
     std::memcpy(DisplayDevice.palette, entries, sizeof DisplayDevice.palette);

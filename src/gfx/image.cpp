@@ -36,10 +36,23 @@ int32_t ReadAll(FileHandle file, uint8_t* buffer, uint32_t count) {
     return static_cast<int32_t>(done);
 }
 
-int32_t Fail(WindowHandle window, FileHandle file, ImageRec* image, const char* text, const char* caption) {
-    ShowMessageBox(window, text, caption);
+// `what` follows the file's name in the English sentence.
+int32_t Fail(WindowHandle window, FileHandle file, ImageRec* image, const char* path, const char* what,
+             const char* text, const char* caption) {
+    char sentence[1100];
+    std::snprintf(sentence, sizeof sentence, "%s: %s", path, what);
+    ShowMessageBox(window, sentence, text, caption);
     CloseFile(file);
     FreeImage(image);
+    return 0;
+}
+
+int32_t CannotOpen(WindowHandle window, const char* path) {
+    char sentence[1100];
+    char text[1100];
+    std::snprintf(sentence, sizeof sentence, "Cannot open %s.", path);
+    std::snprintf(text, sizeof text, "%s のファイルが開けない。", path);
+    ShowMessageBox(window, sentence, text, "LoadBMP");
     return 0;
 }
 
@@ -62,45 +75,41 @@ const uint8_t* ImageColour(const ImageRec& image, int i) {
 int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     FreeImage(image);
     FileHandle file = OpenFileShared(path);
-    if (!file) {
-        char text[1100];
-        std::snprintf(text, sizeof text, "%s のファイルが開けない。", path);
-        ShowMessageBox(window, text, "LoadBMP");
-        return 0;
-    }
+    if (!file) return CannotOpen(window, path);
     uint8_t signature[4] = {};
     if (ReadAll(file, signature, 4) < 0)
-        return Fail(window, file, image, "ファイルヘッダが読み込めない", "警告");
+        return Fail(window, file, image, path, "cannot read the header.", "ファイルヘッダが読み込めない",
+                    "警告");
     if (GetLe32(signature) != kHcsSignature) {
         // Not signed: start over at the first byte, whatever the file's name.
         CloseFile(file);
         file = OpenFileShared(path);
-        if (!file) {
-            char text[1100];
-            std::snprintf(text, sizeof text, "%s のファイルが開けない。", path);
-            ShowMessageBox(window, text, "LoadBMP");
-            return 0;
-        }
+        if (!file) return CannotOpen(window, path);
     }
     std::memset(image->fileHeader, 0, sizeof image->fileHeader);
     if (ReadAll(file, image->fileHeader, 14) < 0)
-        return Fail(window, file, image, "ファイルヘッダーが読めない。", "LoadBMP");
+        return Fail(window, file, image, path, "cannot read the file header.", "ファイルヘッダーが読めない。",
+                    "LoadBMP");
     if (GetLe16(image->fileHeader) != 0x4D42)
-        return Fail(window, file, image, "BMP画像じゃないぞ。", "LoadBMP");
+        return Fail(window, file, image, path, "not a BMP image.", "BMP画像じゃないぞ。", "LoadBMP");
 
     image->info = static_cast<uint8_t*>(std::calloc(1, kImageInfoSize));
-    if (!image->info) return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
+    if (!image->info)
+        return Fail(window, file, image, path, "not enough memory.", "メモリが確保できなかった。", "LoadBMP");
     if (ReadAll(file, image->info, kBmpInfoHeaderSize) < 0)
-        return Fail(window, file, image, "インフォヘッダーが読めない。", "LoadBMP");
+        return Fail(window, file, image, path, "cannot read the information header.",
+                    "インフォヘッダーが読めない。", "LoadBMP");
     const uint8_t* info = image->info;
     if (Get32(info) != kBmpInfoHeaderSize || GetLe16(info + 12) != 1 || Get32(info + 16) != 0)
-        return Fail(window, file, image, "このBMPは読めません。", "LoadBMP");
+        return Fail(window, file, image, path, "a kind of BMP the game cannot read.", "このBMPは読めません。",
+                    "LoadBMP");
 
     const int32_t width = Get32(info + 4);
     const int32_t height = Get32(info + 8);
     const int32_t bitCount = GetLe16(info + 14);
     if (bitCount == 8 && ReadAll(file, image->info + kBmpInfoHeaderSize, kColourTableSize) < 0)
-        return Fail(window, file, image, "カラーテーブルが読めない。", "LoadBMP");
+        return Fail(window, file, image, path, "cannot read the colour table.", "カラーテーブルが読めない。",
+                    "LoadBMP");
 
     // Negative sizes (top-down bitmaps) or blocks too large to hold (corrupt headers) are refused
     // before any allocation; below the limit every size computation fits in 32 bits.
@@ -108,18 +117,20 @@ int32_t LoadBMP(WindowHandle window, const char* path, ImageRec* image) {
     const int64_t rowBytes = int64_t{bytesPerPixel} * width;  // below 2^45: no overflow
     if (width < 0 || height < 0 || rowBytes > kMaxImageBytes ||
         (height > 0 && rowBytes > kMaxImageBytes / height))
-        return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
+        return Fail(window, file, image, path, "a size the game cannot hold.", "メモリが確保できなかった。",
+                    "LoadBMP");
     // Every picture is drawn as palette indices, a byte a pixel; other depths would show as noise.
     if (bitCount != 8) {
         char text[1100];
         std::snprintf(text, sizeof text, "%s は8ビットのBMPではない。", path);
-        return Fail(window, file, image, text, "LoadBMP");
+        return Fail(window, file, image, path, "not an 8-bit BMP.", text, "LoadBMP");
     }
     const uint32_t size = static_cast<uint32_t>(rowBytes * height);
     image->pixels = static_cast<uint8_t*>(std::calloc(1, size ? size : 1));
-    if (!image->pixels) return Fail(window, file, image, "メモリが確保できなかった。", "LoadBMP");
+    if (!image->pixels)
+        return Fail(window, file, image, path, "not enough memory.", "メモリが確保できなかった。", "LoadBMP");
     if (ReadAll(file, image->pixels, size) < 0)
-        return Fail(window, file, image, "データが読めない。", "LoadBMP");
+        return Fail(window, file, image, path, "cannot read the pixels.", "データが読めない。", "LoadBMP");
 
     image->pitch = bytesPerPixel * width;
     image->height = height;

@@ -21,14 +21,17 @@ enum class Publish { kReplace, kNew };
 constexpr int32_t kNameTaken = -1;
 
 void CannotOpen(WindowHandle window, const char* path) {
+    char sentence[300];
     char text[300];
+    std::snprintf(sentence, sizeof sentence, "Cannot open %s.", path);
     std::snprintf(text, sizeof text, "%sが開かない", path);
-    ShowMessageBox(window, text, "警告");
+    ShowMessageBox(window, sentence, text, "警告");
 }
 
 // After a failed write step: its message, the rows turned back, the working file gone.
-int32_t FailWrite(WindowHandle window, FileHandle file, const char* part, ImageRec* image, const char* text) {
-    ShowMessageBox(window, text, "警告");
+int32_t FailWrite(WindowHandle window, FileHandle file, const char* part, ImageRec* image,
+                  const char* sentence, const char* text) {
+    ShowMessageBox(window, sentence, text, "警告");
     FlipRows(image);
     CloseFile(file);
     PlatformRemove(part);
@@ -53,30 +56,35 @@ int32_t WriteBmpFile(WindowHandle window, const char* path, ImageRec* image, Pub
     }
     // An empty record has nothing to write; refuse it like a header that cannot be written.
     if (!image->info || !image->pixels) {
-        ShowMessageBox(window, "ファイルヘッダが書き込めない", "警告");
+        ShowMessageBox(window, "Cannot write the picture's file header.", "ファイルヘッダが書き込めない",
+                       "警告");
         CloseFile(file);
         PlatformRemove(part);
         return 0;
     }
     FlipRows(image);
     if (!WriteAll(file, image->fileHeader, sizeof image->fileHeader))
-        return FailWrite(window, file, part, image, "ファイルヘッダが書き込めない");
+        return FailWrite(window, file, part, image, "Cannot write the picture's file header.",
+                         "ファイルヘッダが書き込めない");
     if (!WriteAll(file, image->info, kBmpInfoHeaderSize))
-        return FailWrite(window, file, part, image, "インフォヘッダが書き込めない");
+        return FailWrite(window, file, part, image, "Cannot write the picture's information header.",
+                         "インフォヘッダが書き込めない");
     const int32_t bits = ImageBitCount(*image);
     if (bits == 8 && !WriteAll(file, image->info + kBmpInfoHeaderSize, kColourTableSize))
-        return FailWrite(window, file, part, image, "パレット書き込めない");
+        return FailWrite(window, file, part, image, "Cannot write the picture's colour table.",
+                         "パレット書き込めない");
     // The header's size is trusted only as far as the rows in memory reach.
     int64_t bytes = static_cast<int64_t>(ImageWidth(*image)) * ImageHeight(*image) * (bits / 8);
     const int64_t held = static_cast<int64_t>(image->pitch) * image->height;
     if (bytes < 0 || bytes > held) bytes = held;
     // A disk that fills only when the data is flushed fails the rows as surely as a refused write.
     if (!WriteAll(file, image->pixels, static_cast<uint32_t>(bytes)) || PlatformFlush(file) != 1)
-        return FailWrite(window, file, part, image, "ビット書き込めない");
+        return FailWrite(window, file, part, image, "Cannot write the picture's pixels.",
+                         "ビット書き込めない");
     FlipRows(image);
     if (CloseFile(file) != 1) {
         PlatformRemove(part);
-        ShowMessageBox(window, "ビット書き込めない", "警告");
+        ShowMessageBox(window, "Cannot write the picture's pixels.", "ビット書き込めない", "警告");
         return 0;
     }
     if (publish == Publish::kReplace ? PlatformRename(part, path) == 1 : PlatformLinkNew(part, path) == 1)
@@ -107,5 +115,5 @@ void SaveScreenshot(ImageRec* image) {
         }
         result = WriteBmpFile(WindowInfo.window, name, image, Publish::kNew);
     }
-    if (result != 1) ShowMessageBox(WindowInfo.window, "", "");
+    if (result != 1) ShowMessageBox(WindowInfo.window, "The screenshot was not saved.", "", "");
 }

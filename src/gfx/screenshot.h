@@ -7,9 +7,10 @@
 #include "gfx/window_info.h"
 #include "platform/window.h"
 
-// Creates the folder, takes the first free number and writes the image there; a failed write adds an
-// empty message box after WriteBMP's own. A number is taken only by a complete file: one that another
-// process takes meanwhile is passed over. Message boxes belong to the window of WindowInfo.
+// Creates the folder, takes the first free number and writes the image there; a failed write adds a
+// box saying the screenshot was not saved (the system's own was empty) after WriteBMP's own. A number is
+// taken only by a complete file: one that another process takes meanwhile is passed over. Message boxes
+// belong to the window of WindowInfo.
 void SaveScreenshot(ImageRec* image);
 // Writes the image's file header, information header, colour table (8-bit images) and rows bottom-up
 // to "PATH.part", flushes it and moves it over `path`, so that `path` only ever holds a whole file.

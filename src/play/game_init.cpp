@@ -54,7 +54,7 @@ void WriteMemoryReport(WindowHandle window) {
     char text[64];
     const int n = std::snprintf(text, sizeof text, "確保したメモリー :%dバイト", kReportedMemory);
     if (WriteFileData(file, text, static_cast<uint32_t>(n)) != n)
-        ShowMessageBox(window, "書き込みエラー", "Script");
+        ShowMessageBox(window, "Cannot write Memory.txt.", "書き込みエラー", "Script");
     CloseFile(file);
 }
 
@@ -64,7 +64,8 @@ int32_t LoadSheet(WindowHandle window, const ScriptImage& script, ImageRec* imag
     char path[256];
     if (!ScriptNamePath("data/", script.sheetName, sizeof script.sheetName, path)) {
         FreeImage(image);
-        ShowMessageBox(window, "data/ のファイルが開けない。", "LoadBMP");
+        ShowMessageBox(window, "Cannot open the sheet named by a script in data/.",
+                       "data/ のファイルが開けない。", "LoadBMP");
         return 0;
     }
     if (!LoadBMP(window, path, image)) return 0;
@@ -127,7 +128,7 @@ void SetupStage(WindowHandle window, const StageFiles& stage) {
 int32_t GameInit(WindowHandle window) {
     WriteMemoryReport(window);
     if (!LoadScriptFile(window, "data/Jiki.spt", &PlayerScript)) {
-        ShowMessageBox(window, "スクリプトが読めない", "GameInit");
+        ShowMessageBox(window, "Cannot read data/Jiki.spt.", "スクリプトが読めない", "GameInit");
         CurrentScene = ShutdownScene;
         return 0;
     }

@@ -25,5 +25,5 @@ ObjRec* PlayerObject() {
 }
 
 void ShowRunawayMessage() {
-    ShowMessageBox(WindowInfo.window, "なぜ?", "");
+    ShowMessageBox(WindowInfo.window, "A script ran away and was stopped.", "なぜ?", "");
 }

@@ -4,6 +4,7 @@
 #include "script/script_file.h"
 
 #include <cstdio>
+#include <string>
 
 #include "devices/sound/sound.h"
 #include "platform/files.h"
@@ -16,9 +17,11 @@ ScriptImage StageScript;
 bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) {
     FileHandle file = OpenFileShared(path);
     if (file == nullptr) {
+        char sentence[600];
         char text[600];
+        std::snprintf(sentence, sizeof sentence, "Cannot open %s.", path);
         std::snprintf(text, sizeof text, "%sが開けない", path);
-        ShowMessageBox(window, text, "警告");
+        ShowMessageBox(window, sentence, text, "警告");
         return false;
     }
     uint8_t magic[4] = {0, 0, 0, 0};
@@ -26,7 +29,8 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) 
     int32_t value;
     std::memcpy(&value, magic, 4);
     if (got != 4 || value != kScriptMagic) {
-        ShowMessageBox(window, "ファイルが違います", "警告");
+        ShowMessageBox(window, (std::string(path) + " is not a script file.").c_str(), "ファイルが違います",
+                       "警告");
         CloseFile(file);
         return false;
     }

@@ -109,7 +109,8 @@ void SaveReplay(const ReplayRecord* records) {
     PlatformCreateFolder("Replay");
     char path[64];
     FreeReplayPath(path, sizeof path);
-    if (!WriteReplayFile(WindowInfo.window, path, records)) ShowMessageBox(WindowInfo.window, "", "");
+    if (!WriteReplayFile(WindowInfo.window, path, records))
+        ShowMessageBox(WindowInfo.window, "The replay was not saved.", "", "");
 }
 
 namespace {

@@ -44,7 +44,8 @@ void RecordReplay(const uint8_t* keys);
 // Called by the input task every game frame during playback; fills keys (all 0 without a record).
 void PlayReplay(uint8_t* keys);
 // Called by the save-replay question: writes the recording under the first free number. A file that
-// cannot be created gets an empty message box owned by the game window.
+// cannot be created gets a box saying the replay was not saved (the system's own was empty), owned
+// by the game window.
 void SaveReplay(const ReplayRecord* records);
 // Creates a new file (never replacing one) with replayPosition records. 1 written, 0 otherwise.
 int32_t WriteReplayFile(WindowHandle window, const char* path, const ReplayRecord* records);

@@ -13,10 +13,7 @@
 static_assert(std::endian::native == std::endian::little, "System.dat is the record's memory image");
 
 SystemDataRec SystemData;
-
-namespace {
-constexpr const char* kSystemDataTemp = "System.dat.tmp";
-}
+std::string SystemDataPath = kSystemDataFile;
 
 void DefaultSystemData(SystemDataRec* data) {
     data->lives = 2;
@@ -47,7 +44,8 @@ void ClampSystemData(SystemDataRec* data) {
 }
 
 int32_t WriteSystemData(const SystemDataRec* data) {
-    FileHandle file = OpenFileWrite(kSystemDataTemp);
+    const std::string temp = SystemDataPath + ".tmp";
+    FileHandle file = OpenFileWrite(temp.c_str());
     if (file == nullptr) return -1;
     uint8_t image[kSystemDataFileSize];
     const int32_t check = kSystemDataCheck;
@@ -57,13 +55,13 @@ int32_t WriteSystemData(const SystemDataRec* data) {
     complete = PlatformFlush(file) == 1 && complete;
     complete = CloseFile(file) == 1 && complete;
     // A short or failed write leaves the old file as it was, and is no "written".
-    if (complete && PlatformRename(kSystemDataTemp, kSystemDataFile) == 1) return 1;
-    PlatformRemove(kSystemDataTemp);
+    if (complete && PlatformRename(temp.c_str(), SystemDataPath.c_str()) == 1) return 1;
+    PlatformRemove(temp.c_str());
     return -1;
 }
 
 int32_t ReadSystemData(SystemDataRec* data) {
-    FileHandle file = OpenFileRead(kSystemDataFile);
+    FileHandle file = OpenFileRead(SystemDataPath.c_str());
     if (file == nullptr) {
         DefaultSystemData(data);
         // A file held by another player of the same folder for the moment of its read is no missing

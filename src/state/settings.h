@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SystemDataRec {
     uint8_t lives;  // 1..5, default 2
@@ -39,6 +40,9 @@ constexpr uint8_t kCreditsDefault = 3;
 
 constexpr int32_t kSystemDataCheck = 840529;  // 0x000CD351, bytes 51 D3 0C 00
 constexpr const char* kSystemDataFile = "System.dat";
+// Where the settings are read and written: kSystemDataFile in the working folder unless the process
+// shell, at start-up, names the user's configuration folder.
+extern std::string SystemDataPath;
 constexpr uint32_t kSystemDataFileSize = 40;
 
 // The ranges of the fields; the options screens step inside them.

@@ -60,6 +60,8 @@ TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
         {"zelvane", "--shot", "5:"},
         {"zelvane", "extra"},
         {"zelvane", "-C", "/no/such/dir"},
+        {"zelvane", "--data"},
+        {"zelvane", "-C", "/", "--data", "/"},  // one folder for everything, or the data apart
         {"zelvane", "--keys", "/no/such/file"},
         {"zelvane", "--stage", "0"},
         {"zelvane", "--stage", "5"},

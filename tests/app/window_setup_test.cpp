@@ -74,6 +74,26 @@ TEST(UserFolder, PathFromTheEnvironment) {
     }
 }
 
+TEST(UserFolder, ConfigAndCacheFoldersFollowTheSameRule) {
+    const struct {
+        std::string (*folder)(const char*, const char*);
+        const char* xdg;
+        const char* home;
+        const char* want;
+    } cases[] = {
+        {ConfigFolderPath, "/x/config", "/home/a", "/x/config/zelvane"},
+        {ConfigFolderPath, nullptr, "/home/a", "/home/a/.config/zelvane"},
+        {ConfigFolderPath, "relative", "/home/a", "/home/a/.config/zelvane"},
+        {ConfigFolderPath, nullptr, nullptr, ""},
+        {CacheFolderPath, "/x/cache", "/home/a", "/x/cache/zelvane"},
+        {CacheFolderPath, "", "/home/a", "/home/a/.cache/zelvane"},
+        {CacheFolderPath, "relative", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.folder(c.xdg, c.home), c.want) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
 TEST(UserFolder, InstallDataBesideTheBinary) {
     EXPECT_EQ(InstalledDataFolder("/usr/games/zelvane"), "/usr/share/games/zelvane");
     EXPECT_EQ(InstalledDataFolder("/opt/z/bin/zelvane"), "/opt/z/share/games/zelvane");

@@ -132,10 +132,12 @@ TEST_F(SoundTest, VolumesArePerPathAndBadOnesKeepTheOld) {
     std::string reports = testing::internal::GetCapturedStderr();
     EXPECT_EQ(AudioVolume(1), -9600);
     EXPECT_EQ(AudioVolume(0), 0);
-    EXPECT_EQ(reports,
-              "directsound: line 256, result -2 (bad-argument): 音量設定失敗\n"
-              "directsound: line 256, result -2 (bad-argument): 音量設定失敗\n"
-              "directsound: line 256, result -2 (bad-argument): 音量設定失敗\n");
+    EXPECT_EQ(
+        reports,
+        "directsound: The sound device reported a failure. line 256, result -2 (bad-argument): 音量設定失敗\n"
+        "directsound: The sound device reported a failure. line 256, result -2 (bad-argument): 音量設定失敗\n"
+        "directsound: The sound device reported a failure. line 256, result -2 (bad-argument): "
+        "音量設定失敗\n");
 }
 
 TEST_F(SoundTest, BadLoadsAndPlaysAreReportedAndPlayNothing) {
@@ -160,7 +162,8 @@ TEST_F(SoundTest, BadLoadsAndPlaysAreReportedAndPlayNothing) {
         // The file first, then the system's report.
         const std::string why(c.report + std::string(c.report).find('(') + 1,
                               std::string(c.report).find(')') - std::string(c.report).find('(') - 1);
-        EXPECT_EQ(report, File(c.file) + ": the sound did not load (" + why + ")\ndirectsound: " + c.report +
+        EXPECT_EQ(report, File(c.file) + ": the sound did not load (" + why +
+                              ")\ndirectsound: The sound device reported a failure. " + c.report +
                               ": WAVファイルの読み込みにシッパイ\n");
         EXPECT_FALSE(AudioSlotLoaded(c.slot));
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_data.h"
 #include "devices/sound_fixtures.h"
 
 namespace {
@@ -18,7 +19,7 @@ TEST(TitleMusicEndToEnd, IsHeardThroughTheDiskDriver) {
     fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Sound" / "syutujin.mid")) GTEST_SKIP() << "demo data not built";
     fs::path dir = TestFolder("zelvane_title_music");
-    fs::copy(game, dir / "game", fs::copy_options::recursive);
+    CopyDemoData(dir / "game", game);
     std::string output = (dir / "out.raw").string();
     std::string log = (dir / "audio.log").string();
     // 300 frames at the real pace: the logo, then a second or more of the title.

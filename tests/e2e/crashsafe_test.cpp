@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_data.h"
 #include "gfx/image.h"
 #include "gfx/screenshot.h"
 #include "platform/platform.h"
@@ -157,7 +158,7 @@ GameRun RunGame(const fs::path& data, const std::vector<std::string>& extra, lon
 
 fs::path CopyGame(const fs::path& root) {
     const fs::path data = root / "data";
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+    CopyDemoData(data);
     for (const auto& f : fs::directory_iterator(data))
         if (f.path().extension() == ".tbl2" || f.path().filename() == kSystemDataFile) fs::remove(f.path());
     return data;
@@ -355,7 +356,9 @@ TEST(CrashSafe, SmallFullFileSystemGivesTheMessagesAndLeavesNoTornFile) {
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes(err).data()), Bytes(err).size()),
-              "警告: ビット書き込めない\n: \n警告: ビット書き込めない\n: \n--\n: \n--\n");
+              "警告: Cannot write the picture's pixels. ビット書き込めない\n: The screenshot was not saved.\n"
+              "警告: Cannot write the picture's pixels. ビット書き込めない\n: The screenshot was not saved.\n"
+              "--\n: The replay was not saved.\n--\n");
     std::vector<std::string> lines;
     std::ifstream in(report);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -378,7 +381,7 @@ TEST(CrashSafe, FullDiskGivesTheMessagesAndTheGameGoesOn) {
     // 40,960 bytes: the settings and a screenshot's headers fit, its rows and any blend table do not.
     const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"}, 40960);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Count(r.err, "警告: ビット書き込めない"), 2u) << r.err;
+    EXPECT_EQ(Count(r.err, "警告: Cannot write the picture's pixels. ビット書き込めない"), 2u) << r.err;
     for (const auto& f : fs::directory_iterator(data)) {
         EXPECT_NE(f.path().extension(), ".tbl2") << "a torn table would be trusted for good";
         EXPECT_NE(f.path().extension(), ".tmp");
@@ -400,7 +403,9 @@ TEST(CrashSafe, FolderWhereNothingCanBeCreatedGivesTheMessagesAndTheGameGoesOn) 
         fs::create_directories(data / (std::string("Alpha") + kind + "Tbl.tbl2.tmp"));
     const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Count(r.err, "警告: 衛星写真/衛星写真000.bmpが開かない"), 2u) << r.err;
+    EXPECT_EQ(Count(r.err, "警告: Cannot open 衛星写真/衛星写真000.bmp. 衛星写真/衛星写真000.bmpが開かない"),
+              2u)
+        << r.err;
     EXPECT_FALSE(fs::exists(data / kSystemDataFile));
     fs::remove_all(root);
 }

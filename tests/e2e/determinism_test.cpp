@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(Determinism, GoldenReplaysGiveTheSameTimedemoResultInEveryBuild) {
     fs::remove_all(root);
     const fs::path data = root / "data";
     fs::create_directories(root);
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+    CopyDemoData(data);
     fs::create_directories(data / "Replay");
     int number = 0;
     for (const fs::path& replay : replays) {

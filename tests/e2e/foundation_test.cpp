@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace {
@@ -71,8 +72,7 @@ TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {
     // The first copy needs the demo data to stay in its scenes instead of ending at a failed load.
     const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
-    fs::copy(game, data_, fs::copy_options::recursive);
-    fs::remove(data_ + "/System.dat");  // left there by a run in the data folder itself
+    CopyDemoData(data_, game);
     ZelvaneRun first = StartZelvane({"--headless", "-C", data_, "--ticks", "4000000000"}, root_, "first");
     // The settings file appears once the first copy holds the lock.
     for (int i = 0; i < 500 && !fs::exists(data_ + "/System.dat"); ++i) {
@@ -81,7 +81,8 @@ TEST_F(FoundationRun, SecondInstanceIsRefusedAndTheFirstRunsOn) {
     ASSERT_TRUE(fs::exists(data_ + "/System.dat"));
     ZelvaneRun second = RunZelvane({"--headless", "-C", data_, "--ticks", "10"}, root_, "second");
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_NE(second.err.find("警告: 2重起動はだめですよ。"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("警告: Zelvane is already running. 2重起動はだめですよ。"), std::string::npos)
+        << second.err;
     EXPECT_EQ(second.err.find("AAA"), std::string::npos);  // refused before the main loop
     int status = 0;
     EXPECT_EQ(waitpid(first.pid, &status, WNOHANG), 0);  // still running
@@ -123,10 +124,10 @@ TEST_F(FoundationRun, FailedStartsEndWithExitCodeOne) {
         int exitCode;
         const char* message;  // on stderr ("" for none)
     } cases[] = {
-        {"Data/BB.hcs", Make::kMissing, 1, "LoadBMP: Data/BB.hcs のファイルが開けない。"},
-        {"Data/BB.hcs", Make::kFolder, 1, "LoadBMP: Data/BB.hcs のファイルが開けない。"},
-        {"Data/Title.bmp", Make::kMissing, 1, "LoadBMP: Data/Title.bmp のファイルが開けない。"},
-        {"Data/Title.bmp", Make::kPipe, 1, "LoadBMP: Data/Title.bmp のファイルが開けない。"},
+        {"Data/BB.hcs", Make::kMissing, 1, "LoadBMP: Cannot open Data/BB.hcs. Data/BB.hcs のファイルが開けない。"},
+        {"Data/BB.hcs", Make::kFolder, 1, "LoadBMP: Cannot open Data/BB.hcs. Data/BB.hcs のファイルが開けない。"},
+        {"Data/Title.bmp", Make::kMissing, 1, "LoadBMP: Cannot open Data/Title.bmp. Data/Title.bmp のファイルが開けない。"},
+        {"Data/Title.bmp", Make::kPipe, 1, "LoadBMP: Cannot open Data/Title.bmp. Data/Title.bmp のファイルが開けない。"},
         {"Replay/Replay00.rep", Make::kPipe, 0, ""},
     };
     for (const auto& c : cases) {
@@ -183,7 +184,7 @@ TEST_F(FoundationRun, ShotWritesTheFrameAsAnEightBitBmp) {
 TEST_F(FoundationRun, TicksCountSceneCallsFromZero) {
     const fs::path game = fs::path(ZELVANE_BUILD_DIR) / "game";
     if (!fs::exists(game / "Data" / "BB.hcs")) GTEST_SKIP() << "no demo data folder at " << game;
-    fs::copy(game, data_, fs::copy_options::recursive);
+    CopyDemoData(data_, game);
     ZelvaneRun run = RunZelvane(
         {"--headless", "-C", data_, "--ticks", "5", "--shot", "4:last.bmp", "--shot", "5:beyond.bmp"}, root_);
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -19,6 +19,7 @@
 #include "content/frame_table.h"
 #include "content/map_asm.h"
 #include "content/script_asm.h"
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace game_content {
@@ -38,11 +39,12 @@ inline bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) 
 
 // A fresh folder of our own under the temporary folder, holding a copy of a built data folder (the
 // demo game's unless told) as ROOT/data: the runs may write settings, replays and edited maps there.
-inline fs::path FreshDataCopy(const std::string& name, const fs::path& from = fs::path(ZELVANE_BUILD_DIR) / "game") {
+inline fs::path FreshDataCopy(const std::string& name,
+                              const fs::path& from = fs::path(ZELVANE_BUILD_DIR) / "game") {
     const fs::path root = fs::temp_directory_path() / name;
     fs::remove_all(root);
     fs::create_directories(root);
-    fs::copy(from, root / "data", fs::copy_options::recursive);
+    CopyDemoData(root / "data", from);
     return root;
 }
 
@@ -92,7 +94,7 @@ inline bool ArtFile(const std::string& source, const fs::path& out) {
 inline bool BuildGameData(const fs::path& dir) {
     fs::remove_all(dir);
     fs::create_directories(dir.parent_path());
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", dir, fs::copy_options::recursive);
+    CopyDemoData(dir);
     for (const char* sub : {"Data", "data", "Sound", "sound"}) fs::create_directories(dir / sub);
     bool ok = AssembleScriptFile("Jiki.txt", dir / "data/Jiki.spt");
     for (const char* name : {"Stage1Emy", "Stage2Emy", "Stage3Emy", "EndStage"})

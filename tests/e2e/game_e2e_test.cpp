@@ -33,9 +33,9 @@ std::vector<Frame> ReadTrace(const fs::path& path) {
     std::vector<Frame> frames;
     std::ifstream in(path);
     for (std::string l; std::getline(in, l);) {
-        frames.push_back({TraceField(l, "frame"), TraceField(l, "stage"), TraceField(l, "score"), TraceField(l, "lives"),
-                          TraceField(l, "credits"), TraceField(l, "paused"), TraceField(l, "playState"),
-                          TraceField(l, "scrollPos")});
+        frames.push_back({TraceField(l, "frame"), TraceField(l, "stage"), TraceField(l, "score"),
+                          TraceField(l, "lives"), TraceField(l, "credits"), TraceField(l, "paused"),
+                          TraceField(l, "playState"), TraceField(l, "scrollPos")});
     }
     return frames;
 }
@@ -362,11 +362,15 @@ TEST_F(GameE2E, StartUpAndStageSetUpFailures) {
         const char* message;  // expected on stderr ("" for none)
         int minFrames, maxFrames;
     } cases[] = {
-        {"noplayer", "data/Jiki.spt", nullptr, "GameInit: スクリプトが読めない", 0, 0},
-        {"nostage2", "data/Stage2Emy.spt", nullptr, "警告: data/Stage2Emy.sptが開けない", 1001, 1020},
+        {"noplayer", "data/Jiki.spt", nullptr, "GameInit: Cannot read data/Jiki.spt. スクリプトが読めない", 0,
+         0},
+        {"nostage2", "data/Stage2Emy.spt", nullptr,
+         "警告: Cannot open data/Stage2Emy.spt. data/Stage2Emy.sptが開けない", 1001, 1020},
         {"badmap", nullptr, "Data/Stage1.mpt", "", 1, 1},
-        {"nobg", "Data/StageBg.bmp", nullptr, "LoadBMP: Data/StageBg.bmp のファイルが開けない。", 1, 1},
-        {"nosound", "sound/Boom.wav", nullptr, "directsound: ", 1060, 1080},
+        {"nobg", "Data/StageBg.bmp", nullptr,
+         "LoadBMP: Cannot open Data/StageBg.bmp. Data/StageBg.bmp のファイルが開けない。", 1, 1},
+        {"nosound", "sound/Boom.wav", nullptr, "directsound: The sound device reported a failure. ", 1060,
+         1080},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,8 @@
 // The installed game: `cmake --install` into a scratch prefix, the data folder made read-only, and
-// the installed binary run from a folder without data. It must find its data beside itself, write
-// everything under XDG_DATA_HOME (or ~/.local/share), fall back to the system's write failures when
-// no user folder can be made, and stay portable where the data is. As root the runs drop to the
+// the installed binary run from a folder without data. It must find its data beside itself, keep its
+// settings under XDG_CONFIG_HOME, its caches under XDG_CACHE_HOME and its replays under XDG_DATA_HOME
+// (or their folders in HOME), move the older all-in-one layout over once, fall back to the system's write
+// failures when no user folder can be made, and stay portable where the data is. As root the runs drop to the
 // user "nobody", so that a read-only folder is read-only for them too.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -49,7 +51,7 @@ class Installed : public ::testing::Test {
         // Read-only for everyone but root, who runs nothing here.
         std::system(("chmod -R a-w '" + data_ + "'").c_str());
         dataBefore_ = Listing(data_);
-        for (const char* d : {"cwd", "xdg", "run", "home"}) {
+        for (const char* d : {"cwd", "xdg", "config", "cache", "run", "home"}) {
             fs::create_directory(root_ + "/" + d);
             chmod((root_ + "/" + d).c_str(), 0777);
         }
@@ -99,17 +101,21 @@ class Installed : public ::testing::Test {
     std::set<std::string> dataBefore_;
 };
 
-TEST_F(Installed, RunsFromAnyFolderAndWritesUnderXdgDataHome) {
+TEST_F(Installed, RunsFromAnyFolderAndWritesUnderTheXdgFolders) {
     const std::string cwd = root_ + "/cwd";
-    ZelvaneRun run = PlayAndSave(cwd, {"XDG_DATA_HOME=" + root_ + "/xdg", "HOME=" + root_ + "/home"});
+    ZelvaneRun run =
+        PlayAndSave(cwd, {"XDG_DATA_HOME=" + root_ + "/xdg", "XDG_CONFIG_HOME=" + root_ + "/config",
+                          "XDG_CACHE_HOME=" + root_ + "/cache", "HOME=" + root_ + "/home"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "nothing failed";
     const std::string user = root_ + "/xdg/zelvane";
-    EXPECT_EQ(fs::file_size(user + "/System.dat"), 40u);
+    EXPECT_EQ(fs::file_size(root_ + "/config/zelvane/System.dat"), 40u);
     EXPECT_TRUE(fs::exists(user + "/Replay/Replay00.rep"));
     EXPECT_TRUE(fs::exists(user + "/Replay/Replay00.rep.sum"));
     EXPECT_TRUE(fs::exists(user + "/Memory.txt"));
-    EXPECT_TRUE(fs::exists(user + "/Alpha0Tbl.tbl2"));
+    EXPECT_TRUE(fs::exists(root_ + "/cache/zelvane/Alpha0Tbl.tbl2"));
+    EXPECT_FALSE(fs::exists(user + "/System.dat"));
+    EXPECT_FALSE(fs::exists(user + "/Alpha0Tbl.tbl2"));
     EXPECT_EQ(Listing(data_), dataBefore_) << "the data folder is left as installed";
     EXPECT_TRUE(fs::is_empty(cwd));
     EXPECT_TRUE(fs::is_empty(root_ + "/home"));
@@ -121,16 +127,72 @@ TEST_F(Installed, RunsFromAnyFolderAndWritesUnderXdgDataHome) {
     EXPECT_NE(verify.out.find("timedemo: verify ok"), std::string::npos) << verify.out;
 }
 
-TEST_F(Installed, WithoutXdgDataHomeTheUserFolderIsInHome) {
+TEST_F(Installed, VersionAndHelpPrintAndExitWithoutTouchingAnyFolder) {
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        ZelvaneRun run = Run(root_ + "/cwd", {option}, {"HOME=" + root_ + "/home"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::is_empty(root_ + "/home"));
+        if (std::string(option) == "--version") {
+            EXPECT_EQ(run.out, std::string("zelvane ") + ZELVANE_VERSION + "\n");
+        } else {
+            EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("XDG_CONFIG_HOME"), std::string::npos) << run.out;
+        }
+    }
+}
+
+TEST_F(Installed, WithoutXdgVariablesTheUserFoldersAreInHome) {
     ZelvaneRun run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"}, {"HOME=" + root_ + "/home"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(fs::file_size(root_ + "/home/.local/share/zelvane/System.dat"), 40u);
+    EXPECT_TRUE(fs::is_directory(root_ + "/home/.local/share/zelvane"));
+    EXPECT_EQ(fs::file_size(root_ + "/home/.config/zelvane/System.dat"), 40u);
+    EXPECT_TRUE(fs::exists(root_ + "/home/.cache/zelvane/Alpha0Tbl.tbl2"));
     // A relative XDG_DATA_HOME is no base folder: ignored.
     run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"},
               {"HOME=" + root_ + "/home", "XDG_DATA_HOME=xdg"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(fs::exists(root_ + "/cwd/xdg"));
     EXPECT_EQ(Listing(data_), dataBefore_);
+}
+
+TEST_F(Installed, FilesOfTheOlderLayoutAreMovedOverOnce) {
+    const std::string user = root_ + "/xdg/zelvane";
+    fs::create_directories(user);
+    // Settings of the older layout (a valid check value), a zelvane.cfg and one cache file, all in the data
+    // home.
+    std::string old(40, '\0');
+    const uint32_t check = 840529;
+    std::memcpy(old.data(), &check, 4);
+    std::ofstream(user + "/System.dat", std::ios::binary) << old;
+    std::ofstream(user + "/zelvane.cfg") << "scale = 2\n";
+    std::ofstream(user + "/Alpha0Tbl.tbl2", std::ios::binary) << std::string(65536, '\7');
+    // A cache file already in the new place is the newer one and wins.
+    fs::create_directories(root_ + "/cache/zelvane");
+    std::ofstream(root_ + "/cache/zelvane/Alpha10Tbl.tbl2", std::ios::binary) << std::string(65536, '\3');
+    std::ofstream(user + "/Alpha10Tbl.tbl2", std::ios::binary) << std::string(65536, '\5');
+    system(("chmod -R a+rwX '" + root_ + "/xdg' '" + root_ + "/cache'").c_str());
+    const std::vector<std::string> env = {"XDG_DATA_HOME=" + root_ + "/xdg",
+                                          "XDG_CONFIG_HOME=" + root_ + "/config",
+                                          "XDG_CACHE_HOME=" + root_ + "/cache", "HOME=" + root_ + "/home"};
+
+    ZelvaneRun run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadTextFile(root_ + "/config/zelvane/System.dat"), old) << "moved, not rewritten";
+    EXPECT_EQ(ReadTextFile(root_ + "/config/zelvane/zelvane.cfg"), "scale = 2\n");
+    EXPECT_EQ(ReadTextFile(root_ + "/cache/zelvane/Alpha0Tbl.tbl2"), std::string(65536, '\7'));
+    EXPECT_EQ(ReadTextFile(root_ + "/cache/zelvane/Alpha10Tbl.tbl2"), std::string(65536, '\3'));
+    EXPECT_FALSE(fs::exists(user + "/System.dat"));
+    EXPECT_FALSE(fs::exists(user + "/zelvane.cfg"));
+    EXPECT_FALSE(fs::exists(user + "/Alpha0Tbl.tbl2"));
+    EXPECT_EQ(ReadTextFile(user + "/Alpha10Tbl.tbl2"), std::string(65536, '\5')) << "the older copy is left";
+
+    // Once moved, a new file in the old place is not taken again.
+    std::ofstream(user + "/System.dat", std::ios::binary) << "stray";
+    run = Run(root_ + "/cwd", {"--headless", "--ticks", "30"}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadTextFile(root_ + "/config/zelvane/System.dat"), old);
 }
 
 TEST_F(Installed, AUserFolderThatCannotBeMadeFallsBackToTheSystemsWriteFailures) {
@@ -140,8 +202,8 @@ TEST_F(Installed, AUserFolderThatCannotBeMadeFallsBackToTheSystemsWriteFailures)
               std::string::npos)
         << run.err;
     if (getuid() == 0 || access(data_.c_str(), W_OK) != 0) {
-        // The replay could not be written: the system's (empty) message box.
-        EXPECT_NE(run.err.find("\n: \n"), std::string::npos) << run.err;
+        // The replay could not be written: the box that says so, with no text of the system's.
+        EXPECT_NE(run.err.find("\n: The replay was not saved.\n"), std::string::npos) << run.err;
         EXPECT_EQ(Listing(data_), dataBefore_);
     }
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace {
@@ -206,7 +207,7 @@ TEST(Soak, MonkeyInputThroughEveryScreenEndsCleanly) {
     fs::remove_all(root);
     const fs::path data = root / "data";
     fs::create_directories(root);
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+    CopyDemoData(data);
     // Replays to choose and watch from the start: the golden ones, under the first numbers.
     fs::create_directories(data / "Replay");
     int replayNumber = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "demo_data.h"
 #include "e2e/game_content.h"
 
 namespace {
@@ -18,7 +19,7 @@ fs::path FreshData(const std::string& name) {
         fs::temp_directory_path() / ("zelvane_trial_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(root);
     fs::create_directories(root);
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", root / "data", fs::copy_options::recursive);
+    CopyDemoData(root / "data");
     return root / "data";
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 #include "xvfb_server.h"
 
@@ -59,10 +60,7 @@ class WindowRun : public ::testing::Test {
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         data_ = root_ + "/game";
-        fs::create_directory(data_);
-        for (const char* d : {"Data", "data", "Sound", "sound"}) {
-            fs::copy(game / d, fs::path(data_) / d, fs::copy_options::recursive);
-        }
+        CopyDemoData(data_, game);
         StartX();
     }
     void TearDown() override {

@@ -2,9 +2,10 @@
 // title, class and icon, the picture's scaling in a resized window, and full screen at start-up and
 // after a switch in the options; full screen on a 1920x1080 display by the scaling choice. Skipped where Xvfb
 // (or, for its cases, openbox) is not installed. The checks read the X server (xwininfo, xprop) and the video
-// layer's debug lines.
+// layer's debug lines; the message box of a second copy is read as a picture (xwd) in the C locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,72 @@ TEST_F(WindowRun, BrokenSettingsFileIsReportedWithItsLines) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("zelvane.cfg:4"), std::string::npos) << run.err;
+}
+
+// The bright pixels of a window's picture (xwd, read through netpbm's xwdtopnm) as bands of rows:
+// each band's first row, height and the width from its leftmost to its rightmost bright pixel.
+struct Band {
+    int top, height, width;
+};
+std::vector<Band> BrightBands(const std::string& windowId) {
+    const std::string ppm = Capture("xwd -silent -id " + windowId + " | xwdtopnm 2>/dev/null");
+    int w = 0, h = 0, max = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used) != 3 || max != 255 || w <= 0 ||
+        h <= 0 || ppm.size() < static_cast<size_t>(used) + 1 + size_t(w) * h * 3)
+        return {};
+    const unsigned char* px = reinterpret_cast<const unsigned char*>(ppm.data()) + used + 1;
+    std::vector<Band> bands;
+    bool inside = false;
+    for (int y = 0; y < h; ++y) {
+        int left = w, right = -1;
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = px + (size_t(y) * w + x) * 3;
+            if (p[0] > 0xB0 && p[1] > 0xB0 && p[2] > 0xB0)
+                left = std::min(left, x), right = std::max(right, x);
+        }
+        if (right < 0) {
+            inside = false;
+            continue;
+        }
+        if (!inside) bands.push_back({y, 0, 0});
+        inside = true;
+        bands.back().height++;
+        bands.back().width = std::max(bands.back().width, right - left + 1);
+    }
+    return bands;
+}
+
+TEST_F(WindowRun, AlreadyRunningBoxDrawsItsEnglishSentenceInTheCLocale) {
+    if (!Installed("xwd") || !Installed("xwdtopnm")) GTEST_SKIP() << "xwd or xwdtopnm missing";
+    // The first copy holds the lock, headless; the second finds it taken and says so in a box.
+    ZelvaneRun first = StartZelvane({"--headless", "-C", data_, "--ticks", "4000000000"}, root_, "first");
+    for (int i = 0; i < 500 && !fs::exists(data_ + "/System.dat"); ++i) std::this_thread::sleep_for(10ms);
+    setenv("LANG", "C", 1);
+    setenv("LC_ALL", "C", 1);
+    ZelvaneRun second = StartZelvane({"-C", data_}, root_, "second");
+    unsetenv("LC_ALL");
+    unsetenv("LANG");
+    std::string id;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         id.empty() && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(25ms)) {
+        const std::string ids = Capture("xdotool search --onlyvisible --name . 2>/dev/null");
+        id = ids.substr(0, ids.find('\n'));
+    }
+    ASSERT_FALSE(id.empty()) << NoWindow(second);
+    std::this_thread::sleep_for(500ms);  // drawn after it is mapped
+    const std::vector<Band> bands = BrightBands(id);
+    Capture("xdotool key --window " + id + " Return");
+    Finish(&second, 10);
+    kill(first.pid, SIGTERM);
+    FinishZelvane(&first);
+    EXPECT_NE(second.err.find("警告: Zelvane is already running. 2重起動はだめですよ。"), std::string::npos)
+        << second.err;
+    // Two lines of letters: the sentence, as wide as a sentence, and the button's OK; the Japanese
+    // line, which this locale's fonts cannot draw, is not there as stray marks.
+    ASSERT_EQ(bands.size(), 2u) << "bright bands in the box";
+    EXPECT_GT(bands[0].width, 150) << "the sentence";
+    EXPECT_LT(bands[0].height, 30) << "one line";
+    EXPECT_LT(bands[1].width, 40) << "OK";
 }
 
 TEST_F(WindowRun, FullScreenAtStartCoversTheDisplayWithoutAWindowManager) {

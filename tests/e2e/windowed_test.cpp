@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(Windowed, ShortGameUnderXvfbWithDiskAudioExitsCleanly) {
     fs::remove_all(root);
     fs::create_directories(root / "runtime");
     const fs::path data = root / "data";
-    fs::copy(fs::path(ZELVANE_BUILD_DIR) / "game", data, fs::copy_options::recursive);
+    CopyDemoData(data);
     // Confirm until stage 1 runs (the logo and the title take their time in real frames), then fly
     // and fire with every attack.
     std::string keys = "0\n";

@@ -83,17 +83,19 @@ TEST_F(DisplayTest, FullScreenCopiesOnlyThePresentClipAndUsesTheHandedPalette) {
 }
 
 TEST_F(DisplayTest, FailuresShowTheirMessagesInOrder) {
-    // A full-screen mode other than 320 x 240 x 8 is not available: an empty box, then the failure.
+    // A full-screen mode other than 320 x 240 x 8 is not available: that box, then the failure.
     WindowInfo.fullScreen = 1;
     testing::internal::CaptureStderr();
     EXPECT_EQ(CreateDisplay(window_, 640, 480, 8), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              ": \nDirectDraw: DirectDrawオブジェクトのセットアップの失敗\n");
+              ": Full screen needs the 320x240 256-colour mode.\n"
+              "DirectDraw: The display could not be set up. DirectDrawオブジェクトのセットアップの失敗\n");
     // A palette with no device behind it.
     testing::internal::CaptureStderr();
     EXPECT_EQ(SetDisplayPalette(window_, DisplayPalette), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Palette: Palette作成失敗\nDirectDraw: DirectDrawオブジェクトのセットアップの失敗\n");
+              "Palette: The palette could not be made. Palette作成失敗\n"
+              "DirectDraw: The display could not be set up. DirectDrawオブジェクトのセットアップの失敗\n");
 }
 
 TEST_F(DisplayTest, SwitchingTwiceReturnsToTheFirstMode) {

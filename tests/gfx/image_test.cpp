@@ -102,54 +102,67 @@ TEST(LoadBMP, FailuresShowTheirMessageAndLeaveTheRecordEmpty) {
     };
     WriteBytes("good.bmp", good);
     std::vector<Case> cases;
-    cases.push_back({"missing.bmp", {}, "LoadBMP: missing.bmp のファイルが開けない。\n"});
+    cases.push_back(
+        {"missing.bmp", {}, "LoadBMP: Cannot open missing.bmp. missing.bmp のファイルが開けない。\n"});
     cases.push_back({"text.bmp",
                      {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!'},
-                     "LoadBMP: BMP画像じゃないぞ。\n"});
-    cases.push_back({"empty.bmp", {0}, "LoadBMP: BMP画像じゃないぞ。\n"});
+                     "LoadBMP: text.bmp: not a BMP image. BMP画像じゃないぞ。\n"});
+    cases.push_back({"empty.bmp", {0}, "LoadBMP: empty.bmp: not a BMP image. BMP画像じゃないぞ。\n"});
     std::vector<uint8_t> rle = good;
     rle[14 + 16] = 1;
-    cases.push_back({"rle.bmp", rle, "LoadBMP: このBMPは読めません。\n"});
+    cases.push_back(
+        {"rle.bmp", rle, "LoadBMP: rle.bmp: a kind of BMP the game cannot read. このBMPは読めません。\n"});
     std::vector<uint8_t> v5 = good;
     Put32(v5, 14, 124);
-    cases.push_back({"v5.bmp", v5, "LoadBMP: このBMPは読めません。\n"});
+    cases.push_back(
+        {"v5.bmp", v5, "LoadBMP: v5.bmp: a kind of BMP the game cannot read. このBMPは読めません。\n"});
     std::vector<uint8_t> planes = good;
     planes[14 + 12] = 2;
-    cases.push_back({"planes.bmp", planes, "LoadBMP: このBMPは読めません。\n"});
+    cases.push_back({"planes.bmp", planes,
+                     "LoadBMP: planes.bmp: a kind of BMP the game cannot read. このBMPは読めません。\n"});
     std::vector<uint8_t> topDown = good;
     Put32(topDown, 14 + 8, static_cast<uint32_t>(-4));
-    cases.push_back({"topdown.bmp", topDown, "LoadBMP: メモリが確保できなかった。\n"});
+    cases.push_back({"topdown.bmp", topDown,
+                     "LoadBMP: topdown.bmp: a size the game cannot hold. メモリが確保できなかった。\n"});
     std::vector<uint8_t> bothNegative = good;  // -4 x -4 would multiply to a small positive size
     Put32(bothNegative, 14 + 4, static_cast<uint32_t>(-4));
     Put32(bothNegative, 14 + 8, static_cast<uint32_t>(-4));
-    cases.push_back({"negative.bmp", bothNegative, "LoadBMP: メモリが確保できなかった。\n"});
+    cases.push_back({"negative.bmp", bothNegative,
+                     "LoadBMP: negative.bmp: a size the game cannot hold. メモリが確保できなかった。\n"});
     std::vector<uint8_t> huge = good;  // 65536 x 65536 overflows 32 bits to 0
     Put32(huge, 14 + 4, 65536);
     Put32(huge, 14 + 8, 65536);
-    cases.push_back({"huge.bmp", huge, "LoadBMP: メモリが確保できなかった。\n"});
+    cases.push_back(
+        {"huge.bmp", huge, "LoadBMP: huge.bmp: a size the game cannot hold. メモリが確保できなかった。\n"});
     std::vector<uint8_t> big = good;  // 16384 x 16385 bytes: just past the largest block held
     Put32(big, 14 + 4, 16384);
     Put32(big, 14 + 8, 16385);
-    cases.push_back({"big.bmp", big, "LoadBMP: メモリが確保できなかった。\n"});
+    cases.push_back(
+        {"big.bmp", big, "LoadBMP: big.bmp: a size the game cannot hold. メモリが確保できなかった。\n"});
     std::vector<uint8_t> deep = good;  // 8191 bytes per pixel by 65536 x 1: past the limit
     deep[14 + 14] = 0xFF;
     deep[14 + 15] = 0xFF;
     Put32(deep, 14 + 4, 65536);
     Put32(deep, 14 + 8, 1);
-    cases.push_back({"deep.bmp", deep, "LoadBMP: メモリが確保できなかった。\n"});
+    cases.push_back(
+        {"deep.bmp", deep, "LoadBMP: deep.bmp: a size the game cannot hold. メモリが確保できなかった。\n"});
     std::vector<uint8_t> vast = deep;  // every size at its largest: no overflow on the way
     Put32(vast, 14 + 4, 0x7FFFFFFF);
     Put32(vast, 14 + 8, 0x7FFFFFFF);
-    cases.push_back({"vast.bmp", vast, "LoadBMP: メモリが確保できなかった。\n"});
+    cases.push_back(
+        {"vast.bmp", vast, "LoadBMP: vast.bmp: a size the game cannot hold. メモリが確保できなかった。\n"});
     std::vector<uint8_t> bitfields = good;
     bitfields[14 + 16] = 3;
-    cases.push_back({"bitfields.bmp", bitfields, "LoadBMP: このBMPは読めません。\n"});
+    cases.push_back({"bitfields.bmp", bitfields,
+                     "LoadBMP: bitfields.bmp: a kind of BMP the game cannot read. このBMPは読めません。\n"});
     std::vector<uint8_t> os2 = good;
     Put32(os2, 14, 12);
-    cases.push_back({"os2.bmp", os2, "LoadBMP: このBMPは読めません。\n"});
+    cases.push_back(
+        {"os2.bmp", os2, "LoadBMP: os2.bmp: a kind of BMP the game cannot read. このBMPは読めません。\n"});
     std::vector<uint8_t> cut = good;  // ends inside the information header: its size reads short
     cut.resize(14 + 10);
-    cases.push_back({"cut.bmp", cut, "LoadBMP: このBMPは読めません。\n"});
+    cases.push_back(
+        {"cut.bmp", cut, "LoadBMP: cut.bmp: a kind of BMP the game cannot read. このBMPは読めません。\n"});
 
     for (const Case& c : cases) {
         if (!c.bytes.empty()) WriteBytes(c.name, c.bytes);
@@ -207,7 +220,7 @@ TEST(LoadBMP, EightBitFilesLoadUnpaddedAndOtherBitCountsAreRefused) {
             ASSERT_EQ(LoadBMP(nullptr, "fine.bmp", &img), 1);  // a loaded record is emptied by the refusal
             testing::internal::CaptureStderr();
             EXPECT_EQ(LoadBMP(nullptr, "odd.bmp", &img), 0);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), "LoadBMP: odd.bmp は8ビットのBMPではない。\n");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "LoadBMP: odd.bmp: not an 8-bit BMP. odd.bmp は8ビットのBMPではない。\n");
             EXPECT_EQ(img.pixels, nullptr);
             EXPECT_EQ(img.info, nullptr);
             continue;

@@ -118,22 +118,25 @@ TEST_F(Screenshot, TakesTheFirstFreeNumber) {
     }
 }
 
-TEST_F(Screenshot, FailuresShowTheirMessagesThenTheEmptyBox) {
+TEST_F(Screenshot, FailuresShowTheirMessagesThenTheNotSavedBox) {
     // A file in the folder's place: the folder cannot be made, so the first name cannot be written.
     std::ofstream("衛星写真") << "not a folder";
     ::testing::internal::CaptureStderr();
     SaveScreenshot(&image_);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "警告: 衛星写真/衛星写真000.bmpが開かない\n: \n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "警告: Cannot open 衛星写真/衛星写真000.bmp. 衛星写真/衛星写真000.bmpが開かない\n"
+              ": The screenshot was not saved.\n");
     EXPECT_TRUE(TopDown());
     // A write that fails at each step: a child process with a file-size limit at that step's offset.
     struct Case {
         rlim_t limit;
         const char* message;
-    } cases[] = {{0, "ファイルヘッダが書き込めない"},
-                 {14, "インフォヘッダが書き込めない"},
-                 {54, "パレット書き込めない"},
-                 {1078, "ビット書き込めない"},
-                 {40960, "ビット書き込めない"}};  // the rows cut short: a full disk mid-write
+    } cases[] = {{0, "Cannot write the picture's file header. ファイルヘッダが書き込めない"},
+                 {14, "Cannot write the picture's information header. インフォヘッダが書き込めない"},
+                 {54, "Cannot write the picture's colour table. パレット書き込めない"},
+                 {1078, "Cannot write the picture's pixels. ビット書き込めない"},
+                 // the rows cut short: a full disk mid-write
+                 {40960, "Cannot write the picture's pixels. ビット書き込めない"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         int out[2];

@@ -391,8 +391,8 @@ TEST_P(Backends, MessageBoxLineIsOnStderr) {
     // A real desktop's box waits for its OK, which no test presses.
     if (GetParam().kind == Kind::kSdlX11) GTEST_SKIP() << "a real box would wait for its OK";
     testing::internal::CaptureStderr();
-    ShowMessageBox(nullptr, "text", "caption");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "caption: text\n");
+    ShowMessageBox(nullptr, "Sentence.", "text", "caption");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "caption: Sentence. text\n");
 }
 
 TEST_P(Backends, TheSameSoundCallsLogTheSameLines) {

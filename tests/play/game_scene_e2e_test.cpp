@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_data.h"
 #include "e2e/foundation_run.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +31,7 @@ GameRun RunGame(const fs::path& dir, int ticks) {
     // A private copy of the data folder: the program writes its settings and reports there.
     const fs::path built = fs::path(ZELVANE_BUILD_DIR) / "game";
     const fs::path data = dir / "data";
-    fs::copy(built, data, fs::copy_options::recursive);
+    CopyDemoData(data, built);
     // Its own runtime folder, so that parallel runs never meet at the single-instance lock.
     GameRun run;
     run.exitCode = RunZelvane({"-C", data.string(), "--headless", "--keys", (dir / "keys.txt").string(),

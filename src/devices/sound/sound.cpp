@@ -16,7 +16,7 @@ void SoundTrace(int32_t line, int32_t result, const char* text) {
     char message[256];
     std::snprintf(message, sizeof message, "line %d, result %d (%s): %s", line, result,
                   AudioResultName(result), text);
-    ShowMessageBox(Sound.window, message, "directsound");
+    ShowMessageBox(Sound.window, "The sound device reported a failure.", message, "directsound");
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ int32_t LoadSound(const char* path, int32_t slot, int32_t kind) {
     int32_t result = AudioLoad(slot, path, kind);
     if (result == kAudioOk) return 1;
     // The report below names no file; an author needs to know which one.
-    std::fprintf(stderr, "%s: the sound did not load (%s)\n", path ? path : "(no name)",
+    std::fprintf(stderr, "%s: the sound did not load (%s)\n", path ? ValidUtf8(path).c_str() : "(no name)",
                  AudioResultName(result));
     if (result == kAudioErrSoundfont || result == kAudioErrDevice)
         SoundTrace(159, result, "バンドのダウンロードにシッパイ");

@@ -1,7 +1,13 @@
 // The SDL2 backend: a real window, keyboard, joystick, screen and sound device. Audio starts its own
 // SDL subsystem, so only video, events and joystick are started here.
+#include <X11/Xlib.h>
+#include <langinfo.h>
+
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/sdl/sdl_internal.h"
 
@@ -32,8 +38,42 @@ void Quit() {
     SDL_Quit();
 }
 
+// SDL's X11 box draws in the locale of the environment with an X core font set of its own pattern.
+// Japanese shows only where that locale is UTF-8 and the set has a JIS X 0208 font; anywhere else it
+// comes out as stray Latin letters (or nothing), so the box keeps to its English first line.
+constexpr const char* kSdlBoxFontPattern = "-*-*-medium-r-normal--*-120-*-*-*-*-*-*";
+
+bool X11BoxDrawsJapanese() {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = current ? current : "C";
+    bool draws = false;
+    if (std::setlocale(LC_ALL, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 &&
+        XSupportsLocale()) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            char** missing = nullptr;
+            int missingCount = 0;
+            char* fallback = nullptr;
+            XFontSet set = XCreateFontSet(display, kSdlBoxFontPattern, &missing, &missingCount, &fallback);
+            draws = set != nullptr;
+            for (int i = 0; i < missingCount; ++i) {
+                if (std::strncmp(missing[i], "JISX0208", 8) == 0) draws = false;
+            }
+            if (missing) XFreeStringList(missing);
+            if (set) XFreeFontSet(display, set);
+            XCloseDisplay(display);
+        }
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+    return draws;
+}
+
 void MessageBox(WindowHandle owner, const char* text, const char* caption) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, SdlWindowOf(owner));
+    std::string shown = text;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver ? std::strcmp(driver, "x11") == 0 : std::getenv("WAYLAND_DISPLAY") == nullptr;
+    const size_t lineEnd = shown.find('\n');
+    if (x11 && lineEnd != std::string::npos && !X11BoxDrawsJapanese()) shown.resize(lineEnd);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, shown.c_str(), SdlWindowOf(owner));
 }
 
 uint32_t Ticks() {
