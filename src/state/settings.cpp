@@ -1,9 +1,11 @@
 // The settings record. "System.dat" is the 4-byte check value followed by the 36-byte
 // record as it lies in memory (little-endian, offsets fixed in the header). Writes go to a temporary
-// file beside it that replaces the old one only once it is complete and on the disk.
+// file beside it that replaces the old one only once it is complete and on the disk; a save that
+// fails keeps the old file and says so on stderr.
 #include "state/settings.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -31,7 +33,10 @@ void DefaultSystemData(SystemDataRec* data) {
 
 int32_t WriteSystemData(const SystemDataRec* data) {
     FileHandle file = OpenFileWrite(kSystemDataTemp);
-    if (file == nullptr) return -1;
+    if (file == nullptr) {
+        std::fprintf(stderr, "zelvane: %s could not be saved\n", kSystemDataFile);
+        return -1;
+    }
     uint8_t image[kSystemDataFileSize];
     const int32_t check = kSystemDataCheck;
     std::memcpy(image, &check, 4);
@@ -42,6 +47,9 @@ int32_t WriteSystemData(const SystemDataRec* data) {
     // A short or failed write leaves the old file as it was, and is no "written".
     if (complete && PlatformRename(kSystemDataTemp, kSystemDataFile) == 1) return 1;
     PlatformRemove(kSystemDataTemp);
+    // The player would otherwise find the old settings back at the next start without a word.
+    std::fprintf(stderr, "zelvane: %s could not be saved%s\n", kSystemDataFile,
+                 complete ? "" : " (disk full?)");
     return -1;
 }
 

@@ -52,8 +52,8 @@ struct MidiVoice {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
-    bool sounding = false;   // the song is on: what midiPlaying reports
-    int32_t playsLeft = 0;   // passes to start after this one; -1 for ever
+    bool sounding = false;  // the song is on: what midiPlaying reports
+    int32_t playsLeft = 0;  // passes to start after this one; -1 for ever
     int lastTick = 0;
     int stalledFrames = 0;
     // The faded end of the last stopped song, int16 scale, mixed ahead of what the voice plays next.
@@ -208,7 +208,6 @@ void MusicHook(void*, Uint8* stream, int length) {
 }
 #endif
 
-
 void Close() {
     Mix_HookMusic(nullptr, nullptr);
 #if ZELVANE_HAVE_FLUIDSYNTH
@@ -230,7 +229,8 @@ int32_t LoadWav(const uint8_t* data, size_t size, void** sound) {
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, int(size)), 1, &spec, &buffer, &length)) return kAudioErrFormat;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data, int(size)), 1, &spec, &buffer, &length))
+        return kAudioErrFormat;
     SDL_FreeWAV(buffer);
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(data, int(size)), 1);
     if (!chunk) return kAudioErrDevice;
