@@ -288,12 +288,17 @@ std::vector<uint8_t> HeldOrgan() {
     return MidiFile({{0x00, 0xC0, 19, 0x00, 0x90, 72, 110, 0x86, 0x00, 0x80, 72, 0, 0x00, 0xFF, 0x2F, 0x00}});
 }
 
-TEST_F(AudioDeviceTest, StoppedMusicFadesOutInAFewMilliseconds) {
+TEST_F(AudioDeviceTest, StoppedMusicFadesOutInAFewMillisecondsAndTheNextSongStartsAtOnce) {
     WriteBytes(File("organ.mid"), HeldOrgan());
     int32_t result = AudioLoad(99, File("organ.mid").c_str(), 1);
     if (result == kAudioErrSoundfont) GTEST_SKIP() << "no General MIDI soundfont installed";
     ASSERT_EQ(result, kAudioOk);
+    ASSERT_EQ(AudioLoad(98, File("organ.mid").c_str(), 1), kAudioOk);
+    ASSERT_EQ(AudioPlay(98, false, 0, 1), kAudioOk);
+    WaitForOutput(22050);
     ASSERT_EQ(AudioPlay(99, false, 0, 1), kAudioOk);
+    EXPECT_EQ(AudioPlayingCount(98), 0) << "the replaced song counts as stopped at once";
+    EXPECT_EQ(AudioPrimarySlot(), 99);
     WaitForOutput(22050);
     AudioStopAll();
     EXPECT_EQ(AudioPlayingCount(99), 0) << "stopped at once for the bookkeeping";
@@ -308,6 +313,13 @@ TEST_F(AudioDeviceTest, StoppedMusicFadesOutInAFewMilliseconds) {
     EXPECT_GT(Peak(left, end - 700, end - 441), level / 2) << "a few milliseconds before, at full level";
     EXPECT_LT(Peak(left, end - 44, end), level / 3) << "faded by the last millisecond";
     EXPECT_LE(LargestStep(left, end - 441, end + 1), step + 50) << "no step the note did not have itself";
+    // The next song starts under the fading one: the music never falls silent between them.
+    size_t first = 0;
+    while (first < end && std::abs(left[first]) < level / 2) ++first;
+    int32_t quietest = level;
+    for (size_t at = first; at + 44 < end - 4000; at += 22)
+        quietest = std::min(quietest, Peak(left, at, at + 44));
+    EXPECT_GT(quietest, level / 5) << "a gap between the songs";
 }
 
 // Songs the synthesizer cannot read, played for ever straight on the device (the file check would

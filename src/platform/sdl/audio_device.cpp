@@ -162,8 +162,8 @@ void Silence(MidiVoice& voice) {
 // One voice's share of a hook call. At most one new pass of the song starts per call, so a song that
 // ends as soon as it starts costs one render of the block, and the watchdog sees its position stand.
 void RenderVoice(MidiVoice& voice, int16_t* out, int frames) {
-    for (; voice.tailAt < voice.tailFrames && frames > 0; ++voice.tailAt, out += 2, --frames)
-        MixInto(out, voice.tail[2 * voice.tailAt], voice.tail[2 * voice.tailAt + 1]);
+    for (int i = 0; i < frames && voice.tailAt < voice.tailFrames; ++i, ++voice.tailAt)
+        MixInto(out + 2 * i, voice.tail[2 * voice.tailAt], voice.tail[2 * voice.tailAt + 1]);
     if (!voice.synth || !voice.player) return;
     if (!voice.sounding && fluid_synth_get_active_voice_count(voice.synth) == 0) return;
     float left[kRenderStep];
@@ -189,7 +189,7 @@ void RenderVoice(MidiVoice& voice, int16_t* out, int frames) {
             }
         }
         // A song that cannot be read, has no length or a tempo of 0 never moves from its tick; one
-        // whose single tick is longer than this is not music either.
+        // whose single tick lasts over two seconds is not music either.
         int tick = fluid_player_get_current_tick(voice.player);
         if (tick != voice.lastTick) {
             voice.lastTick = tick;
