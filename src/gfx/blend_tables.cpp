@@ -119,12 +119,17 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
     const int len = std::snprintf(temp, sizeof temp, "%s.tmp", name);
     if (len < 0 || len >= static_cast<int>(sizeof temp)) return 0;
     FileHandle out = OpenFileWrite(temp);
-    if (!out) return 0;
-    bool written = WriteFileData(out, table, kBlendTableSize) == static_cast<int32_t>(kBlendTableSize);
-    written = PlatformFlush(out) == 1 && written;
-    written = CloseFile(out) == 1 && written;
+    bool written = out != nullptr;
+    if (out) {
+        written = WriteFileData(out, table, kBlendTableSize) == static_cast<int32_t>(kBlendTableSize);
+        written = PlatformFlush(out) == 1 && written;
+        written = CloseFile(out) == 1 && written;
+    }
     if (!written || PlatformRename(temp, name) != 1) {
-        PlatformRemove(temp);
+        if (out) PlatformRemove(temp);
+        // The table is in memory; without its file every start builds it again, slowly, unexplained.
+        std::fprintf(stderr, "zelvane: %s could not be saved%s\n", name,
+                     out && !written ? " (disk full?)" : "");
         return 0;
     }
     return 1;

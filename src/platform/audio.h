@@ -17,6 +17,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 constexpr int32_t kAudioSlotCount = 100;
 constexpr int32_t kAudioPathCount = 3;
@@ -73,4 +74,7 @@ const char* AudioResultName(int32_t result);
 bool AudioCheckMidi(const uint8_t* data, size_t size);
 // Length in ticks of the longest track of a standard MIDI file, or -1 when it is not one.
 int64_t MidiLength(const uint8_t* data, size_t size);
+// The same song as the synthesizer must be given it (running status after meta and system exclusive
+// events spelt out, nothing it would not read); empty when the file is refused.
+std::vector<uint8_t> MidiForSynthesizer(const uint8_t* data, size_t size);
 bool AudioCheckWav(const uint8_t* data, size_t size);

@@ -1,14 +1,17 @@
 // The settings record. "System.dat" is the 4-byte check value followed by the 36-byte
 // record as it lies in memory (little-endian, offsets fixed in the header). Writes go to a temporary
-// file beside it that replaces the old one only once it is complete and on the disk. What a file holds
-// is clamped into the fields' ranges as it is read.
+// file beside it that replaces the old one only once it is complete and on the disk; a save that
+// fails keeps the old file and says so on stderr. What a file holds is clamped into the fields' ranges
+// as it is read.
 #include "state/settings.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/message_box.h"
 
 static_assert(std::endian::native == std::endian::little, "System.dat is the record's memory image");
 
@@ -46,7 +49,10 @@ void ClampSystemData(SystemDataRec* data) {
 int32_t WriteSystemData(const SystemDataRec* data) {
     const std::string temp = SystemDataPath + ".tmp";
     FileHandle file = OpenFileWrite(temp.c_str());
-    if (file == nullptr) return -1;
+    if (file == nullptr) {
+        std::fprintf(stderr, "zelvane: %s could not be saved\n", ValidUtf8(SystemDataPath).c_str());
+        return -1;
+    }
     uint8_t image[kSystemDataFileSize];
     const int32_t check = kSystemDataCheck;
     std::memcpy(image, &check, 4);
@@ -57,6 +63,9 @@ int32_t WriteSystemData(const SystemDataRec* data) {
     // A short or failed write leaves the old file as it was, and is no "written".
     if (complete && PlatformRename(temp.c_str(), SystemDataPath.c_str()) == 1) return 1;
     PlatformRemove(temp.c_str());
+    // The player would otherwise find the old settings back at the next start without a word.
+    std::fprintf(stderr, "zelvane: %s could not be saved%s\n", ValidUtf8(SystemDataPath).c_str(),
+                 complete ? "" : " (disk full?)");
     return -1;
 }
 

@@ -1,5 +1,6 @@
-// Small sound files written by the tests themselves: a 16-bit PCM WAV of a square wave and a minimal
-// standard MIDI file, plus helpers for whole files and per-test folders.
+// Small sound files written by the tests themselves: a 16-bit PCM WAV of a square wave, standard MIDI
+// files (a minimal one, one built from track bodies, the shapes the synthesizer cannot read), plus
+// helpers for whole files and per-test folders.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -60,6 +61,49 @@ inline std::vector<uint8_t> MinimalMidi() {
     out.insert(out.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
     out.insert(out.end(), track.begin(), track.end());
     return out;
+}
+
+// A standard MIDI file from its header fields and track bodies, each body wrapped in an "MTrk" chunk.
+inline std::vector<uint8_t> MidiFile(const std::vector<std::vector<uint8_t>>& tracks,
+                                     uint32_t headerLength = 6, uint16_t division = 96) {
+    std::vector<uint8_t> out = {'M', 'T', 'h', 'd'};
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(headerLength >> (8 * i)));
+    const uint16_t count = uint16_t(tracks.size());
+    out.insert(out.end(), {0, uint8_t(count > 1), uint8_t(count >> 8), uint8_t(count), uint8_t(division >> 8),
+                           uint8_t(division)});
+    out.resize(out.size() + (headerLength > 6 ? headerLength - 6 : 0), 0);
+    for (const std::vector<uint8_t>& body : tracks) {
+        const uint32_t n = uint32_t(body.size());
+        out.insert(out.end(),
+                   {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        out.insert(out.end(), body.begin(), body.end());
+    }
+    return out;
+}
+
+// A sustained note of half a second on a church organ, then the end of the track.
+inline std::vector<uint8_t> OrganNote(std::vector<uint8_t> before = {}) {
+    std::vector<uint8_t> body = std::move(before);
+    body.insert(body.end(),
+                {0x00, 0xC0, 19, 0x00, 0x90, 72, 110, 0x81, 0x40, 0x80, 72, 0, 0x00, 0xFF, 0x2F, 0x00});
+    return body;
+}
+
+// Files the synthesizer cannot read although they look like songs: played for ever they once made it
+// start the song again and again inside one render call, and the game froze.
+struct FreezingSong {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+inline std::vector<FreezingSong> FreezingSongs() {
+    std::vector<uint8_t> foreignChunk = MidiFile({OrganNote()});
+    const std::vector<uint8_t> junk = {'J', 'U', 'N', 'K', 0, 0, 0, 2, 'a', 'b'};
+    foreignChunk.insert(foreignChunk.begin() + 14, junk.begin(), junk.end());
+    return {
+        {"header7.mid", MidiFile({OrganNote()}, 7)},
+        {"short-tempo.mid", MidiFile({OrganNote({0x00, 0xFF, 0x51, 0x01, 0x07})})},
+        {"not-a-track.mid", foreignChunk},
+    };
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -23,6 +23,7 @@ class SoundTest : public ::testing::Test {
         WriteBytes(File("tune.mid"), MinimalMidi());
         WriteBytes(File("broken.mid"),
                    {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 1, 0});
+        for (const FreezingSong& song : FreezingSongs()) WriteBytes(File(song.name), song.bytes);
         SoundLogFile = File("audio.log");
         ASSERT_EQ(CreateSound(nullptr), 1);
     }
@@ -152,6 +153,9 @@ TEST_F(SoundTest, BadLoadsAndPlaysAreReportedAndPlayNothing) {
         {"tune.mid", 31, kSoundKindWav, "line 141, result -4 (bad-format)"},  // MIDI bytes as WAV
         {"a.wav", 32, kSoundKindMidi, "line 141, result -4 (bad-format)"},    // WAV bytes as MIDI
         {"broken.mid", 33, kSoundKindMidi, "line 141, result -4 (bad-format)"},
+        {"header7.mid", 34, kSoundKindMidi, "line 141, result -4 (bad-format)"},
+        {"short-tempo.mid", 35, kSoundKindMidi, "line 141, result -4 (bad-format)"},
+        {"not-a-track.mid", 36, kSoundKindMidi, "line 141, result -4 (bad-format)"},
         {"a.wav", 100, kSoundKindWav, "line 141, result -2 (bad-argument)"},
         {"a.wav", -1, kSoundKindWav, "line 141, result -2 (bad-argument)"},
     };

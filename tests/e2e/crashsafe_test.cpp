@@ -382,6 +382,12 @@ TEST(CrashSafe, FullDiskGivesTheMessagesAndTheGameGoesOn) {
     const GameRun r = RunGame(data, {"--keys", (root / "keys").string(), "--ticks", "1200"}, 40960);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Count(r.err, "警告: Cannot write the picture's pixels. ビット書き込めない"), 2u) << r.err;
+    for (const char* kind :
+         {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "Add", "Add+", "Sub", "Sub+"})
+        EXPECT_EQ(
+            Count(r.err, std::string("zelvane: Alpha") + kind + "Tbl.tbl2 could not be saved (disk full?)\n"),
+            1u)
+            << r.err;
     for (const auto& f : fs::directory_iterator(data)) {
         EXPECT_NE(f.path().extension(), ".tbl2") << "a torn table would be trusted for good";
         EXPECT_NE(f.path().extension(), ".tmp");

@@ -1,9 +1,16 @@
 // Blend tables: the mixing rules with their float rounding, the fast nearest-colour search against
-// the plain one, the table identities, and the file cache (rebuild, short files, read-only folder).
+// the plain one, the table identities, and the file cache (rebuild, short files, read-only folder, a
+// full disk, each failed save said on stderr).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <random>
+#include <string>
 
 #include "gfx/blend_tables.h"
 #include "gfx/display.h"
@@ -173,10 +180,52 @@ TEST(BlendTables, CacheFilesAreWrittenOnceAndTrustedAfterwards) {
     // A folder in the file's place is no table: the slot is computed, and writing it fails.
     std::filesystem::create_directory("Folder.tbl2");
     std::memset(BlendTables[9], 1, kBlendTableSize);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(LoadOrMakeBlendTable(handle, "Folder.tbl2", pal, 9, 90), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zelvane: Folder.tbl2 could not be saved\n");
     ComputeBlendTablePlain(handle, pal, 90, expected.data());
     EXPECT_EQ(0, std::memcmp(BlendTables[9], expected.data(), kBlendTableSize));
     EXPECT_FALSE(std::filesystem::exists("Folder.tbl2.tmp"));
+    DeleteGdiPalette(&handle);
+}
+
+// A disk that fills while a table is written: the table is still computed, no file is left under
+// either name, and the player hears of it.
+TEST(BlendTables, FullDiskSaysSoAndLeavesNoFile) {
+    ScratchDir dir("full");
+    PaletteEntry pal[256];
+    DistinctPalette(pal);
+    std::vector<uint8_t> info = InfoFor(pal);
+    GdiPalette* handle = nullptr;
+    ASSERT_EQ(MakeGdiPalette(info.data(), &handle), 1);
+    std::vector<uint8_t> expected(kBlendTableSize);
+    ComputeBlendTablePlain(handle, pal, 30, expected.data());
+    // What the child says comes through a pipe: the size limit would cut a file short too.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(said[1], 2);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::memset(BlendTables[3], 0, kBlendTableSize);
+        const bool refused = LoadOrMakeBlendTable(handle, "Alpha30Tbl.tbl2", pal, 3, 30) == 0;
+        const bool computed = std::memcmp(BlendTables[3], expected.data(), kBlendTableSize) == 0;
+        _exit(refused && computed ? 0 : 1);
+    }
+    close(said[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(said[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a short write taken as a table, or none computed";
+    EXPECT_FALSE(std::filesystem::exists("Alpha30Tbl.tbl2"));
+    EXPECT_FALSE(std::filesystem::exists("Alpha30Tbl.tbl2.tmp"));
+    EXPECT_EQ(text, "zelvane: Alpha30Tbl.tbl2 could not be saved (disk full?)\n");
     DeleteGdiPalette(&handle);
 }
 
@@ -195,7 +244,10 @@ TEST(BlendTables, UnwritableFolderStillGivesComputedTables) {
     for (const char* name : {"missing/Alpha30Tbl.tbl2", "Alpha30Tbl.tbl2"}) {
         if (!readOnlyWorks && std::string(name) == "Alpha30Tbl.tbl2") continue;
         std::memset(BlendTables[3], 0, kBlendTableSize);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(LoadOrMakeBlendTable(handle, name, pal, 3, 30), 0) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("zelvane: ") + name + " could not be saved\n");
         EXPECT_EQ(0, std::memcmp(BlendTables[3], expected.data(), kBlendTableSize));
     }
     EXPECT_EQ(LoadOrMakeBlendTable(handle, "x.tbl2", pal, 20, 30), 0);  // no such slot

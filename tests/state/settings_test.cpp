@@ -1,5 +1,5 @@
 // The settings file: defaults on a missing or foreign file, partial reads of short files, and the
-// replace-in-one-step write that never leaves a torn file behind.
+// replace-in-one-step write that never leaves a torn file behind and says so when it fails.
 #include "state/settings.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -172,7 +173,9 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     // The temporary file cannot be created: the write reports it and the settings file stays whole.
     fs::create_directory("System.dat.tmp");
     data.lives = 1;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(WriteSystemData(&data), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "zelvane: System.dat could not be saved\n");
     EXPECT_EQ(FileBytes(), before);
 }
 
@@ -181,19 +184,29 @@ TEST_F(SettingsTest, FullDiskIsAFailedWriteAndKeepsTheOldFile) {
     DefaultSystemData(&data);
     ASSERT_EQ(WriteSystemData(&data), 1);
     const std::vector<uint8_t> before = FileBytes();
+    // What the child says comes through a pipe: the size limit would cut a file short too.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
     const pid_t pid = fork();
     if (pid == 0) {
+        dup2(said[1], 2);
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {20, 20};  // half a settings file fits
         setrlimit(RLIMIT_FSIZE, &limit);
         data.lives = 5;
         _exit(WriteSystemData(&data) == -1 ? 0 : 1);
     }
+    close(said[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(said[0]);
     int status = -1;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a short write reported as written";
     EXPECT_EQ(FileBytes(), before);
     EXPECT_FALSE(fs::exists("System.dat.tmp"));
+    EXPECT_EQ(text, "zelvane: System.dat could not be saved (disk full?)\n") << "the player is told";
 }
 
 TEST_F(SettingsTest, UnopenableFileGivesDefaultsInMemory) {

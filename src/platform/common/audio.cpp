@@ -139,7 +139,7 @@ int32_t StartWave(int channel, int32_t slot, int32_t count, int32_t path) {
 }
 
 // The synthesizer's loop count for a play count (0 = for ever). A song without length played for
-// ever would loop endlessly inside one render call and hang the audio thread, so it plays once.
+// ever would only start again and again, so it plays once.
 int LoopCount(const std::vector<uint8_t>& midi, int32_t count) {
     if (count != 0) return count;
     return MidiLength(midi.data(), midi.size()) > 0 ? -1 : 1;
@@ -216,12 +216,13 @@ int32_t AudioLoad(int32_t slot, const char* path, int32_t kind) {
         if (!ReadWholeFile(path, &bytes)) {
             result = kAudioErrNoFile;
         } else if (midi) {
-            if (!AudioCheckMidi(bytes.data(), bytes.size())) {
+            std::vector<uint8_t> song = MidiForSynthesizer(bytes.data(), bytes.size());
+            if (song.empty()) {
                 result = kAudioErrFormat;
             } else if (g.device) {
                 result = g.device->prepareMidi(0);
             }
-            if (result == kAudioOk) rec.midi = std::move(bytes);
+            if (result == kAudioOk) rec.midi = std::move(song);
         } else {
             if (!AudioCheckWav(bytes.data(), bytes.size())) {
                 result = kAudioErrFormat;
