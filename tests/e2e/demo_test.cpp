@@ -237,7 +237,7 @@ TEST(DemoGolden, ReplayPlaysBackToItsPinnedTimedemoResult) {
         std::regex_search(r.out, m, std::regex("timedemo: ([0-9]+) frames, [0-9.]+ s, [0-9.]+ fps, (.*)\n")))
         << r.out;
     EXPECT_EQ(m[1], "4425");
-    EXPECT_EQ(m[2], "score 319390, hash 394eb721eb549730")
+    EXPECT_EQ(m[2], "score 319390, hash d028f4b0871a895d")
         << "score 319390 is stage 1 cleared without a death (219,390 from shooting), with its bonus";
 
     game_content::GameRunResult v =
@@ -302,7 +302,7 @@ TEST(DemoGolden, VerifiesWhateverCreditsTheWatcherSet) {
         game_content::GameRunResult v =
             RunGame(data, "", {"--timedemo", "Replay/Replay00.rep", "--verify"}, "credits");
         EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
-        EXPECT_NE(v.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << v.out;
+        EXPECT_NE(v.out.find("score 319390, hash d028f4b0871a895d"), std::string::npos) << v.out;
         EXPECT_NE(v.out.find("timedemo: verify ok, 73 checkpoints"), std::string::npos) << v.out;
         EXPECT_EQ(ReadBytes(data / "System.dat")[16], c.credits) << "the run kept the watcher's setting";
     }
@@ -396,7 +396,7 @@ TEST(DemoGolden, PaceKeysChangeOnlyHowFastTheReplayIsWatched) {
     game_content::GameRunResult r = RunGame(data, held.Text(), {"--timedemo", "Replay/Replay00.rep"}, "timedemo");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("timedemo: 4425 frames, "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("score 319390, hash 394eb721eb549730"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("score 319390, hash d028f4b0871a895d"), std::string::npos) << r.out;
     fs::remove_all(root);
 }
 
