@@ -24,9 +24,11 @@ struct fluid_player_t;
 
 namespace {
 
+#if ZELVANE_HAVE_FLUIDSYNTH
 constexpr int kRenderBlock = 1024;
 // FluidSynth's own default gain is very quiet next to WAV effects.
 constexpr double kSynthGain = 0.8;
+#endif
 
 struct MidiVoice {
     int32_t path = 0;
@@ -38,7 +40,9 @@ struct MidiVoice {
 int gFrequency = kAudioFrequency;
 const std::atomic<float>* gGains = nullptr;
 SDL_mutex* gMidiLock = nullptr;  // held by the music hook while it renders
+#if ZELVANE_HAVE_FLUIDSYNTH
 MidiVoice gMidis[kAudioMidiVoices];
+#endif
 
 void GainEffect(int, void* stream, int length, void* userData) {
     float gain = static_cast<const std::atomic<float>*>(userData)->load(std::memory_order_relaxed);
@@ -167,7 +171,7 @@ bool WavPlaying(int32_t channel) {
     return Mix_Playing(channel) != 0;
 }
 
-int32_t PrepareMidi(int32_t voice) {
+int32_t PrepareMidi(int32_t voice, const char*) {
 #if ZELVANE_HAVE_FLUIDSYNTH
     return EnsureSynth(gMidis[voice]);
 #else
@@ -176,7 +180,7 @@ int32_t PrepareMidi(int32_t voice) {
 #endif
 }
 
-int32_t PlayMidi(int32_t index, const uint8_t* data, size_t size, int32_t loops, int32_t path) {
+int32_t PlayMidi(int32_t index, const uint8_t* data, size_t size, const char*, int32_t loops, int32_t path) {
 #if ZELVANE_HAVE_FLUIDSYNTH
     MidiVoice& voice = gMidis[index];
     int32_t result = EnsureSynth(voice);
