@@ -167,8 +167,8 @@ describe('the web build', () => {
     }
   });
 
-  test('keys start a game whose trace shows the ship moving right and left', async () => {
-    const session = await openPage(['--trace', 'trace.jsonl']);
+  test('keys start a game whose trace shows the ship moving right and left, with its song playing', async () => {
+    const session = await openPage(['--trace', 'trace.jsonl', '--audio-log', 'audio.log']);
     const { page } = session;
     // The ship: the player's side's object that the controls drive (phase 1).
     const shipX = () =>
@@ -214,6 +214,47 @@ describe('the web build', () => {
       await page.keyboard.up('ArrowRight');
       await until('holding Left', 'ArrowLeft', (x) => x < right);
       await page.keyboard.up('ArrowLeft');
+      // Every song loads and plays from its recording: no MIDI line of the audio log fails.
+      const log = await page.evaluate((file) => FS.readFile(file, { encoding: 'utf8' }), kUser + '/audio.log');
+      const midi = log.split('\n').filter((l) => / midi /.test(l) || /^play .* \S+\.mid /.test(l));
+      assert.ok(midi.some((l) => /^load \d+ midi sound\/Stage1\.mid ok$/.test(l)), log);
+      assert.ok(midi.every((l) => / ok$/.test(l)), midi.join('\n'));
+      assert.ok(!session.lines.some((l) => /recording did not load/.test(l)), session.lines.join('\n'));
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await session.context.close();
+    }
+  });
+
+  test('keeps the user folder in IndexedDB across a reload', async () => {
+    const session = await openPage([]);
+    const { page } = session;
+    const saved = () =>
+      page.evaluate((folder) => {
+        try {
+          return FS.readdir(folder).filter((n) => n === 'zelvane.cfg' || /\.tbl2$/.test(n)).length;
+        } catch {
+          return 0;
+        }
+      }, kUser);
+    try {
+      assert.equal(await saved(), 0, 'a new page starts with an empty user folder');
+      await page.keyboard.press('Enter');
+      // The first start writes zelvane.cfg and the blend tables; each write starts a sync.
+      await page.waitForFunction((folder) => FS.readdir(folder).includes('zelvane.cfg'), kUser, {
+        timeout: kDeadline,
+      });
+      await page.waitForFunction(() => !Module.zelvaneSaving(), null, { timeout: kDeadline });
+      const before = await saved();
+      const ready = page.waitForEvent('console', {
+        predicate: (m) => m.text() === 'zelvane: page ready',
+        timeout: kDeadline,
+      });
+      await page.reload();
+      await ready;
+      assert.equal(await saved(), before, 'the files are back before the program starts again');
+      const cfg = await page.evaluate((f) => FS.readFile(f, { encoding: 'utf8' }), kUser + '/zelvane.cfg');
+      assert.match(cfg, /^scale = /m);
       assert.deepEqual(session.errors, []);
     } finally {
       await session.context.close();

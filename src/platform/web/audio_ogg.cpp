@@ -1,12 +1,15 @@
 // The browser's sound device: SDL2_mixer's, as on Linux, for the WAV effects; the page has no
 // synthesizer, so each MIDI song plays the OGG recording the build made of it with the same
 // soundfont: the file of the same name with ".ogg" for its extension (sound/Stage1.mid plays
-// sound/Stage1.ogg). A recording is decoded once, on the song's load, and kept; each MIDI voice
-// plays on a channel of its own past the WAV channels, with the path's gain applied as for WAV.
+// sound/Stage1.ogg). A recording is decoded on the song's load and kept while a voice plays it; each
+// MIDI voice plays on a channel of its own past the WAV channels, with the path's gain applied as for
+// WAV.
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -39,6 +42,16 @@ Mix_Chunk* Recording(const char* midiFile) {
     const std::string file = RecordingOf(midiFile);
     auto found = gRecordings.find(file);
     if (found != gRecordings.end()) return found->second;
+    // A decoded song is tens of megabytes: keep only those a voice plays.
+    for (auto it = gRecordings.begin(); it != gRecordings.end();) {
+        if (it->second == nullptr ||
+            std::find(std::begin(gPlaying), std::end(gPlaying), it->second) != std::end(gPlaying)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second);
+        it = gRecordings.erase(it);
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (chunk == nullptr)
         std::fprintf(stderr, "%s: the recording did not load (%s)\n", file.c_str(), Mix_GetError());
