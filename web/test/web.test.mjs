@@ -167,7 +167,7 @@ describe('the web build', () => {
     }
   });
 
-  test('keys start a game whose trace shows the ship moving right and left, with its song playing', async () => {
+  test('keys start a game whose trace shows the ship moving right and left, with its song playing, and a focus loss pauses it', async () => {
     const session = await openPage(['--trace', 'trace.jsonl', '--audio-log', 'audio.log']);
     const { page } = session;
     // The ship: the player's side's object that the controls drive (phase 1).
@@ -214,6 +214,13 @@ describe('the web build', () => {
       await page.keyboard.up('ArrowRight');
       await until('holding Left', 'ArrowLeft', (x) => x < right);
       await page.keyboard.up('ArrowLeft');
+      // Leaving the page's window opens the pause menu, as losing the focus does on Linux.
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+      await page.waitForFunction(
+        (file) => /"paused":1,/.test(FS.readFile(file, { encoding: 'utf8' }).trim().split('\n').pop()),
+        kUser + '/trace.jsonl',
+        { timeout: kDeadline },
+      );
       // Every song loads and plays from its recording: no MIDI line of the audio log fails.
       const log = await page.evaluate((file) => FS.readFile(file, { encoding: 'utf8' }), kUser + '/audio.log');
       const midi = log.split('\n').filter((l) => / midi /.test(l) || /^play .* \S+\.mid /.test(l));
