@@ -267,4 +267,28 @@ describe('the web build', () => {
       await session.context.close();
     }
   });
+
+  test('runs the game in one tab at a time and tells a second tab so', async () => {
+    const first = await openPage([]);
+    try {
+      await first.page.keyboard.press('Enter');
+      await first.page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).display === 'none',
+        null, { timeout: kDeadline });
+      // The second tab shares the first's browser profile (and so its IndexedDB and its locks).
+      const second = await first.context.newPage();
+      const ready = second.waitForEvent('console', {
+        predicate: (m) => m.text() === 'zelvane: page ready',
+        timeout: kDeadline,
+      });
+      await second.goto(server.url + 'index.html');
+      await ready;
+      await second.keyboard.press('Enter');
+      await second.waitForFunction(
+        () => /another tab/.test(document.getElementById('status').textContent), null, { timeout: kDeadline });
+      assert.equal(await second.evaluate(() => getComputedStyle(document.getElementById('cover')).display), 'flex');
+      assert.deepEqual(first.errors, []);
+    } finally {
+      await first.context.close();
+    }
+  });
 });
