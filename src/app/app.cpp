@@ -26,6 +26,7 @@
 #include "state/settings.h"
 
 uint32_t SceneCallCount = 0;
+int32_t (*AppFrameDriver)() = RunFrameLoop;
 
 namespace {
 constexpr const char* kWindowTitle = "Zelvane - QuorrinSystem Ver. 1.09 -";
@@ -161,7 +162,10 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     BuildTrigTables();
     CurrentScene = LoadingScene;
 
-    int32_t exitCode = RunFrameLoop();
+    return AppFinish(AppFrameDriver());
+}
+
+int32_t AppFinish(int32_t exitCode) {
     ShutdownScene(WindowInfo.window);
     DebugOutput("AAA\n");
     return LoadingFailed != 0 ? 1 : exitCode;

@@ -19,5 +19,11 @@ int32_t AppTeardown(WindowHandle window);
 // The entry: start-up, main loop, teardown. Returns the exit code.
 int32_t AppMain(void* instance, int32_t showCommand);
 
+// What AppMain runs between start-up and AppFinish: the native driver (RunFrameLoop) unless the entry
+// chose another (the browser's, which never returns and calls AppFinish itself).
+extern int32_t (*AppFrameDriver)();
+// The end after the main loop: the scene's teardown, once. Returns exitCode.
+int32_t AppFinish(int32_t exitCode);
+
 // Number of scene calls the main loop has made so far (the harness counts ticks with it).
 extern uint32_t SceneCallCount;

@@ -1,9 +1,11 @@
 // Process entry: parses the harness options (refusing bad ones before anything opens), picks the
-// platform backend, then runs the system's entry.
+// platform backend (and, in a web page, the user folder and the browser's main loop), then runs the
+// system's entry.
 #include <cstdio>
 #include <string_view>
 
 #include "app/app.h"
+#include "app/frame_step.h"
 #include "app/harness.h"
 #include "app/user_folder.h"
 #include "devices/sound/sound.h"
@@ -11,6 +13,9 @@
 #include "platform/joystick.h"
 #include "platform/platform.h"
 #include "play/game_frame.h"
+#if ZELVANE_WEB
+#include "platform/browser.h"
+#endif
 
 namespace {
 const char kUsage[] =
@@ -24,6 +29,26 @@ const char kUsage[] =
     "under $XDG_CACHE_HOME/zelvane, and its replays and screenshots under $XDG_DATA_HOME/zelvane.\n"
     "--scale N (1..8) sizes the window, --stretch fills it; the other options are for testing and\n"
     "measurement; see README.md.\n";
+
+#if ZELVANE_WEB
+// In a page the loop is the browser's: one frame step per animation frame. Headless runs (a
+// timedemo) never wait, so they keep the native driver.
+bool BrowserFrame(int32_t* exitCode) {
+    const FrameStepResult step = FrameStep();
+    *exitCode = step.exitCode;
+    return step.quit;
+}
+
+int32_t BrowserEnd(int32_t exitCode) {
+    const int32_t code = AppFinish(exitCode);
+    PlatformQuit();
+    return code;
+}
+
+int32_t BrowserDriver() {
+    BrowserRunMainLoop(BrowserFrame, BrowserEnd);
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,8 +63,15 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+#if ZELVANE_WEB
+    // Before the options, whose relative paths are taken in the working folder.
+    if (!BrowserPrepareFolders()) return 1;
+#endif
     int32_t rc = ParseHarnessOptions(argc, argv, &HarnessOptions);
     if (rc != 0) return rc;
+#if ZELVANE_WEB
+    if (!HarnessOptions.headless) AppFrameDriver = BrowserDriver;
+#endif
     rc = ChooseFolders(&HarnessOptions);
     if (rc != 0) return rc;
     // The layers below app never see the options record: each gets its own value.

@@ -329,11 +329,11 @@ int PlayEverySongForEver(const std::vector<FreezingSong>& songs) {
     static const std::atomic<float> gains[kAudioPathCount] = {1.0f, 1.0f, 1.0f};
     const AudioDevice* device = Backend().audioOpen(gains);
     if (!device) return 90;
-    if (device->prepareMidi(0) != kAudioOk) return 77;
+    if (device->prepareMidi(0, nullptr) != kAudioOk) return 77;
     int stillPlaying = 0;
     for (size_t i = 0; i < songs.size(); ++i) {
         const std::vector<uint8_t>& bytes = songs[i].bytes;
-        if (device->playMidi(0, bytes.data(), bytes.size(), -1, 1) != kAudioOk) return 91;
+        if (device->playMidi(0, bytes.data(), bytes.size(), nullptr, -1, 1) != kAudioOk) return 91;
         for (int waited = 0; device->midiPlaying(0) && waited < 4000; ++waited) usleep(5000);
         if (device->midiPlaying(0)) stillPlaying |= 1 << i;
         device->haltWav(0);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/common/audio_limits.h"
@@ -24,6 +25,7 @@ struct SlotRec {
     int32_t kind = 0;
     void* sound = nullptr;  // the device's copy of a WAV sound
     std::vector<uint8_t> midi;
+    std::string midiFile;
 };
 
 struct Voice {
@@ -117,6 +119,7 @@ void FreeSlot(int32_t slot) {
     rec.sound = nullptr;
     rec.midi.clear();
     rec.midi.shrink_to_fit();
+    rec.midiFile.clear();
     rec.loaded = false;
     rec.kind = 0;
 }
@@ -149,7 +152,8 @@ int32_t StartMidi(int voice, int32_t slot, int32_t count, int32_t path) {
     StopMidi(voice);
     if (g.device) {
         const std::vector<uint8_t>& midi = g.slots[slot].midi;
-        int32_t result = g.device->playMidi(voice, midi.data(), midi.size(), LoopCount(midi, count), path);
+        int32_t result = g.device->playMidi(voice, midi.data(), midi.size(), g.slots[slot].midiFile.c_str(),
+                                            LoopCount(midi, count), path);
         if (result != kAudioOk) return result;
     }
     g.midis[voice] = Voice{slot, path, true};
@@ -220,9 +224,12 @@ int32_t AudioLoad(int32_t slot, const char* path, int32_t kind) {
             if (song.empty()) {
                 result = kAudioErrFormat;
             } else if (g.device) {
-                result = g.device->prepareMidi(0);
+                result = g.device->prepareMidi(0, path);
             }
-            if (result == kAudioOk) rec.midi = std::move(song);
+            if (result == kAudioOk) {
+                rec.midi = std::move(song);
+                rec.midiFile = path;
+            }
         } else {
             if (!AudioCheckWav(bytes.data(), bytes.size())) {
                 result = kAudioErrFormat;

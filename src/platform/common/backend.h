@@ -25,10 +25,13 @@ struct AudioDevice {
     bool (*playWav)(int32_t channel, void* sound, int32_t loops, int32_t path);
     void (*haltWav)(int32_t channel);
     bool (*wavPlaying)(int32_t channel);
-    // The synthesizer of a MIDI voice is ready (kAudioOk) or cannot be (kAudioErrSoundfont).
-    int32_t (*prepareMidi)(int32_t voice);
-    // Starts a checked standard MIDI file; loops: plays, -1 for ever. kAudioOk or a failure code.
-    int32_t (*playMidi)(int32_t voice, const uint8_t* data, size_t size, int32_t loops, int32_t path);
+    // The synthesizer of a MIDI voice is ready (kAudioOk) or cannot be (kAudioErrSoundfont). file: the
+    // path the song was loaded from, for a device that plays a recording of it instead.
+    int32_t (*prepareMidi)(int32_t voice, const char* file);
+    // Starts a checked standard MIDI file (read from file); loops: plays, -1 for ever. kAudioOk or a
+    // failure code.
+    int32_t (*playMidi)(int32_t voice, const uint8_t* data, size_t size, const char* file, int32_t loops,
+                        int32_t path);
     void (*stopMidi)(int32_t voice);
     bool (*midiPlaying)(int32_t voice);
 };
@@ -92,6 +95,8 @@ struct PlatformBackend {
 // Every backend this build has, the headless one first; each backend folder defines its own.
 extern const PlatformBackend kHeadlessBackend;
 extern const PlatformBackend kSdlBackend;
+// The browser build's (ZELVANE_WEB): the SDL backend as a page runs it.
+extern const PlatformBackend kWebBackend;
 
 // The chosen backend (the headless one until PlatformInit chooses).
 const PlatformBackend& Backend();

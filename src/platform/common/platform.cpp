@@ -14,7 +14,11 @@ const PlatformBackend& Backend() {
 }
 
 bool PlatformInit(bool headless) {
+#if ZELVANE_WEB
+    const PlatformBackend* wanted = headless ? &kHeadlessBackend : &kWebBackend;
+#else
     const PlatformBackend* wanted = headless ? &kHeadlessBackend : &kSdlBackend;
+#endif
     if (gStarted && gActive == wanted) return true;
     PlatformQuit();
     gStarted = wanted->init();

@@ -2,6 +2,7 @@
 // data reads, which take a shared one: flock locks belong to the open file, so an exclusive open
 // conflicts both inside this process and from others, while any number of data readers coexist.
 // Handles come from a fixed pool; running out of it is an ordinary open failure.
+// A backend that must persist the user's files itself is told of each change through FilesChangedHook.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -12,20 +13,30 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/posix/files_changed.h"
+
+void (*FilesChangedHook)() = nullptr;
+
 struct PlatformFile {
     int fd;
     bool used;
+    bool writes;
 };
 
 namespace {
 constexpr int kMaxOpenFiles = 64;
 PlatformFile gFiles[kMaxOpenFiles];
 
-FileHandle TakeSlot(int fd) {
+void Changed() {
+    if (FilesChangedHook != nullptr) FilesChangedHook();
+}
+
+FileHandle TakeSlot(int fd, bool writes) {
     for (PlatformFile& f : gFiles) {
         if (!f.used) {
             f.used = true;
             f.fd = fd;
+            f.writes = writes;
             return &f;
         }
     }
@@ -54,7 +65,7 @@ FileHandle OpenLocked(const char* path, int flags, bool truncate, int lock = LOC
         close(fd);
         return nullptr;
     }
-    FileHandle h = TakeSlot(fd);
+    FileHandle h = TakeSlot(fd, (flags & O_ACCMODE) != O_RDONLY);
     if (h == nullptr) close(fd);
     return h;
 }
@@ -115,14 +126,39 @@ int32_t PlatformFlush(FileHandle file) {
 int32_t CloseFile(FileHandle file) {
     if (!Valid(file)) return 0;
     int r = close(file->fd);
+    const bool wrote = file->writes;
     file->used = false;
     file->fd = -1;
+    if (wrote) Changed();
     return r == 0 ? 1 : 0;
 }
 
 int32_t PlatformRename(const char* from, const char* to) {
-    return std::rename(from, to) == 0 ? 1 : 0;
+    const bool ok = std::rename(from, to) == 0;
+    Changed();
+    return ok ? 1 : 0;
 }
+
+namespace {
+// The errors of a link that the file system has no hard links for. The browser's answers every link
+// with EMLINK; elsewhere EMLINK means a file with too many links, which the fallback must not hide.
+bool NoHardLinks(int error) {
+#if defined(__EMSCRIPTEN__)
+    if (error == EMLINK) return true;
+#endif
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+int RenameNoReplace(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    (void)from, (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+}  // namespace
 
 int32_t PlatformLinkNew(const char* from, const char* to) {
     int r = link(from, to);
@@ -130,15 +166,19 @@ int32_t PlatformLinkNew(const char* from, const char* to) {
     // rename that never replaces publishes the same way there. Where even that flag is unknown, a
     // plain rename after a look at the name: the one place a race could replace a file, and only
     // where nothing better exists.
-    if (r != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
-        r = renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (r != 0 && NoHardLinks(errno)) {
+        r = RenameNoReplace(from, to);
         if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
             struct stat st;
             r = lstat(to, &st) == 0 || errno != ENOENT ? -1 : std::rename(from, to);
         }
-        if (r == 0) return 1;
+        if (r == 0) {
+            Changed();
+            return 1;
+        }
     }
     unlink(from);
+    Changed();
     return r == 0 ? 1 : 0;
 }
 
@@ -148,7 +188,9 @@ int32_t PlatformNotAFile(const char* path) {
 }
 
 int32_t PlatformRemove(const char* path) {
-    return unlink(path) == 0 ? 1 : 0;
+    const bool ok = unlink(path) == 0;
+    if (ok) Changed();
+    return ok ? 1 : 0;
 }
 
 int32_t PlatformCreateFolder(const char* path) {

@@ -280,7 +280,7 @@ bool WavPlaying(int32_t channel) {
     return gMixerChannel[channel] >= 0 && Mix_Playing(gMixerChannel[channel]) != 0;
 }
 
-int32_t PrepareMidi(int32_t voice) {
+int32_t PrepareMidi(int32_t voice, const char*) {
 #if ZELVANE_HAVE_FLUIDSYNTH
     return EnsureSynth(gMidis[voice]);
 #else
@@ -289,7 +289,7 @@ int32_t PrepareMidi(int32_t voice) {
 #endif
 }
 
-int32_t PlayMidi(int32_t index, const uint8_t* data, size_t size, int32_t loops, int32_t path) {
+int32_t PlayMidi(int32_t index, const uint8_t* data, size_t size, const char*, int32_t loops, int32_t path) {
 #if ZELVANE_HAVE_FLUIDSYNTH
     MidiVoice& voice = gMidis[index];
     int32_t result = EnsureSynth(voice);

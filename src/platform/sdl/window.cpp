@@ -2,8 +2,11 @@
 // window procedure handles. Full screen is checked on the X server itself, since SDL believes in a
 // full screen that no window manager carried out.
 #include <SDL_syswm.h>
+// Where SDL has no X11 driver (the browser) full screen is SDL's own request alone.
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#endif
 
 #include "platform/debug_output.h"
 #include "platform/files.h"
@@ -88,6 +91,7 @@ bool Translate(const SDL_Event& e, WindowEvent* out) {
             return false;
     }
 }
+#if defined(SDL_VIDEO_DRIVER_X11)
 // Whether an EWMH window manager runs: it names its check window on the root window.
 bool HasWindowManager(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
@@ -111,12 +115,14 @@ bool CoversBounds(const SDL_Rect& bounds, Display* display, Window window) {
     XTranslateCoordinates(display, window, a.root, 0, 0, &rootX, &rootY, &child);
     return a.width == bounds.w && a.height == bounds.h && rootX == bounds.x && rootY == bounds.y;
 }
+#endif
 
 bool DisplayBoundsOf(SDL_Window* w, SDL_Rect* bounds) {
     const int index = SDL_GetWindowDisplayIndex(w);
     return index >= 0 && SDL_GetDisplayBounds(index, bounds) == 0;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 // Full screen without SDL's request to the window manager: a borderless window of the display's
 // bounds, which an X server without a window manager gives at once.
 void FullScreenDirectly(SDL_Window* w, const SDL_Rect& bounds, Display* display, Window window) {
@@ -129,6 +135,7 @@ void FullScreenDirectly(SDL_Window* w, const SDL_Rect& bounds, Display* display,
     XRaiseWindow(display, window);
     XSync(display, False);
 }
+#endif
 
 // SDL's desktop full screen asks the window manager; without one the X window keeps its size while
 // SDL renders for the whole display (a zoomed corner). So without a window manager, or when the one
@@ -139,6 +146,7 @@ void EnterFullScreen(SDL_Window* w) {
         SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) {
@@ -160,6 +168,9 @@ void EnterFullScreen(SDL_Window* w) {
     }
     SDL_SetWindowFullscreen(w, 0);
     FullScreenDirectly(w, bounds, display, window);
+#else
+    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+#endif
 }
 
 void LeaveFullScreen(SDL_Window* w) {
@@ -197,6 +208,7 @@ void SdlShowWindow(WindowHandle window) {
 void SdlKeepFullScreen(WindowHandle window) {
     SDL_Window* w = SdlWindowOf(window);
     if (w == nullptr || !Record(window)->fullScreen) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
     SDL_Rect bounds;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -205,6 +217,7 @@ void SdlKeepFullScreen(WindowHandle window) {
     XSync(info.info.x11.display, False);
     if (CoversBounds(bounds, info.info.x11.display, info.info.x11.window)) return;
     FullScreenDirectly(w, bounds, info.info.x11.display, info.info.x11.window);
+#endif
 }
 
 bool SdlWindowFullScreen(WindowHandle window) {

@@ -1,0 +1,18 @@
+// What the program does differently in a web browser, for the browser build's entry alone
+// (ZELVANE_WEB): the page has prepared the user folder (IndexedDB) before the program starts, and the
+// main loop runs from the page's animation frames instead of a loop that waits.
+#pragma once
+#include <cstdint>
+
+// Makes the user folder (kept in IndexedDB) the working folder: it reaches the preloaded data
+// through one link per data folder, and is given the data's own files (a replay shipped with the
+// data) where it has none of that name. False, after a line on stderr, when it cannot be used.
+bool BrowserPrepareFolders();
+
+// One turn of the main loop: true when the program is to end, with *exitCode.
+using BrowserStep = bool (*)(int32_t* exitCode);
+// At the end: what runs after the loop, returning the code the program exits with.
+using BrowserFinish = int32_t (*)(int32_t exitCode);
+// Calls step once per animation frame until it says to end, then finish, then leaves the program.
+// Never returns to its caller.
+[[noreturn]] void BrowserRunMainLoop(BrowserStep step, BrowserFinish finish);

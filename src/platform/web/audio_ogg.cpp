@@ -1,0 +1,125 @@
+// The browser's sound device: SDL2_mixer's, as on Linux, for the WAV effects; the page has no
+// synthesizer, so each MIDI song plays the OGG recording the build made of it with the same
+// soundfont: the file of the same name with ".ogg" for its extension (sound/Stage1.mid plays
+// sound/Stage1.ogg). A recording is decoded on the song's load and kept while a voice plays it; each
+// MIDI voice plays on a channel of its own past the WAV channels, with the path's gain applied as for
+// WAV.
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/common/audio_limits.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/web/web_internal.h"
+
+namespace {
+
+const std::atomic<float>* gGains = nullptr;
+const AudioDevice* gSdl = nullptr;
+AudioDevice gDevice;
+std::map<std::string, Mix_Chunk*> gRecordings;
+Mix_Chunk* gPlaying[kAudioMidiVoices] = {};
+
+int VoiceChannel(int32_t voice) {
+    return kAudioMixChannels + voice;
+}
+
+std::string RecordingOf(const char* midiFile) {
+    std::string name = midiFile != nullptr ? midiFile : "";
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    return name + ".ogg";
+}
+
+Mix_Chunk* Recording(const char* midiFile) {
+    const std::string file = RecordingOf(midiFile);
+    auto found = gRecordings.find(file);
+    if (found != gRecordings.end()) return found->second;
+    // A decoded song is tens of megabytes: keep only those a voice plays.
+    for (auto it = gRecordings.begin(); it != gRecordings.end();) {
+        if (it->second == nullptr ||
+            std::find(std::begin(gPlaying), std::end(gPlaying), it->second) != std::end(gPlaying)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second);
+        it = gRecordings.erase(it);
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (chunk == nullptr)
+        std::fprintf(stderr, "%s: the recording did not load (%s)\n", file.c_str(), Mix_GetError());
+    // A missing recording is remembered too, so that it is reported once.
+    gRecordings[file] = chunk;
+    return chunk;
+}
+
+void GainEffect(int, void* stream, int length, void* userData) {
+    const float gain = static_cast<const std::atomic<float>*>(userData)->load(std::memory_order_relaxed);
+    if (gain >= 1.0f) return;
+    int16_t* samples = static_cast<int16_t*>(stream);
+    const int count = length / 2;
+    for (int i = 0; i < count; ++i) samples[i] = int16_t(std::lrintf(float(samples[i]) * gain));
+}
+
+void Close() {
+    for (int32_t voice = 0; voice < kAudioMidiVoices; ++voice) Mix_HaltChannel(VoiceChannel(voice));
+    for (auto& [file, chunk] : gRecordings)
+        if (chunk != nullptr) Mix_FreeChunk(chunk);
+    gRecordings.clear();
+    for (Mix_Chunk*& chunk : gPlaying) chunk = nullptr;
+    gSdl->close();
+    gGains = nullptr;
+}
+
+int32_t PrepareMidi(int32_t, const char* file) {
+    return Recording(file) != nullptr ? kAudioOk : kAudioErrSoundfont;
+}
+
+int32_t PlayMidi(int32_t voice, const uint8_t*, size_t, const char* file, int32_t loops, int32_t path) {
+    Mix_Chunk* chunk = Recording(file);
+    if (chunk == nullptr) return kAudioErrSoundfont;
+    const int channel = VoiceChannel(voice);
+    Mix_HaltChannel(channel);
+    Mix_UnregisterAllEffects(channel);
+    Mix_RegisterEffect(channel, GainEffect, nullptr, const_cast<std::atomic<float>*>(&gGains[path]));
+    // The synthesizer counts plays; the mixer counts repeats after the first.
+    const int repeats = loops > 0 ? loops - 1 : -1;
+    if (Mix_PlayChannel(channel, chunk, repeats) < 0) {
+        Mix_UnregisterAllEffects(channel);
+        return kAudioErrDevice;
+    }
+    gPlaying[voice] = chunk;
+    return kAudioOk;
+}
+
+void StopMidi(int32_t voice) {
+    Mix_HaltChannel(VoiceChannel(voice));
+    gPlaying[voice] = nullptr;
+}
+
+bool MidiPlaying(int32_t voice) {
+    return gPlaying[voice] != nullptr && Mix_Playing(VoiceChannel(voice)) != 0;
+}
+
+}  // namespace
+
+const AudioDevice* WebAudioOpen(const std::atomic<float>* gains) {
+    gSdl = SdlAudioOpen(gains);
+    if (gSdl == nullptr) return nullptr;
+    gGains = gains;
+    Mix_AllocateChannels(kAudioMixChannels + kAudioMidiVoices);
+    gDevice = *gSdl;
+    gDevice.close = Close;
+    gDevice.prepareMidi = PrepareMidi;
+    gDevice.playMidi = PlayMidi;
+    gDevice.stopMidi = StopMidi;
+    gDevice.midiPlaying = MidiPlaying;
+    return &gDevice;
+}

@@ -1,0 +1,102 @@
+// The browser backend: the SDL backend's window, input and screen as SDL draws them on the page's
+// canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
+// (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
+// device plays the songs' recordings (web/audio_ogg.cpp); the user folder syncs to IndexedDB after
+// each change of a file.
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "platform/posix/files_changed.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/web/web_internal.h"
+
+namespace {
+
+// 85 % of this fits 1x and not 2x, so the window is 320x240 whatever zelvane.cfg asks.
+constexpr int32_t kWorkAreaWidth = 376;
+constexpr int32_t kWorkAreaHeight = 282;
+
+void SyncUserFolder() {
+    EM_ASM({
+        if (Module.zelvaneSync) Module.zelvaneSync();
+    });
+}
+
+bool Init() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // As on Linux, the software renderer: here it draws the canvas through its 2D context.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "zelvane: cannot start SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    FilesChangedHook = SyncUserFolder;
+    return true;
+}
+
+void Quit() {
+    FilesChangedHook = nullptr;
+    SDL_Quit();
+}
+
+void MessageBox(WindowHandle owner, const char* text, const char* caption) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, SdlWindowOf(owner));
+}
+
+bool WorkArea(int32_t* width, int32_t* height) {
+    *width = kWorkAreaWidth;
+    *height = kWorkAreaHeight;
+    return true;
+}
+
+uint32_t Ticks() {
+    return SDL_GetTicks();
+}
+
+uint64_t SteadyUs() {
+    return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+// Presents never wait for a refresh here: the page's animation frames pace the loop.
+double RefreshHz() {
+    return 0.0;
+}
+
+}  // namespace
+
+const PlatformBackend kWebBackend = {
+    .name = "web",
+    .init = Init,
+    .quit = Quit,
+    .createWindow = SdlCreateWindow,
+    .showWindow = SdlShowWindow,
+    .setClientSize = SdlSetClientSize,
+    .centerWindow = SdlCenterWindow,
+    .setFullScreen = SdlSetFullScreen,
+    .setIcon = SdlSetIcon,
+    .desktopWorkArea = WorkArea,
+    .showCursor = SdlShowCursor,
+    .clientRect = SdlClientRect,
+    .destroyWindow = SdlDestroyWindow,
+    .pollEvent = SdlPollEvent,
+    .waitEvent = SdlWaitEvent,
+    .messageBox = MessageBox,
+    .clockMs = Ticks,
+    .advanceClock = nullptr,
+    .setClock = nullptr,
+    .clockUs = SteadyUs,
+    .videoOpen = SdlVideoOpen,
+    .videoClose = SdlVideoClose,
+    .videoPresent = SdlVideoPresent,
+    .videoRefreshHz = RefreshHz,
+    .keyboardRead = SdlKeyboardRead,
+    .keyboardSetBinding = SdlKeyboardSetBinding,
+    .joystickOpen = SdlJoystickOpen,
+    .joystickClose = SdlJoystickClose,
+    .joystickRead = SdlJoystickRead,
+    .audioOpen = WebAudioOpen,
+};
