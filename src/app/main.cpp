@@ -7,6 +7,7 @@
 #include "app/harness.h"
 #include "app/user_folder.h"
 #include "devices/sound/sound.h"
+#include "game/collision.h"
 #include "game/trace.h"
 #include "platform/joystick.h"
 #include "platform/platform.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     SoundLogFile = HarnessOptions.audioLogFile;
     TraceFilePath = HarnessOptions.traceFile;
     DrawHitBoxesEachFrame = HarnessOptions.hitboxes;
+    ShipInvincible = HarnessOptions.invincible;
     if (!PlatformInit(HarnessOptions.headless)) return 1;
     if (!HarnessOptions.joyFile.empty()) {
         // A scripted controller is attached from the start, so input start-up finds it.
