@@ -1,9 +1,11 @@
 // The trial game's start and its F5 restart. A restart goes through the same start step as the first
 // start, so the ship's script and every stage file are read again and the game status is the one the
-// first start had: the restarted stage plays as a fresh run with the new files would.
+// first start had, and so are the script flags: the restarted stage plays as a fresh run with the
+// new files would.
 #include "app/stage_trial.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "app/harness_options.h"
 #include "base/random.h"
@@ -11,6 +13,7 @@
 #include "frontend/title.h"
 #include "play/game_frame.h"
 #include "play/game_init.h"
+#include "script/commands.h"
 #include "state/game_status.h"
 #include "state/input_state.h"
 #include "state/replay.h"
@@ -20,6 +23,8 @@ namespace {
 bool gStarted = false;
 bool gRestartHeld = false;
 GameStatusRec gStartStatus;
+// The script flags outlive a stage (a boss's death flag stays set), so a restart puts back the start's.
+int32_t gStartFlags[2][256];
 
 // The stage number each --stage value sets up; the end stage sits past the last numbered one.
 uint8_t StageNumberOf(int32_t stage) {
@@ -45,6 +50,8 @@ void StageTrialAfterScene() {
         if (CurrentScene != LogoScene) return;
         gStarted = true;
         gStartStatus = GameStatus;
+        static_assert(sizeof gStartFlags == sizeof ScriptFlags);
+        std::memcpy(gStartFlags, ScriptFlags, sizeof gStartFlags);
         StartTrialGame();
         return;
     }
@@ -58,6 +65,7 @@ void StageTrialAfterScene() {
     StopAllSounds();
     ReleaseStage();
     GameStatus = gStartStatus;
+    std::memcpy(ScriptFlags, gStartFlags, sizeof ScriptFlags);
     ResetReplayPosition();
     StartTrialGame();
 }
