@@ -16,12 +16,13 @@
 namespace {
 const char kUsage[] =
     "usage: zelvane [-C DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N] [--shot T:FILE]...\n"
-    "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE] [--stage N]\n"
-    "               [--hitboxes] [--scale N] [--stretch]\n"
+    "               [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE]\n"
+    "               [--stage N [--from POS] [--invincible]] [--hitboxes] [--scale N] [--stretch]\n"
     "Without -C the game plays in the current folder when it holds the data (Data/, data/, Sound/,\n"
     "sound/); otherwise an installed game reads its data from PREFIX/share/games/zelvane and writes\n"
     "under $XDG_DATA_HOME/zelvane (~/.local/share/zelvane). --scale N (1..8) sizes the window,\n"
-    "--stretch fills it; the other options are for testing and measurement; see README.md.\n";
+    "--stretch fills it; the other options are for testing and measurement; see README.md. In a\n"
+    "--stage game F5 starts the stage again from the data folder's files.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
