@@ -6,10 +6,11 @@ set(example ${CMAKE_BINARY_DIR}/example)
 set(example_src ${CMAKE_CURRENT_LIST_DIR})
 file(MAKE_DIRECTORY ${example}/Data ${example}/data ${example}/Sound ${example}/sound)
 
+zelvane_stage_slot(1 example_script example_map)
 set(example_outputs)
 foreach(out ${outputs})
   file(RELATIVE_PATH rel ${game} ${out})
-  if(rel MATCHES "^\\.\\./" OR rel STREQUAL "data/Stage1Emy.spt" OR rel STREQUAL "Data/Stage1.mpt")
+  if(rel MATCHES "^\\.\\./" OR rel STREQUAL "${example_script}" OR rel STREQUAL "${example_map}")
     continue()
   endif()
   add_custom_command(OUTPUT ${example}/${rel}
@@ -18,18 +19,6 @@ foreach(out ${outputs})
     VERBATIM)
   list(APPEND example_outputs ${example}/${rel})
 endforeach()
+list(APPEND outputs ${example_outputs})
 
-zelvane_sheet(${example}/data/Example.bmp ${example_src}/Example.sheet)
-add_custom_command(OUTPUT ${example}/data/Stage1Emy.spt
-  COMMAND zscript lint ${example_src}/Example.script ${zelvane_lint_sounds} --frames ${ZELVANE_FRAMES_DIR}
-  COMMAND zscript assemble ${example_src}/Example.script ${example}/data/Stage1Emy.spt
-          --frames ${ZELVANE_FRAMES_DIR}
-  DEPENDS zscript ${example_src}/Example.script ${ZELVANE_FRAMES_DIR}/Example.frames
-  COMMENT "Writing the example's data/Stage1Emy.spt"
-  VERBATIM)
-add_custom_command(OUTPUT ${example}/Data/Stage1.mpt
-  COMMAND zmap asm ${example_src}/Example.map ${example}/Data/Stage1.mpt
-  DEPENDS zmap ${example_src}/Example.map ${example_src}/Example.script
-  COMMENT "Writing the example's Data/Stage1.mpt"
-  VERBATIM)
-list(APPEND outputs ${example_outputs} ${example}/data/Stage1Emy.spt ${example}/Data/Stage1.mpt)
+zelvane_stage(Example 1 ${example_src} DATA ${example})

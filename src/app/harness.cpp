@@ -15,6 +15,7 @@
 #include "app/timedemo.h"
 #include "app/user_config.h"
 #include "content/byte_order.h"
+#include "game/stage_map.h"
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "platform/files.h"
@@ -173,6 +174,10 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             out->hitboxes = true;
             continue;
         }
+        if (opt == "--invincible") {
+            out->invincible = true;
+            continue;
+        }
         if (opt == "--stretch") {
             out->stretch = true;
             continue;
@@ -186,7 +191,7 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
         }
         bool known = opt == "-C" || opt == "--data" || opt == "--keys" || opt == "--joy" ||
                      opt == "--ticks" || opt == "--shot" || opt == "--trace" || opt == "--timedemo" ||
-                     opt == "--audio-log" || opt == "--stage";
+                     opt == "--audio-log" || opt == "--stage" || opt == "--from";
         if (!known) return Fail(self, 0, "unknown option '" + opt + "'");
         if (!value(&v) || v.empty()) return Fail(self, 0, "option " + opt + " needs a value");
         if (opt == "-C") {
@@ -218,6 +223,13 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
             int64_t n = 0;
             if (!ParseInt(v, 1, 4, &n)) return Fail(self, 0, "bad --stage '" + v + "' (expected 1..4)");
             out->stage = static_cast<int32_t>(n);
+        } else if (opt == "--from") {
+            int64_t n = 0;
+            if (!ParseInt(v, 0, kScrollWrap / 100, &n))
+                return Fail(
+                    self, 0,
+                    "bad --from '" + v + "' (a map position, 0.." + std::to_string(kScrollWrap / 100) + ")");
+            out->from = static_cast<int32_t>(n);
         } else {
             out->audioLogFile = v;
         }
@@ -225,6 +237,11 @@ int32_t ParseHarnessOptions(int argc, const char* const* argv, HarnessOptionsRec
     // The one folder holds both the data and what the game writes, or the other keeps them apart.
     if (!out->dataDir.empty() && !out->readDataDir.empty())
         return Fail(self, 0, "-C cannot be combined with --data");
+    // A recorded game is played by the rules: no ship that nothing hurts.
+    if (out->invincible && !out->timedemoFile.empty())
+        return Fail(self, 0, "--invincible cannot be combined with --timedemo");
+    if (out->invincible && out->stage == 0) return Fail(self, 0, "--invincible needs --stage");
+    if (out->from >= 0 && out->stage == 0) return Fail(self, 0, "--from needs --stage");
     // A replay always starts at stage 1.
     if (out->stage != 0 && !out->timedemoFile.empty())
         return Fail(self, 0, "--stage cannot be combined with --timedemo");

@@ -37,6 +37,8 @@ struct HarnessOptionsRec {
     bool verify = false;              // --verify: check the playback against FILE.sum
     std::string audioLogFile;         // --audio-log FILE
     int32_t stage = 0;                // --stage N: 1..4 straight into a game at that stage; 0 off
+    bool invincible = false;          // --invincible (with --stage): nothing hurts the ship
+    int32_t from = -1;                // --from POS (with --stage): the map starts at POS; -1 off
     bool hitboxes = false;            // --hitboxes: every active collision box drawn over the picture
     int32_t scale = 0;                // --scale N (1..8); 0: not given
     bool stretch = false;             // --stretch: a window is filled, shape not kept

@@ -9,6 +9,7 @@
 #include "app/harness.h"
 #include "app/user_folder.h"
 #include "devices/sound/sound.h"
+#include "game/collision.h"
 #include "game/trace.h"
 #include "platform/joystick.h"
 #include "platform/platform.h"
@@ -21,14 +22,15 @@ namespace {
 const char kUsage[] =
     "usage: zelvane [-C DIR | --data DIR] [--headless] [--keys FILE] [--joy FILE] [--ticks N]\n"
     "               [--shot T:FILE]... [--trace FILE] [--timedemo FILE [--verify]] [--audio-log FILE]\n"
-    "               [--stage N] [--hitboxes] [--scale N] [--stretch]\n"
+    "               [--stage N [--from POS] [--invincible]] [--hitboxes] [--scale N] [--stretch]\n"
     "       zelvane --help | --version\n"
     "Without -C the game plays in the current folder when it holds the data (Data/, data/, Sound/,\n"
     "sound/); otherwise an installed game reads its data from PREFIX/share/games/zelvane (or the\n"
     "folder given with --data) and keeps its settings under $XDG_CONFIG_HOME/zelvane, its caches\n"
     "under $XDG_CACHE_HOME/zelvane, and its replays and screenshots under $XDG_DATA_HOME/zelvane.\n"
     "--scale N (1..8) sizes the window, --stretch fills it; the other options are for testing and\n"
-    "measurement; see README.md.\n";
+    "measurement; see README.md. In a --stage game F5 starts the stage again from the data folder's\n"
+    "files.\n";
 
 #if ZELVANE_WEB
 // In a page the loop is the browser's: one frame step per animation frame. Headless runs (a
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     TraceFilePath = HarnessOptions.traceFile;
     DrawHitBoxesEachFrame = HarnessOptions.hitboxes;
     ReplayPaceKeys = HarnessOptions.timedemoFile.empty();
+    ShipInvincible = HarnessOptions.invincible;
     if (!PlatformInit(HarnessOptions.headless)) return 1;
     if (!HarnessOptions.joyFile.empty()) {
         // A scripted controller is attached from the start, so input start-up finds it.

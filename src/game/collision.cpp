@@ -16,8 +16,10 @@
 #include "objects/task_list.h"
 #include "objects/task_priorities.h"
 #include "state/game_status.h"
+#include "state/replay.h"
 
 TaskNode* firstPlayerEntry = nullptr;
+bool ShipInvincible = false;
 TaskNode* firstEnemyEntry = nullptr;
 void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j) = nullptr;
 
@@ -122,6 +124,7 @@ void HurtEnemy(ObjRec* p, int i, ObjRec* e) {
 void HurtPlayerSide(ObjRec* p, ObjRec* e, int j) {
     RunHitReactions(e);
     if (p->hitMode == 2 || p->intangible == 1) return;
+    if (ShipInvincible && TrialGame && p == GameStatus.StageProgress.player) return;
     p->life = WrapSub(p->life, e->look.damage[j]);
     if (p->life < 0) {
         GameStatus.endCount = WrapAdd16(GameStatus.endCount, p->scoreValue / 10);
@@ -189,7 +192,7 @@ constexpr int64_t kReach = 256;
 
 struct EnemyBand {
     bool usable;
-    int64_t above, below;  // the furthest any box lies above (below) its enemy's row, at most kReach
+    int64_t above, below;        // the furthest any box lies above (below) its enemy's row, at most kReach
     int64_t row[kTaskPoolSize];  // y in whole pixels, as the boxes are placed
     int32_t wide[kTaskPoolSize];
     int32_t wideCount;
@@ -256,8 +259,8 @@ bool ByXValid = false;
 // By x (all within 2^30 of each other). The order among equal x does not matter: the search takes
 // a minimum and then the highest index.
 void SortByX() {
-    const SortedEnemy* sorted =
-        RadixSortBy<8>(ByX, ByXScratch, static_cast<uint32_t>(ByXCount), [](const SortedEnemy& e) { return e.x; });
+    const SortedEnemy* sorted = RadixSortBy<8>(ByX, ByXScratch, static_cast<uint32_t>(ByXCount),
+                                               [](const SortedEnemy& e) { return e.x; });
     if (sorted != ByX) std::memcpy(ByX, sorted, sizeof(SortedEnemy) * static_cast<size_t>(ByXCount));
 }
 
@@ -373,15 +376,16 @@ void ResolveWithEnemy(ObjRec* p, const Span* ps, unsigned pBoxes, int ei) {
 // only let too many through: left and right clamped to 16 bits (a clamp keeps every overlap when
 // compared with equality allowed), eight at a time, then all four bounds in 32 bits (a bound beyond
 // them is widened the same way on both sides); the exact test decides.
-void ScanRange(ObjRec* p, const Span& pb, const Span* ps, unsigned pBoxes, int lo, int hi, const int32_t* wide,
-               int wideCount) {
+void ScanRange(ObjRec* p, const Span& pb, const Span* ps, unsigned pBoxes, int lo, int hi,
+               const int32_t* wide, int wideCount) {
     const EnemyTable& q = Enemies;
     const int32_t pl = pb.l < INT32_MIN || pb.l > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.l);
     const int32_t pt = pb.t < INT32_MIN || pb.t > INT32_MAX ? INT32_MIN : static_cast<int32_t>(pb.t);
     const int32_t pr = pb.r > INT32_MAX || pb.r < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.r);
     const int32_t pbm = pb.b > INT32_MAX || pb.b < INT32_MIN ? INT32_MAX : static_cast<int32_t>(pb.b);
     auto test = [&](int ei) {
-        if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei]) ResolveWithEnemy(p, ps, pBoxes, ei);
+        if (pb.r > q.l[ei] && pb.l < q.r[ei] && pb.b > q.t[ei] && pb.t < q.b[ei])
+            ResolveWithEnemy(p, ps, pBoxes, ei);
     };
     int w = 0;
     using Lanes = int16_t __attribute__((vector_size(16)));

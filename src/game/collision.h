@@ -22,6 +22,10 @@ void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide);
 // side.
 void AddObjectHitEntry(ObjRec* obj);
 
+// Set at start-up by --invincible: nothing hurts the ship (the stage progress record's player). Only a
+// trial game (TrialGame) honours it, so no game that is recorded or played back ever does.
+extern bool ShipInvincible;
+
 // The collision pass (object list, kCollisionPriority; node and data unused).
 void CollisionPassProc(TaskNode* node);
 

@@ -128,6 +128,25 @@ void SkipMapEventsBelow(int32_t position) {
     while (mapIndex < count && EvPosition(&StageMap.events[mapIndex]) < position) ++mapIndex;
 }
 
+void StartMapAt(int32_t position) {
+    StageProgressRec& sp = GameStatus.StageProgress;
+    const int32_t count = EventCount();
+    if (mapIndex < 0) mapIndex = 0;
+    while (mapIndex < count && EvPosition(&StageMap.events[mapIndex]) < position) {
+        const MapEvent* e = &StageMap.events[mapIndex];
+        const int32_t type = EvType(e);
+        const bool kept = type == kMapSpeed || type == kMapBackground || type == kMapFlag ||
+                          (type == kMapSound && EvU8(e, kEvSoundMode) == 2);
+        if (kept)
+            HandleMapEvent(e);
+        else
+            ++mapIndex;
+    }
+    sp.scrollSpeed = sp.targetSpeed;
+    sp.speedDelay = 0;
+    sp.scrollPos = WrapMul(std::clamp(position, 0, kScrollWrap / 100), 100);
+}
+
 void HandleMapEvent(const MapEvent* e) {
     StageProgressRec& sp = GameStatus.StageProgress;
     switch (EvType(e)) {

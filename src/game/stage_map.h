@@ -44,6 +44,13 @@ void HandleMapEvent(const MapEvent* event);
 // The stage set-ups call it with scrollPos / 100 after resetting the progress record.
 void SkipMapEventsBelow(int32_t position);
 
+// Starts the map at `position` (map pixels) as if it had scrolled there: the speed, background, flag
+// and music events below it take effect in map order, each under its own condition, and a speed
+// change's delay has run out; no object is placed, no effect sound played and no jump taken, since
+// the trial skips what they would have led to. Called by a trial's stage set-up after
+// SkipMapEventsBelow(0).
+void StartMapAt(int32_t position);
+
 // What an ending disposable object's deathEvent does with its deathEventValue: 1 scroll speed and
 // its target, 2 set and 3 clear a stage flag, 4 jump the map position; anything else nothing.
 // Called by the end of an object's script.

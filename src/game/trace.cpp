@@ -1,4 +1,5 @@
-// One JSON object per line, integers only, so that any tool can read the trace line by line.
+// One JSON object per line, integers only, so that any tool can read the trace line by line. The
+// ship's object is marked "ship":1, since its routine numbers are the player script's, not the stage's.
 #include "game/trace.h"
 
 #include "objects/object_record.h"
@@ -64,7 +65,10 @@ std::string FormatTraceLine() {
             Append(&s, ",\"drawMode\":%ld", o->drawMode);
             Append(&s, ",\"sprite\":%ld", o->look.sprite);
             Append(&s, ",\"target\":%ld", RecordIndex(o->target));
-            Append(&s, ",\"parent\":%ld}", RecordIndex(o->parent));
+            Append(&s, ",\"parent\":%ld", RecordIndex(o->parent));
+            // Only the ship carries the mark, so the other objects' lines read as before.
+            if (o == GameStatus.StageProgress.player) s += ",\"ship\":1";
+            s += '}';
         }
     }
     s += "]}";

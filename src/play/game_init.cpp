@@ -116,6 +116,8 @@ void SetupStage(WindowHandle window, const StageFiles& stage) {
     ResetStageProgress(player ? player->obj : nullptr);
     mapIndex = 0;
     SkipMapEventsBelow(GameStatus.StageProgress.scrollPos / 100);
+    if (StageStartPosition >= 0 && TrialGame) StartMapAt(StageStartPosition);
+    StageStartPosition = -1;
     GameStatus.gauge = kGaugeMax;
     if (stage.endCounters) {
         GameStatus.endTotal = 20000;
@@ -124,6 +126,8 @@ void SetupStage(WindowHandle window, const StageFiles& stage) {
 }
 
 }  // namespace
+
+int32_t StageStartPosition = -1;
 
 int32_t GameInit(WindowHandle window) {
     WriteMemoryReport(window);

@@ -13,5 +13,9 @@ void SetupStage1(WindowHandle window);
 void SetupStage2(WindowHandle window);
 void SetupStage3(WindowHandle window);
 void SetupEndStage(WindowHandle window);
+// The map position (map pixels) the next stage set-up starts its map at by StartMapAt; -1: from the
+// start. Set by a trial game (--from) and cleared by the set-up that uses it, so later stages start
+// from their beginning.
+extern int32_t StageStartPosition;
 // Frees the stage sprite sheet and background image and stops all sound.
 void ReleaseStage();

@@ -178,6 +178,8 @@ bool PublishSum(const char* sumPath, const char* text, size_t size) {
 }  // namespace
 
 void SaveReplayWithSum() {
+    // A trial game may start mid-map or with a ship nothing hurts: no replay could play it back.
+    if (TrialGame) return;
     // The sum goes first, under the number the replay is about to take, so that a replay never
     // appears without its whole sum: a kill in between leaves only a sum that the next save of that
     // number replaces. A sum that cannot be written leaves the replay without one.

@@ -49,6 +49,26 @@ TEST(HarnessOptions, AllOptionsParse) {
     EXPECT_TRUE(h.stretch);
 }
 
+TEST(HarnessOptions, TrialOptionsParse) {
+    const struct {
+        std::vector<const char*> args;
+        bool invincible;
+        int32_t from;
+    } cases[] = {
+        {{"zelvane", "--stage", "1"}, false, -1},
+        {{"zelvane", "--stage", "2", "--invincible"}, true, -1},
+        {{"zelvane", "--from", "0", "--stage", "3"}, false, 0},
+        {{"zelvane", "--stage", "4", "--from", "24000", "--invincible"}, true, 24000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        HarnessOptionsRec h;
+        ASSERT_EQ(ParseHarnessOptions(static_cast<int>(c.args.size()), c.args.data(), &h), 0);
+        EXPECT_EQ(h.invincible, c.invincible);
+        EXPECT_EQ(h.from, c.from);
+    }
+}
+
 TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
     const std::vector<std::vector<const char*>> bad = {
         {"zelvane", "--bogus"},
@@ -67,6 +87,14 @@ TEST(HarnessOptions, MalformedCommandLinesAreRefused) {
         {"zelvane", "--stage", "5"},
         {"zelvane", "--stage", "two"},
         {"zelvane", "--stage", "2", "--timedemo", "x.rep"},  // a replay always starts at stage 1
+        // Trying a stage faster is for a trial game only, and never for a recorded one.
+        {"zelvane", "--invincible"},
+        {"zelvane", "--invincible", "--timedemo", "x.rep"},
+        {"zelvane", "--from", "200"},
+        {"zelvane", "--stage", "1", "--from"},
+        {"zelvane", "--stage", "1", "--from", "-1"},
+        {"zelvane", "--stage", "1", "--from", "24001"},
+        {"zelvane", "--stage", "1", "--from", "2x"},
         {"zelvane", "--scale"},
         {"zelvane", "--scale", "0"},
         {"zelvane", "--scale", "9"},

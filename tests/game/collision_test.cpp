@@ -1,6 +1,7 @@
 // The collision pass: strict box overlap, the three kind pairs with damage, score and deaths,
 // hitMode 2, beams attaching, nearest-target ties and the emptying of the hit list.
 #include "spawn_fixture.h"
+#include "state/replay.h"
 
 using namespace objtest;
 
@@ -97,6 +98,41 @@ TEST_F(CollisionTest, HitMode2TakesNoDamageButTheBulletReacts) {
     CollideOnce({ship, bullet});
     EXPECT_EQ(ship->life, 10);
     EXPECT_EQ(bullet->routine, 7);
+}
+
+// --invincible: only the ship of a trial game is spared, and its bullet still reacts as on a hit.
+TEST_F(CollisionTest, AnInvincibleShipIsHurtOnlyOutsideATrialGame) {
+    const struct {
+        bool invincible;
+        uint8_t trial;
+        bool isShip;
+        int32_t life;
+    } cases[] = {
+        {true, 1, true, 10},
+        {true, 0, true, 3},  // a game from the title after the trial is played by the rules
+        {true, 1, false, 3},
+        {false, 1, true, 3},  // another player-side object; no --invincible
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.invincible << " " << int{c.trial} << " " << c.isShip);
+        ResetWorld();
+        ObjRec* ship = Shot(0, 0, 1);
+        ship->life = 10;
+        ObjRec* bullet = Enemy(0, 0);
+        SetBox(bullet, 0, 3, -4, -4, 4, 4, 7);
+        bullet->onHitEnabled[0] = 1;
+        bullet->onHitMode[0] = 0;
+        bullet->onHitRoutine[0] = 7;
+        GameStatus.StageProgress.player = c.isShip ? ship : nullptr;
+        ShipInvincible = c.invincible;
+        TrialGame = c.trial;
+        CollideOnce({ship, bullet});
+        ShipInvincible = false;
+        TrialGame = 0;
+        GameStatus.StageProgress.player = nullptr;
+        EXPECT_EQ(ship->life, c.life);
+        EXPECT_EQ(bullet->routine, 7);
+    }
 }
 
 TEST_F(CollisionTest, ShipDestroyedWithDeathRoutineAndSurvivorFlashes) {

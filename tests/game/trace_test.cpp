@@ -70,4 +70,19 @@ TEST(Trace, LineHoldsStatusAndLiveObjectsInListOrder) {
     std::filesystem::remove(path);
 }
 
+TEST(Trace, OnlyTheShipIsMarked) {
+    ResetWorld();
+    ObjRec* ship = NewObject(nullptr, 0x20000000);
+    ObjRec* shot = NewObject(nullptr, 0x30000000);
+    GameStatus.StageProgress.player = ship;
+    const std::string line = FormatTraceLine();
+    GameStatus.StageProgress.player = nullptr;
+    const std::string shipEnd = "\"parent\":-1,\"ship\":1}";
+    const size_t at = line.find(shipEnd);
+    ASSERT_NE(at, std::string::npos) << line;
+    EXPECT_EQ(line.find("\"ship\"", at + shipEnd.size()), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("{\"node\":" + std::to_string(ship - ObjRecs) + ",", at), line.find("{\"node\":"));
+    EXPECT_NE(line.find("{\"node\":" + std::to_string(shot - ObjRecs) + ","), std::string::npos);
+}
+
 }  // namespace
