@@ -21,7 +21,7 @@ endforeach()
 
 zelvane_sheet(${example}/data/Example.bmp ${example_src}/Example.sheet)
 add_custom_command(OUTPUT ${example}/data/Stage1Emy.spt
-  COMMAND zscript lint ${example_src}/Example.script ${zelvane_lint_sounds} --frames ${ZELVANE_FRAMES_DIR}
+  COMMAND zscript lint ${example_src}/Example.script ${zelvane_lint_sounds} --frames ${ZELVANE_FRAMES_DIR} --werror
   COMMAND zscript assemble ${example_src}/Example.script ${example}/data/Stage1Emy.spt
           --frames ${ZELVANE_FRAMES_DIR}
   DEPENDS zscript ${example_src}/Example.script ${ZELVANE_FRAMES_DIR}/Example.frames

@@ -20,7 +20,15 @@ struct ScriptAsmResult {
     std::vector<int> commandLine;     // source line of each command index (0 = none)
     std::vector<int> frameLine;       // source line of each frame number (0 = none)
     std::vector<int> soundLine;       // source line of each sound number (0 = none)
+    std::vector<int> routineLine;     // source line of each routine's declaration (0 = none)
+    std::map<int32_t, std::string> routineNames;  // the names `routine N NAME` gives
+    // What assembles but is likely a slip the bytes cannot show ("file:line: warning: message").
+    std::vector<std::string> warnings;
 };
+
+// The names table kept beside a script binary ("X.spt.names"): one "N NAME" line per named
+// routine, for the game's messages about where a script went wrong.
+std::string ScriptNamesTable(const std::map<int32_t, std::string>& routineNames);
 
 // Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.
 // The routine names a script declares (`routine N NAME`), for the maps that place them by name.
@@ -47,6 +55,14 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
 // are known, else "file: command N".
 std::vector<std::string> LintScript(const ScriptImage& image, const std::string& fileName,
                                     const std::vector<int>* commandLine);
+
+// What a script will do that it likely does not mean, found by following its commands: loops
+// that never wait, phase routines that run off their end, counts, waits and directions the game
+// reads otherwise than written. Each is "file:line: warning: message" (or "file: command N:
+// warning: ..." without lines).
+std::vector<std::string> LintScriptFlow(const ScriptImage& image, const std::string& fileName,
+                                        const std::vector<int>* commandLine,
+                                        const std::vector<int>* routineLine = nullptr);
 
 // Frames whose rectangle reaches outside a sheet of `width` x `height` pixels: the game draws
 // nothing of them while the object still collides and fires. Locations as for LintScript.

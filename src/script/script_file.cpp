@@ -8,6 +8,7 @@
 #include "devices/sound/sound.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "script/script_where.h"
 #include "state/settings.h"
 
 ScriptImage PlayerScript;
@@ -18,6 +19,7 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) 
     if (file == nullptr) {
         char text[600];
         std::snprintf(text, sizeof text, "%sが開けない", path);
+        std::fprintf(stderr, "%s: the script file cannot be opened\n", path);
         ShowMessageBox(window, text, "警告");
         return false;
     }
@@ -26,12 +28,14 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) 
     int32_t value;
     std::memcpy(&value, magic, 4);
     if (got != 4 || value != kScriptMagic) {
+        std::fprintf(stderr, "%s: not a script file (wrong magic)\n", path);
         ShowMessageBox(window, "ファイルが違います", "警告");
         CloseFile(file);
         return false;
     }
     ReadFileData(file, buffer, sizeof(ScriptImage));
     CloseFile(file);
+    NoteScriptSource(buffer, path);
     return true;
 }
 

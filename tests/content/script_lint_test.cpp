@@ -1,0 +1,141 @@
+// The script lint that knows what commands do: each rule has a source that must warn and one that
+// must not, in one table, run through the assembler and the flow lint as `zscript lint` runs them;
+// the names the assembler keeps for the game; and the tool's --werror.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/near_name.h"
+#include "content/script_asm.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Errors, assembler warnings and flow warnings of `text`, in that order.
+std::vector<std::string> Lint(const std::string& text) {
+    ScriptAsmResult r = AssembleScript(text, "t.txt");
+    std::vector<std::string> out = r.errors;
+    out.insert(out.end(), r.warnings.begin(), r.warnings.end());
+    if (!r.errors.empty()) return out;
+    auto img = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
+    for (const std::string& w : LintScriptFlow(*img, "t.txt", &r.commandLine, &r.routineLine)) out.push_back(w);
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
+    const struct {
+        const char* rule;
+        const char* source;
+        const char* message;  // empty: nothing at all may be reported
+    } cases[] = {
+        {"loop without a wait", "routine 1 spin\n Move speed=5\n Jump routine=spin\n",
+         "t.txt:3: warning: this loop (back to line 2) can run without a Move that waits"},
+        {"loop with a wait", "routine 1 spin\n Move wait=1 speed=5\n Jump routine=spin\n", ""},
+        {"loop through another routine",
+         "routine 1 a\n Move speed=5\n Jump routine=b\nroutine 2 b\n Look x=1\n Jump routine=a\n",
+         "t.txt:6: warning: this loop (back to line 2)"},
+        {"loop whose stop timer is no wait", "routine 1 a\n Move wait=stoptimer\n Jump routine=a\n",
+         "t.txt:3: warning: this loop"},
+        {"counted loop that fits a step", "routine 1 a\n Look x=1\n Jump routine=a count=10\n Move wait=5\n", ""},
+        {"counted loop beyond the guard", "routine 1 a\n Look x=1\n Look y=1\n Jump routine=a count=200\n Move wait=5\n",
+         "t.txt:4: warning: this loop runs 201 rounds of 3 commands"},
+        {"next phase that runs off its end",
+         "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 death=three\n"
+         " Move wait=100\nroutine 3 three\n Move wait=10\n",
+         "t.txt:4: warning: death routine 2 sets up a next phase but can run off its end"},
+        {"next phase that loops",
+         "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 death=three\n"
+         " Move wait=100\n Jump routine=two pos=2\nroutine 3 three\n Move wait=10\n",
+         ""},
+        {"hit phase that runs off its end",
+         "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Vitals life=3 death=c\n"
+         " Move wait=5\nroutine 3 c\n Move wait=9\n",
+         "t.txt:4: warning: hit routine 2 sets up a next phase"},
+        {"a spark that ends", "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Move wait=4\n",
+         ""},
+        {"Launch count written 0", "routine 1 a\n Launch count=0 routine=a\n Move wait=1\n",
+         "t.txt:2: warning: Launch count=0 launches one child"},
+        {"Launch count left out", "routine 1 a\n Launch routine=a\n Move wait=1\n", ""},
+        {"Launch count that fills the pool", "routine 1 a\n Launch count=6000 routine=a\n Move wait=1\n",
+         "t.txt:2: warning: Launch count=6000 alone fills the object pool"},
+        {"Launch count below the pool", "routine 1 a\n Launch count=5999 routine=a\n Move wait=1\n", ""},
+        {"negative wait", "routine 1 a\n Move wait=-5\n", "t.txt:2: warning: Move wait=-5 is negative"},
+        {"Move direction past a turn", "routine 1 a\n Move wait=1 dir=450\n",
+         "t.txt:2: warning: Move dir=450 is outside 1..360; it reads as 90"},
+        {"Move direction below zero", "routine 1 a\n Move wait=1 dir=-90\n", "reads as 270"},
+        {"Move direction of a whole turn", "routine 1 a\n Move wait=1 dir=360\n", ""},
+        {"Launch direction past a turn", "routine 1 a\n Launch dir=400 routine=a\n Move wait=1\n",
+         "t.txt:2: warning: Launch dir=400 is outside 0..360; it reads as 40"},
+        {"Launch direction helper", "routine 1 a\n Launch dir=fan(10,20) routine=a\n Move wait=1\n", ""},
+        {"misspelt command", "routine 1 a\n Mvoe wait=1\n", "unknown command 'Mvoe' (did you mean 'Move'?)"},
+        {"misspelt operand", "routine 1 a\n Move wiat=1\n", "Move has no operand 'wiat' (did you mean 'wait'?)"},
+        {"misspelt routine", "routine 1 boss\n Move wait=1\n Jump routine=bos\n",
+         "unknown name 'bos' (did you mean 'boss'?)"},
+        {"misspelt helper", "routine 1 a\n Move wait=stoptimr\n", "(did you mean 'stoptimer'?)"},
+        {"misspelt sound", "sound 1 boom \"b.wav\"\nroutine 1 a\n PlaySound n=bom\n Move wait=1\n",
+         "(did you mean 'boom'?)"},
+        {"a name far from all", "routine 1 a\n Jump routine=zzzzzz\n", "unknown name 'zzzzzz'\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string all = Joined(Lint(c.source));
+        if (c.message[0] == '\0')
+            EXPECT_EQ(all, "") << c.rule;
+        else
+            EXPECT_NE(all.find(c.message), std::string::npos) << c.rule << "\n" << all;
+    }
+}
+
+TEST(ScriptLint, NearestNameIsASlipNotAnotherWord) {
+    const std::vector<std::string> known = {"Move", "Launch", "Look", "Jump"};
+    EXPECT_EQ(NearestName("Mvoe", known), "Move");   // neighbours swapped
+    EXPECT_EQ(NearestName("move", known), "Move");   // case alone
+    EXPECT_EQ(NearestName("Lanch", known), "Launch");
+    EXPECT_EQ(NearestName("Branch", known), "");
+    EXPECT_EQ(DidYouMean("Jmp", known), " (did you mean 'Jump'?)");
+    EXPECT_EQ(DidYouMean("x", {}), "");
+}
+
+TEST(ScriptLint, RoutineNamesTableListsTheNamedRoutines) {
+    ScriptAsmResult r = AssembleScript("routine 1 dart\n Move wait=1\nroutine 12 boss_phase2\n Move wait=1\n"
+                                       "routine 13\n Move wait=1\n",
+                                       "t.txt");
+    ASSERT_TRUE(r.errors.empty());
+    EXPECT_EQ(ScriptNamesTable(r.routineNames), "1 dart\n12 boss_phase2\n");
+}
+
+int Run(const std::string& command) {
+    const int raw = std::system((std::string(ZELVANE_BUILD_DIR) + "/" + command + " 2>/dev/null").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(ScriptLint, WarningsFailTheToolOnlyWithWerror) {
+    const fs::path dir = fs::temp_directory_path() / ("zelvane_lint_test_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string src = (dir / "w.script").string(), spt = (dir / "w.spt").string();
+    std::ofstream(src) << "sheet \"w.bmp\"\nframe 0 0 0 4 4\nroutine 1 spin\n Look sprite=0\n Jump routine=spin\n";
+    EXPECT_EQ(Run("zscript lint " + src), 0);
+    EXPECT_EQ(Run("zscript lint " + src + " --werror"), 1);
+    ASSERT_EQ(Run("zscript assemble " + src + " " + spt), 0);
+    std::ifstream names(spt + ".names");
+    std::string line;
+    std::getline(names, line);
+    EXPECT_EQ(line, "1 spin");
+    fs::remove_all(dir);
+}
+
+}  // namespace
