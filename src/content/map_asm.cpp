@@ -148,6 +148,7 @@ struct Assembler {
     MapRoutineNames routines;
     std::set<int32_t> emptyRoutines;
     std::string script;
+    std::vector<int> eventLine;
 
     void Error(int line, std::string text) { errors->push_back({line, std::move(text)}); }
     void Warn(int line, std::string text) {
@@ -234,7 +235,41 @@ struct Assembler {
         if (e.bytes[kEvType] == kMapPlace && emptyRoutines.count(EvI32(&e, kEvPlaceRoutine)))
             return Error(line, "routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) + " of " + script +
                                    " has no commands");
+        eventLine.push_back(line);
         image.events[events++] = e;
+    }
+
+    // Events past a jump that always leaves the stage (`jump stage=N`, `jump end`) never fire,
+    // unless some jump or death event moves the map beyond it.
+    void WarnAfterLeaving() {
+        int leave = -1;
+        for (int i = 0; i < events; ++i) {
+            const MapEvent& e = image.events[i];
+            if (e.bytes[kEvType] == kMapJump && EvI32(&e, kEvJumpTarget) >= kMapCodeBase &&
+                EvU8(&e, kEvJumpCondMode) == 0 && (leave < 0 || EvPosition(&e) < EvPosition(&image.events[leave])))
+                leave = i;
+        }
+        if (leave < 0) return;
+        const int at = EvPosition(&image.events[leave]);
+        for (int i = 0; i < events; ++i) {
+            const MapEvent& e = image.events[i];
+            const int64_t target = e.bytes[kEvType] == kMapJump ? EvI32(&e, kEvJumpTarget)
+                                   : e.bytes[kEvType] == kMapPlace && e.bytes[kEvPlaceDeathEvent] == 4
+                                       ? EvI32(&e, kEvPlaceDeathValue) / 100
+                                       : INT64_MIN;
+            if (target > at && target < kMapCodeBase) return;
+        }
+        int first = -1, later = 0;
+        for (int i = 0; i < events; ++i)
+            if (EvPosition(&image.events[i]) > at) {
+                if (first < 0) first = i;
+                ++later;
+            }
+        if (first >= 0)
+            Warn(eventLine[first], "this event lies past the jump on line " + std::to_string(eventLine[leave]) +
+                                       ", which leaves the stage: it never fires" +
+                                       (later > 1 ? " (nor do the " + std::to_string(later - 1) + " after it)"
+                                                  : std::string()));
     }
 
     bool RoutineByName(int line, const std::string& name, MapEvent* e) {
@@ -494,6 +529,7 @@ bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<M
                 a.Directive(line.number, tokens);
         }
     }
+    a.WarnAfterLeaving();
     a.image.eventCount = static_cast<int32_t>(a.haveCount ? a.count : a.events);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&a.image);
     for (const auto& p : a.patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());

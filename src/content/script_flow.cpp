@@ -52,11 +52,12 @@ struct Flow {
         return start[r] + pos;
     }
     bool Forever(int32_t i) const { return Op(i) == kOpJump && CmdI32(At(i), 12) == 0 && JumpTarget(i) >= 0; }
-    // Where command i leads; kCommandCount stands for "off the end of its routine".
-    void Next(int32_t i, std::vector<int32_t>* out) const {
+    // Where command i leads; kCommandCount stands for "off the end of its routine". A counted
+    // Jump's rounds are left out with `rounds` false: they end by themselves.
+    void Next(int32_t i, std::vector<int32_t>* out, bool rounds = true) const {
         out->clear();
         const int32_t target = JumpTarget(i);
-        if (target >= 0) out->push_back(target);
+        if (target >= 0 && (rounds || Forever(i))) out->push_back(target);
         if (Forever(i)) return;
         out->push_back(i + 1 < start[owner[i] + 1] ? i + 1 : kCommandCount);
     }
@@ -95,7 +96,7 @@ std::vector<std::string> LintScriptFlow(const ScriptImage& img, const std::strin
         state[root] = 1;
         while (!path.empty()) {
             const int32_t at = path.back().first;
-            flow.Next(at, &next);
+            flow.Next(at, &next, false);
             if (path.back().second >= next.size()) {
                 state[at] = 2;
                 path.pop_back();

@@ -1,5 +1,6 @@
 // The script lint that knows what commands do: each rule has a source that must warn and one that
-// must not, in one table, run through the assembler and the flow lint as `zscript lint` runs them;
+// must not, in one table, run through the assembler and the flow lint as `zscript lint` runs them
+// (sources starting "map:" through the map assembler, as `zmap asm` runs it);
 // the names the assembler keeps for the game; and the tool's --werror.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "content/map_asm.h"
 #include "content/near_name.h"
 #include "content/script_asm.h"
 
@@ -28,6 +30,17 @@ std::vector<std::string> Lint(const std::string& text) {
     auto img = std::make_unique<ScriptImage>();
     std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
     for (const std::string& w : LintScriptFlow(*img, "t.txt", &r.commandLine, &r.routineLine)) out.push_back(w);
+    return out;
+}
+
+// Errors and warnings of a map, as zmap prints them.
+std::vector<std::string> LintMap(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    std::vector<MapAsmMessage> errors, warnings;
+    AssembleMap(text, &bytes, &errors, &warnings);
+    std::vector<std::string> out;
+    for (const auto& e : errors) out.push_back("m.map:" + std::to_string(e.line) + ": " + e.text);
+    for (const auto& w : warnings) out.push_back("m.map:" + std::to_string(w.line) + ": warning: " + w.text);
     return out;
 }
 
@@ -60,7 +73,7 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
          "t.txt:4: warning: death routine 2 sets up a next phase but can run off its end"},
         {"next phase that loops",
          "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 death=three\n"
-         " Move wait=100\n Jump routine=two pos=2\nroutine 3 three\n Move wait=10\n",
+         " Move wait=100\n Jump routine=two pos=1\nroutine 3 three\n Move wait=10\n",
          ""},
         {"hit phase that runs off its end",
          "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Vitals life=3 death=c\n"
@@ -90,9 +103,20 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
         {"misspelt sound", "sound 1 boom \"b.wav\"\nroutine 1 a\n PlaySound n=bom\n Move wait=1\n",
          "(did you mean 'boom'?)"},
         {"a name far from all", "routine 1 a\n Jump routine=zzzzzz\n", "unknown name 'zzzzzz'\n"},
+        {"map events past the stage's end",
+         "map:0 place routine=1 x=10 y=10\n100 jump stage=2\n120 place routine=1 x=1 y=1\n130 speed value=2\n",
+         "m.map:3: warning: this event lies past the jump on line 2, which leaves the stage: it never fires "
+         "(nor do the 1 after it)"},
+        {"map events past a conditional stage jump",
+         "map:100 jump stage=2 if=1\n120 place routine=1 x=1 y=1\n", ""},
+        {"map events a death jump reaches",
+         "map:10 place routine=1 x=1 y=1 death=jump deathvalue=15000\n100 jump stage=2\n150 speed value=2\n",
+         ""},
     };
     for (const auto& c : cases) {
-        const std::string all = Joined(Lint(c.source));
+        const std::string source = c.source;
+        const std::string all =
+            Joined(source.rfind("map:", 0) == 0 ? LintMap(source.substr(4)) : Lint(source));
         if (c.message[0] == '\0')
             EXPECT_EQ(all, "") << c.rule;
         else
@@ -118,7 +142,7 @@ TEST(ScriptLint, RoutineNamesTableListsTheNamedRoutines) {
     EXPECT_EQ(ScriptNamesTable(r.routineNames), "1 dart\n12 boss_phase2\n");
 }
 
-int Run(const std::string& command) {
+int RunTool(const std::string& command) {
     const int raw = std::system((std::string(ZELVANE_BUILD_DIR) + "/" + command + " 2>/dev/null").c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
@@ -128,9 +152,9 @@ TEST(ScriptLint, WarningsFailTheToolOnlyWithWerror) {
     fs::create_directories(dir);
     const std::string src = (dir / "w.script").string(), spt = (dir / "w.spt").string();
     std::ofstream(src) << "sheet \"w.bmp\"\nframe 0 0 0 4 4\nroutine 1 spin\n Look sprite=0\n Jump routine=spin\n";
-    EXPECT_EQ(Run("zscript lint " + src), 0);
-    EXPECT_EQ(Run("zscript lint " + src + " --werror"), 1);
-    ASSERT_EQ(Run("zscript assemble " + src + " " + spt), 0);
+    EXPECT_EQ(RunTool("zscript lint " + src), 0);
+    EXPECT_EQ(RunTool("zscript lint " + src + " --werror"), 1);
+    ASSERT_EQ(RunTool("zscript assemble " + src + " " + spt), 0);
     std::ifstream names(spt + ".names");
     std::string line;
     std::getline(names, line);

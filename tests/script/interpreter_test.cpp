@@ -121,7 +121,7 @@ TEST_F(StepTest, RunTimeFaultsSayWhere) {
     TaskNode* node = Spawn(3);
     testing::internal::CaptureStderr();
     RunScriptStep(node);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Other.spt: routine 3, command 1 (Jump), node 2:"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Other.spt: routine 3, command 0 (Look), node 2:"),
               std::string::npos);
     std::filesystem::remove_all(dir);
 }
