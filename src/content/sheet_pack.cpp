@@ -122,13 +122,17 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
         std::vector<uint8_t> bytes;
         std::string shown = file;
         if (!read(file, &bytes, &shown)) {
-            res.errors.push_back(shown + ": cannot read the file");
+            lines.Fail(number, "sprite '" + name + "': cannot read " + shown);
             continue;
         }
         Piece p{name, number, int(frames), {}};
         std::string why;
         if (!DecodePng(bytes, palette, options, &p.picture, &why)) {
-            res.errors.push_back(shown + ": " + why);
+            for (size_t from = 0; from <= why.size();) {
+                const size_t end = std::min(why.find('\n', from), why.size());
+                res.errors.push_back(shown + ": " + why.substr(from, end - from));
+                from = end + 1;
+            }
             continue;
         }
         if (p.picture.width % frames != 0) {
