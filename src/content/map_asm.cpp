@@ -147,6 +147,8 @@ struct Assembler {
     MapRoutineLoader loadRoutines;
     MapRoutineNames routines;
     std::set<int32_t> emptyRoutines;
+    MapUndyingLoader loadUndying;
+    std::set<int32_t> undyingRoutines;
     std::string script;
     std::vector<int> eventLine;
 
@@ -174,6 +176,7 @@ struct Assembler {
         std::string why;
         if (!loadRoutines(t[1].text, &routines, &emptyRoutines, &why))
             return Error(line, t[1].text + ": " + why);
+        if (loadUndying) loadUndying(t[1].text, &undyingRoutines);
         script = t[1].text;
     }
     void Count(int line, const std::vector<Token>& t) {
@@ -235,6 +238,12 @@ struct Assembler {
         if (e.bytes[kEvType] == kMapPlace && emptyRoutines.count(EvI32(&e, kEvPlaceRoutine)))
             return Error(line, "routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) + " of " + script +
                                    " has no commands");
+        // The map waits for this death (a flag its loop tests, or a jump past a hold).
+        const uint8_t death = e.bytes[kEvPlaceDeathEvent];
+        if (e.bytes[kEvType] == kMapPlace && (death == 2 || death == 4) &&
+            undyingRoutines.count(EvI32(&e, kEvPlaceRoutine)))
+            Warn(line, "the map waits on the death of routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) +
+                           " of " + script + ", which has no way to die (no Vitals with life and a death routine)");
         eventLine.push_back(line);
         image.events[events++] = e;
     }
@@ -507,9 +516,11 @@ bool IsZero(const uint8_t* p, size_t n) {
 }  // namespace
 
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
-                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines) {
+                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines,
+                 const MapUndyingLoader& loadUndying) {
     Assembler a;
     a.loadRoutines = loadRoutines;
+    a.loadUndying = loadUndying;
     a.errors = errors;
     a.warnings = warnings;
     size_t before = errors->size();

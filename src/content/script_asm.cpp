@@ -380,6 +380,14 @@ std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
     return empty;
 }
 
+std::set<int32_t> ScriptUndyingRoutines(const std::string& text) {
+    const ScriptAsmResult r = Assemble(text, "", {}, true);
+    if (!r.errors.empty() || r.file.size() != static_cast<size_t>(kScriptFileSize)) return {};
+    auto img = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
+    return UndyingRoutines(*img);
+}
+
 namespace {
 
 // One pass over the lines: the statements by keyword, anything else a command.

@@ -39,6 +39,12 @@ std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text);
 // its own build reports that).
 std::set<int32_t> ScriptEmptyRoutines(const std::string& text);
 
+// The routines 1..255 of a script whose object has no way to die: from their first command no
+// path reaches a `Vitals` that gives life and a death routine (none when the script does not
+// assemble).
+std::set<int32_t> ScriptUndyingRoutines(const std::string& text);
+std::set<int32_t> UndyingRoutines(const ScriptImage& image);
+
 // Finds the frame table a `frames "NAME"` line names. False when there is none or it is broken, with
 // `errors` saying why ("file:line: message"; none: the table could not be read).
 using FrameTableLoader =

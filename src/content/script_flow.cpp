@@ -4,6 +4,7 @@
 // 300-command guard. Branches and inserts are taken as possibly waiting, so what is reported is
 // a loop that certainly never waits; the loop is reported at the Jump that closes it.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,42 @@ struct Flow {
 };
 
 }  // namespace
+
+std::set<int32_t> UndyingRoutines(const ScriptImage& img) {
+    const Flow flow(img);
+    std::set<int32_t> undying;
+    std::vector<int32_t> next;
+    for (int32_t r = 1; r < kRoutineCount; ++r) {
+        if (!flow.Inside(r)) continue;
+        std::vector<uint8_t> seen(kCommandCount, 0);
+        std::vector<int32_t> todo{flow.start[r]};
+        seen[flow.start[r]] = 1;
+        bool dies = false;
+        while (!todo.empty() && !dies) {
+            const int32_t at = todo.back();
+            todo.pop_back();
+            const ScriptCommand* c = flow.At(at);
+            const int32_t op = flow.Op(at);
+            if (op == kOpVitals && CmdI32(c, 4) > 0 && CmdI16(c, 12) != 0) dies = true;
+            flow.Next(at, &next);
+            // Routines a branch or an insert may run: followed from their start.
+            auto also = [&](int32_t routine) {
+                if (flow.Inside(routine)) next.push_back(flow.start[routine]);
+            };
+            if (op == kOpBranch || op == kOpGaugeBranch) also(CmdI16(c, 10));
+            if (op == kOpRandomBranch)
+                for (int k = 0; k < 4; ++k) also(CmdI16(c, 12 + 2 * k));
+            if (op == kOpInsert || op == kOpInsertRepeat) also(CmdI32(c, 4));
+            for (int32_t to : next)
+                if (to < kCommandCount && flow.owner[to] >= 0 && !seen[to]) {
+                    seen[to] = 1;
+                    todo.push_back(to);
+                }
+        }
+        if (!dies) undying.insert(r);
+    }
+    return undying;
+}
 
 std::vector<std::string> LintScriptFlow(const ScriptImage& img, const std::string& fileName,
                                         const std::vector<int>* commandLine,
@@ -169,6 +206,33 @@ std::vector<std::string> LintScriptFlow(const ScriptImage& img, const std::strin
         if (runsOff && nextPhase)
             out.push_back(routineWhere(r) + (deathOf[r] ? "death" : "hit") + " routine " + std::to_string(r) +
                           " sets up a next phase but can run off its end: the object ends there instead");
+    }
+
+    // An enemy's child starts on the player's side: attack boxes it shows before a `Settings side=1`
+    // strike the enemies instead of the ship.
+    std::vector<uint8_t> enemy(kRoutineCount, 0), checked(kRoutineCount, 0);
+    for (int32_t i = 0; i < kCommandCount; ++i)
+        if (flow.owner[i] >= 0 && flow.Op(i) == kOpSettings && CmdU8(flow.At(i), 12) != 0) enemy[flow.owner[i]] = 1;
+    for (int32_t i = 0; i < kCommandCount; ++i) {
+        if (flow.owner[i] < 0 || flow.Op(i) != kOpLaunch || !enemy[flow.owner[i]]) continue;
+        const int32_t child = CmdI16(flow.At(i), 34);
+        if (!flow.Inside(child) || checked[child]) continue;
+        checked[child] = 1;
+        for (int32_t k = flow.start[child]; k < flow.start[child + 1]; ++k) {
+            if (flow.Op(k) == kOpSettings) {
+                if (CmdU8(flow.At(k), 12) != 0) break;
+                continue;
+            }
+            if (flow.Op(k) != kOpLook) continue;
+            bool attacks = false;
+            for (int b = 0; b < 5; ++b) attacks = attacks || CmdI8(flow.At(k), 12 + b) == 3;
+            if (attacks) {
+                out.push_back(where(k) + "routine " + std::to_string(child) + ", launched by an enemy (" +
+                              shown(i) + "), shows attack boxes while on the player's side: put " +
+                              "`Settings side=1` before this Look");
+                break;
+            }
+        }
     }
 
     // Values the game reads otherwise than they read.

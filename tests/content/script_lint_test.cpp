@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,21 @@ std::vector<std::string> Lint(const std::string& text) {
     return out;
 }
 
-// Errors and warnings of a map, as zmap prints them.
-std::vector<std::string> LintMap(const std::string& text) {
+// Errors and warnings of a map, as zmap prints them; a `script "s.script"` line reads `script`.
+std::vector<std::string> LintMap(const std::string& text, const std::string& script) {
     std::vector<uint8_t> bytes;
     std::vector<MapAsmMessage> errors, warnings;
-    AssembleMap(text, &bytes, &errors, &warnings);
+    const MapRoutineLoader names = [&](const std::string&, MapRoutineNames* n, std::set<int32_t>* empty,
+                                       std::string*) {
+        *n = ScriptRoutineNames(script);
+        *empty = ScriptEmptyRoutines(script);
+        return true;
+    };
+    const MapUndyingLoader undying = [&](const std::string&, std::set<int32_t>* out) {
+        *out = ScriptUndyingRoutines(script);
+        return true;
+    };
+    AssembleMap(text, &bytes, &errors, &warnings, names, undying);
     std::vector<std::string> out;
     for (const auto& e : errors) out.push_back("m.map:" + std::to_string(e.line) + ": " + e.text);
     for (const auto& w : warnings) out.push_back("m.map:" + std::to_string(w.line) + ": warning: " + w.text);
@@ -103,6 +114,28 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
         {"misspelt sound", "sound 1 boom \"b.wav\"\nroutine 1 a\n PlaySound n=bom\n Move wait=1\n",
          "(did you mean 'boom'?)"},
         {"a name far from all", "routine 1 a\n Jump routine=zzzzzz\n", "unknown name 'zzzzzz'\n"},
+        {"an enemy's bullet left on the player's side",
+         "routine 1 a\n Settings side=1\n Launch routine=b\n Move wait=9\nroutine 2 b\n"
+         " Look kinds=3 box0=-2,-2,2,2 damage=1\n Move wait=99\n",
+         "t.txt:6: warning: routine 2, launched by an enemy (line 3), shows attack boxes while on the player's "
+         "side"},
+        {"an enemy's bullet on the enemy's side",
+         "routine 1 a\n Settings side=1\n Launch routine=b\n Move wait=9\nroutine 2 b\n Settings side=1\n"
+         " Look kinds=3 box0=-2,-2,2,2 damage=1\n Move wait=99\n",
+         ""},
+        {"the player's shot",
+         "routine 1 a\n Launch routine=b\n Move wait=9\nroutine 2 b\n Look kinds=3 box0=-2,-2,2,2 damage=1\n"
+         " Move wait=99\n",
+         ""},
+        {"map waits on a boss that cannot die",
+         "map:script \"s.script\"\n10 place boss x=1 y=1 death=setflag deathvalue=1\n"
+         "---routine 1 boss\n Look kinds=1 box0=-9,-9,9,9\n Move wait=99\n Jump routine=boss pos=1\n",
+         "m.map:2: warning: the map waits on the death of routine 1 of s.script, which has no way to die"},
+        {"map waits on a boss with life and a death routine",
+         "map:script \"s.script\"\n10 place boss x=1 y=1 death=setflag deathvalue=1\n"
+         "---routine 1 boss\n Vitals life=9 death=boom\n Move wait=99\n Jump routine=boss pos=1\n"
+         "routine 2 boom\n Move wait=9\n",
+         ""},
         {"map events past the stage's end",
          "map:0 place routine=1 x=10 y=10\n100 jump stage=2\n120 place routine=1 x=1 y=1\n130 speed value=2\n",
          "m.map:3: warning: this event lies past the jump on line 2, which leaves the stage: it never fires "
@@ -114,9 +147,14 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
          ""},
     };
     for (const auto& c : cases) {
+        // "map:MAP---SCRIPT": a map and the script its `script` line names.
         const std::string source = c.source;
+        const size_t split = source.find("---");
         const std::string all =
-            Joined(source.rfind("map:", 0) == 0 ? LintMap(source.substr(4)) : Lint(source));
+            Joined(source.rfind("map:", 0) != 0 ? Lint(source)
+                   : split == std::string::npos
+                       ? LintMap(source.substr(4), "")
+                       : LintMap(source.substr(4, split - 4), source.substr(split + 3)));
         if (c.message[0] == '\0')
             EXPECT_EQ(all, "") << c.rule;
         else
