@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s:0: cannot write file\n", argv[3]);
             return 1;
         }
-        const std::string namesFile = std::string(argv[3]) + ".names", table = ScriptNamesTable(r.routineNames);
+        const std::string namesFile = std::string(argv[3]) + ".names",
+                          table = ScriptNamesTable(r.routineNames);
         if (!WriteWholeFile(namesFile, table.data(), table.size())) {
             std::fprintf(stderr, "%s:0: cannot write file\n", namesFile.c_str());
             return 1;

@@ -243,7 +243,8 @@ struct Assembler {
         if (e.bytes[kEvType] == kMapPlace && (death == 2 || death == 4) &&
             undyingRoutines.count(EvI32(&e, kEvPlaceRoutine)))
             Warn(line, "the map waits on the death of routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) +
-                           " of " + script + ", which has no way to die (no Vitals with life and a death routine)");
+                           " of " + script +
+                           ", which has no way to die (no Vitals with life and a death routine)");
         eventLine.push_back(line);
         image.events[events++] = e;
     }
@@ -255,7 +256,8 @@ struct Assembler {
         for (int i = 0; i < events; ++i) {
             const MapEvent& e = image.events[i];
             if (e.bytes[kEvType] == kMapJump && EvI32(&e, kEvJumpTarget) >= kMapCodeBase &&
-                EvU8(&e, kEvJumpCondMode) == 0 && (leave < 0 || EvPosition(&e) < EvPosition(&image.events[leave])))
+                EvU8(&e, kEvJumpCondMode) == 0 &&
+                (leave < 0 || EvPosition(&e) < EvPosition(&image.events[leave])))
                 leave = i;
         }
         if (leave < 0) return;
@@ -275,10 +277,11 @@ struct Assembler {
                 ++later;
             }
         if (first >= 0)
-            Warn(eventLine[first], "this event lies past the jump on line " + std::to_string(eventLine[leave]) +
-                                       ", which leaves the stage: it never fires" +
-                                       (later > 1 ? " (nor do the " + std::to_string(later - 1) + " after it)"
-                                                  : std::string()));
+            Warn(
+                eventLine[first],
+                "this event lies past the jump on line " + std::to_string(eventLine[leave]) +
+                    ", which leaves the stage: it never fires" +
+                    (later > 1 ? " (nor do the " + std::to_string(later - 1) + " after it)" : std::string()));
     }
 
     bool RoutineByName(int line, const std::string& name, MapEvent* e) {

@@ -223,8 +223,9 @@ bool DecodePng(const std::vector<uint8_t>& bytes, const Rgb palette[256], const 
                 } else {
                     const int n = Nearest(palette, p[0], p[1], p[2]);
                     if (offPalette++ < kListed)
-                        listed += (listed.empty() ? "" : "\n") + At(x, y) + " has colour " + Hex(p[0], p[1], p[2]) +
-                                  ", which the game palette lacks (nearest: colour " + std::to_string(n) + " " +
+                        listed += (listed.empty() ? "" : "\n") + At(x, y) + " has colour " +
+                                  Hex(p[0], p[1], p[2]) + ", which the game palette lacks (nearest: colour " +
+                                  std::to_string(n) + " " +
                                   Hex(palette[n].red, palette[n].green, palette[n].blue) + ")";
                 }
             }
@@ -232,8 +233,10 @@ bool DecodePng(const std::vector<uint8_t>& bytes, const Rgb palette[256], const 
             why = listed;
             if (offPalette > kListed)
                 why += "\n... and " + std::to_string(offPalette - kListed) + " more pixels off the palette";
-            why += "\nto take the nearest colours, convert with `zbmp png --quantise`, or write `quantise` at the "
-                   "end of the sprite's line in its sheet list";
+            why +=
+                "\nto take the nearest colours, convert with `zbmp png --quantise`, or write `quantise` at "
+                "the "
+                "end of the sprite's line in its sheet list";
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);

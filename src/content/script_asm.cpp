@@ -602,8 +602,8 @@ struct ScriptAssembler {
         if (f == nullptr) {
             std::vector<std::string> known;
             for (int k = 0; k < desc->fieldCount; ++k) known.emplace_back(desc->fields[k].name);
-            return Fail(line,
-                        std::string(desc->name) + " has no operand '" + fname + "'" + DidYouMean(fname, known));
+            return Fail(
+                line, std::string(desc->name) + " has no operand '" + fname + "'" + DidYouMean(fname, known));
         }
         std::vector<std::string> parts;
         const std::string value = tok.text.substr(eq + 1);
@@ -641,8 +641,9 @@ struct ScriptAssembler {
             Store(rec, *f, static_cast<int>(k), v);
             // Leaving count out is the ordinary way to fire one; writing 0 looks like "none".
             if (desc->opcode == kOpLaunch && std::string_view(f->name) == "count" && v == 0)
-                res->warnings.push_back(TextErrorAt(*fileName, line, "warning: Launch count=0 launches one child "
-                                                                     "(leave count out, or write count=1)"));
+                res->warnings.push_back(TextErrorAt(*fileName, line,
+                                                    "warning: Launch count=0 launches one child "
+                                                    "(leave count out, or write count=1)"));
         }
     }
 };

@@ -108,8 +108,9 @@ std::vector<std::string> LintScriptFlow(const ScriptImage& img, const std::strin
     std::vector<std::string> out;
     const Flow flow(img);
     auto line = [&](int32_t idx) {
-        return commandLine && idx >= 0 && idx < static_cast<int32_t>(commandLine->size()) ? (*commandLine)[idx]
-                                                                                          : 0;
+        return commandLine && idx >= 0 && idx < static_cast<int32_t>(commandLine->size())
+                   ? (*commandLine)[idx]
+                   : 0;
     };
     auto where = [&](int32_t idx) {
         if (line(idx) > 0) return fileName + ":" + std::to_string(line(idx)) + ": warning: ";
@@ -212,7 +213,8 @@ std::vector<std::string> LintScriptFlow(const ScriptImage& img, const std::strin
     // strike the enemies instead of the ship.
     std::vector<uint8_t> enemy(kRoutineCount, 0), checked(kRoutineCount, 0);
     for (int32_t i = 0; i < kCommandCount; ++i)
-        if (flow.owner[i] >= 0 && flow.Op(i) == kOpSettings && CmdU8(flow.At(i), 12) != 0) enemy[flow.owner[i]] = 1;
+        if (flow.owner[i] >= 0 && flow.Op(i) == kOpSettings && CmdU8(flow.At(i), 12) != 0)
+            enemy[flow.owner[i]] = 1;
     for (int32_t i = 0; i < kCommandCount; ++i) {
         if (flow.owner[i] < 0 || flow.Op(i) != kOpLaunch || !enemy[flow.owner[i]]) continue;
         const int32_t child = CmdI16(flow.At(i), 34);
@@ -245,8 +247,8 @@ std::vector<std::string> LintScriptFlow(const ScriptImage& img, const std::strin
                 out.push_back(where(i) + "Move wait=" + std::to_string(wait) +
                               " is negative: the object's commands do not run again");
             if (dir != 0 && dir < kBand7 && (dir < 0 || dir > 360))
-                out.push_back(where(i) + "Move dir=" + std::to_string(dir) + " is outside 1..360; it reads as " +
-                              std::to_string(((dir % 360) + 360) % 360));
+                out.push_back(where(i) + "Move dir=" + std::to_string(dir) +
+                              " is outside 1..360; it reads as " + std::to_string(((dir % 360) + 360) % 360));
         }
         if (flow.Op(i) == kOpLaunch) {
             const int32_t count = CmdI32(c, 12), dir = CmdI32(c, 20);

@@ -30,7 +30,8 @@ std::vector<std::string> Lint(const std::string& text) {
     if (!r.errors.empty()) return out;
     auto img = std::make_unique<ScriptImage>();
     std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
-    for (const std::string& w : LintScriptFlow(*img, "t.txt", &r.commandLine, &r.routineLine)) out.push_back(w);
+    for (const std::string& w : LintScriptFlow(*img, "t.txt", &r.commandLine, &r.routineLine))
+        out.push_back(w);
     return out;
 }
 
@@ -75,23 +76,28 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
          "t.txt:6: warning: this loop (back to line 2)"},
         {"loop whose stop timer is no wait", "routine 1 a\n Move wait=stoptimer\n Jump routine=a\n",
          "t.txt:3: warning: this loop"},
-        {"counted loop that fits a step", "routine 1 a\n Look x=1\n Jump routine=a count=10\n Move wait=5\n", ""},
-        {"counted loop beyond the guard", "routine 1 a\n Look x=1\n Look y=1\n Jump routine=a count=200\n Move wait=5\n",
+        {"counted loop that fits a step", "routine 1 a\n Look x=1\n Jump routine=a count=10\n Move wait=5\n",
+         ""},
+        {"counted loop beyond the guard",
+         "routine 1 a\n Look x=1\n Look y=1\n Jump routine=a count=200\n Move wait=5\n",
          "t.txt:4: warning: this loop runs 201 rounds of 3 commands"},
         {"next phase that runs off its end",
-         "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 death=three\n"
+         "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 "
+         "death=three\n"
          " Move wait=100\nroutine 3 three\n Move wait=10\n",
          "t.txt:4: warning: death routine 2 sets up a next phase but can run off its end"},
         {"next phase that loops",
-         "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 death=three\n"
+         "routine 1 boss\n Vitals life=5 death=two\n Move wait=1000\nroutine 2 two\n Vitals life=5 "
+         "death=three\n"
          " Move wait=100\n Jump routine=two pos=1\nroutine 3 three\n Move wait=10\n",
          ""},
         {"hit phase that runs off its end",
-         "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Vitals life=3 death=c\n"
+         "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Vitals life=3 "
+         "death=c\n"
          " Move wait=5\nroutine 3 c\n Move wait=9\n",
          "t.txt:4: warning: hit routine 2 sets up a next phase"},
-        {"a spark that ends", "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Move wait=4\n",
-         ""},
+        {"a spark that ends",
+         "routine 1 a\n HitReactions enabled=1 routines=b\n Move wait=100\nroutine 2 b\n Move wait=4\n", ""},
         {"Launch count written 0", "routine 1 a\n Launch count=0 routine=a\n Move wait=1\n",
          "t.txt:2: warning: Launch count=0 launches one child"},
         {"Launch count left out", "routine 1 a\n Launch routine=a\n Move wait=1\n", ""},
@@ -107,7 +113,8 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
          "t.txt:2: warning: Launch dir=400 is outside 0..360; it reads as 40"},
         {"Launch direction helper", "routine 1 a\n Launch dir=fan(10,20) routine=a\n Move wait=1\n", ""},
         {"misspelt command", "routine 1 a\n Mvoe wait=1\n", "unknown command 'Mvoe' (did you mean 'Move'?)"},
-        {"misspelt operand", "routine 1 a\n Move wiat=1\n", "Move has no operand 'wiat' (did you mean 'wait'?)"},
+        {"misspelt operand", "routine 1 a\n Move wiat=1\n",
+         "Move has no operand 'wiat' (did you mean 'wait'?)"},
         {"misspelt routine", "routine 1 boss\n Move wait=1\n Jump routine=bos\n",
          "unknown name 'bos' (did you mean 'boss'?)"},
         {"misspelt helper", "routine 1 a\n Move wait=stoptimr\n", "(did you mean 'stoptimer'?)"},
@@ -117,7 +124,8 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
         {"an enemy's bullet left on the player's side",
          "routine 1 a\n Settings side=1\n Launch routine=b\n Move wait=9\nroutine 2 b\n"
          " Look kinds=3 box0=-2,-2,2,2 damage=1\n Move wait=99\n",
-         "t.txt:6: warning: routine 2, launched by an enemy (line 3), shows attack boxes while on the player's "
+         "t.txt:6: warning: routine 2, launched by an enemy (line 3), shows attack boxes while on the "
+         "player's "
          "side"},
         {"an enemy's bullet on the enemy's side",
          "routine 1 a\n Settings side=1\n Launch routine=b\n Move wait=9\nroutine 2 b\n Settings side=1\n"
@@ -137,7 +145,8 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
          "routine 2 boom\n Move wait=9\n",
          ""},
         {"map events past the stage's end",
-         "map:0 place routine=1 x=10 y=10\n100 jump stage=2\n120 place routine=1 x=1 y=1\n130 speed value=2\n",
+         "map:0 place routine=1 x=10 y=10\n100 jump stage=2\n120 place routine=1 x=1 y=1\n130 speed "
+         "value=2\n",
          "m.map:3: warning: this event lies past the jump on line 2, which leaves the stage: it never fires "
          "(nor do the 1 after it)"},
         {"map events past a conditional stage jump",
@@ -150,11 +159,10 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
         // "map:MAP---SCRIPT": a map and the script its `script` line names.
         const std::string source = c.source;
         const size_t split = source.find("---");
-        const std::string all =
-            Joined(source.rfind("map:", 0) != 0 ? Lint(source)
-                   : split == std::string::npos
-                       ? LintMap(source.substr(4), "")
-                       : LintMap(source.substr(4, split - 4), source.substr(split + 3)));
+        const std::string all = Joined(source.rfind("map:", 0) != 0 ? Lint(source)
+                                       : split == std::string::npos
+                                           ? LintMap(source.substr(4), "")
+                                           : LintMap(source.substr(4, split - 4), source.substr(split + 3)));
         if (c.message[0] == '\0')
             EXPECT_EQ(all, "") << c.rule;
         else
@@ -164,8 +172,8 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
 
 TEST(ScriptLint, NearestNameIsASlipNotAnotherWord) {
     const std::vector<std::string> known = {"Move", "Launch", "Look", "Jump"};
-    EXPECT_EQ(NearestName("Mvoe", known), "Move");   // neighbours swapped
-    EXPECT_EQ(NearestName("move", known), "Move");   // case alone
+    EXPECT_EQ(NearestName("Mvoe", known), "Move");  // neighbours swapped
+    EXPECT_EQ(NearestName("move", known), "Move");  // case alone
     EXPECT_EQ(NearestName("Lanch", known), "Launch");
     EXPECT_EQ(NearestName("Branch", known), "");
     EXPECT_EQ(DidYouMean("Jmp", known), " (did you mean 'Jump'?)");
@@ -173,9 +181,10 @@ TEST(ScriptLint, NearestNameIsASlipNotAnotherWord) {
 }
 
 TEST(ScriptLint, RoutineNamesTableListsTheNamedRoutines) {
-    ScriptAsmResult r = AssembleScript("routine 1 dart\n Move wait=1\nroutine 12 boss_phase2\n Move wait=1\n"
-                                       "routine 13\n Move wait=1\n",
-                                       "t.txt");
+    ScriptAsmResult r = AssembleScript(
+        "routine 1 dart\n Move wait=1\nroutine 12 boss_phase2\n Move wait=1\n"
+        "routine 13\n Move wait=1\n",
+        "t.txt");
     ASSERT_TRUE(r.errors.empty());
     EXPECT_EQ(ScriptNamesTable(r.routineNames), "1 dart\n12 boss_phase2\n");
 }
@@ -189,7 +198,8 @@ TEST(ScriptLint, WarningsFailTheToolOnlyWithWerror) {
     const fs::path dir = fs::temp_directory_path() / ("zelvane_lint_test_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string src = (dir / "w.script").string(), spt = (dir / "w.spt").string();
-    std::ofstream(src) << "sheet \"w.bmp\"\nframe 0 0 0 4 4\nroutine 1 spin\n Look sprite=0\n Jump routine=spin\n";
+    std::ofstream(src)
+        << "sheet \"w.bmp\"\nframe 0 0 0 4 4\nroutine 1 spin\n Look sprite=0\n Jump routine=spin\n";
     EXPECT_EQ(RunTool("zscript lint " + src), 0);
     EXPECT_EQ(RunTool("zscript lint " + src + " --werror"), 1);
     ASSERT_EQ(RunTool("zscript assemble " + src + " " + spt), 0);

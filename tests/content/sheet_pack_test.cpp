@@ -263,9 +263,10 @@ TEST(SheetPack, TrueColourSpritesAndQuantising) {
     // Without quantise the pixel is named with the colour quantise would take, and how to ask for it.
     r = Pack("size 4 4\nsprite s \"rgb.png\"\n", files);
     ASSERT_EQ(r.errors.size(), 2u);
-    EXPECT_EQ(r.errors[0], "sprites/rgb.png: pixel (1, 0) has colour #fa8001, which the game palette lacks "
-                           "(nearest: colour " +
-                               std::to_string(nearest) + " #ff9900)");
+    EXPECT_EQ(r.errors[0],
+              "sprites/rgb.png: pixel (1, 0) has colour #fa8001, which the game palette lacks "
+              "(nearest: colour " +
+                  std::to_string(nearest) + " #ff9900)");
     EXPECT_NE(r.errors[1].find("sprites/rgb.png: to take the nearest colours"), std::string::npos);
     EXPECT_NE(r.errors[1].find("quantise"), std::string::npos);
     // Every bad pixel is listed, the first 20 one a line, then how many more.
