@@ -229,7 +229,8 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
          "t.sheet:2: sprite 'w' (40x8) is larger than the 32x32 sheet"},
         {"size 17 8\nsprite a \"a.png\"\nsprite b \"a.png\"\nsprite c \"a.png\"\n",
          "t.sheet:4: sprite 'c' (8x8) does not fit: the 17x8 sheet is full"},
-        // PNG faults come as the PNG reader reports them, under the file's name.
+        // PNG faults come as the PNG reader reports them, under the file's name; a missing file at
+        // the line that names it.
         {"size 16 16\nsprite n \"none.png\"\n", "t.sheet:2: sprite 'n': cannot read sprites/none.png"},
         {"size 16 16\nsprite j \"junk.png\"\n", "sprites/junk.png: not a PNG file"},
         {"size 16 16\nsprite c \"cut.png\"\n", "sprites/cut.png: the file ends early"},
