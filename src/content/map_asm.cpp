@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "content/map_format.h"
+#include "content/near_name.h"
 #include "content/text_reader.h"
 
 namespace {
@@ -209,7 +210,9 @@ struct Assembler {
         if (kind) {
             e.bytes[kEvType] = kind->type;
         } else if (t[1].text != "event") {
-            return Error(line, "unknown event kind '" + t[1].text + "'");
+            std::vector<std::string> known{"event"};
+            for (const Kind& k : kKinds) known.emplace_back(k.name);
+            return Error(line, "unknown event kind '" + t[1].text + "'" + DidYouMean(t[1].text, known));
         }
         SetEvI16(&e, kEvPosition, static_cast<int16_t>(pos));
         bool ok = true;
@@ -291,7 +294,10 @@ struct Assembler {
         }
         const auto found = routines.find(name);
         if (found == routines.end()) {
-            Error(line, "unknown routine '" + name + "': " + script + " declares no routine of that name");
+            std::vector<std::string> known;
+            for (const auto& [routine, number] : routines) known.push_back(routine);
+            Error(line, "unknown routine '" + name + "': " + script + " declares no routine of that name" +
+                            DidYouMean(name, known));
             return false;
         }
         Store(e, kEvPlaceRoutine, 4, found->second);

@@ -144,6 +144,11 @@ TEST(ScriptLint, EachRuleWarnsWhereItShouldAndOnlyThere) {
          "---routine 1 boss\n Vitals life=9 death=boom\n Move wait=99\n Jump routine=boss pos=1\n"
          "routine 2 boom\n Move wait=9\n",
          ""},
+        {"misspelt map routine",
+         "map:script \"s.script\"\n10 place bos x=1 y=1\n---routine 1 boss\n Move wait=9\n",
+         "m.map:2: unknown routine 'bos': s.script declares no routine of that name (did you mean 'boss'?)"},
+        {"misspelt map event", "map:10 plase routine=1 x=1 y=1\n",
+         "unknown event kind 'plase' (did you mean 'place'?)"},
         {"map events past the stage's end",
          "map:0 place routine=1 x=10 y=10\n100 jump stage=2\n120 place routine=1 x=1 y=1\n130 speed "
          "value=2\n",
