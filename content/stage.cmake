@@ -75,8 +75,9 @@ function(zelvane_stage name slot folder)
   endforeach()
 
   file(RELATIVE_PATH shown ${CMAKE_BINARY_DIR} ${dir}/${script_out})
-  add_custom_command(OUTPUT ${dir}/${script_out}
-    COMMAND zscript lint ${script_src} ${lint_sounds} --frames ${ZELVANE_FRAMES_DIR}
+  # The lint's warnings are errors here; beside the binary the assembler writes its routine names.
+  add_custom_command(OUTPUT ${dir}/${script_out} ${dir}/${script_out}.names
+    COMMAND zscript lint ${script_src} ${lint_sounds} --frames ${ZELVANE_FRAMES_DIR} --werror
     COMMAND zscript assemble ${script_src} ${dir}/${script_out} --frames ${ZELVANE_FRAMES_DIR}
     DEPENDS zscript ${script_src} ${ZELVANE_FRAME_TABLES}
     COMMENT "Writing ${shown}"

@@ -123,7 +123,11 @@ int PngToBitmap(int argc, char** argv) {
     Picture8 pic;
     std::string why;
     if (!DecodePng(bytes, palette, options, &pic, &why)) {
-        std::fprintf(stderr, "%s: %s\n", in.c_str(), why.c_str());
+        for (size_t from = 0; from <= why.size();) {
+            const size_t end = std::min(why.find('\n', from), why.size());
+            std::fprintf(stderr, "%s: %s\n", in.c_str(), why.substr(from, end - from).c_str());
+            from = end + 1;
+        }
         return 1;
     }
     if (wrap > pic.height || pic.height + wrap > 16384) {

@@ -54,7 +54,13 @@ int main(int argc, char** argv) {
                                           std::set<int32_t>* empty, std::string* error) {
             return LoadNames(dir / file, names, empty, error);
         };
-        bool ok = AssembleMap(text, &bytes, &errors, &warnings, load);
+        const MapUndyingLoader undying = [&](const std::string& file, std::set<int32_t>* out) {
+            std::string script;
+            if (!ReadWholeFile((dir / file).string(), &script)) return false;
+            *out = ScriptUndyingRoutines(script);
+            return true;
+        };
+        bool ok = AssembleMap(text, &bytes, &errors, &warnings, load, undying);
         auto where = [&](int line) { return line > 0 ? in + ":" + std::to_string(line) : in; };
         for (const auto& w : warnings) std::cerr << where(w.line) << ": warning: " << w.text << "\n";
         for (const auto& e : errors) std::cerr << where(e.line) << ": " << e.text << "\n";

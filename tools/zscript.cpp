@@ -5,6 +5,9 @@
 // script) and the sounds against the folders given by "--sounds DIR". A script's `frames` table is
 // read from the folder given by "--frames DIR", or from the script's own folder without it. Every
 // problem is printed as "file:line: message"; the exit status is non-zero when there was any.
+// The lint also follows what the commands do and prints what is likely a slip as
+// "file:line: warning: message"; warnings fail the run only with "--werror", as the build runs it.
+// "assemble" writes the routine names beside the binary (OUT.spt.names) for the game's messages.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +78,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: zscript assemble IN.txt OUT.spt [--frames DIR]\n"
                  "       zscript disassemble IN.spt [OUT.txt]\n"
-                 "       zscript lint IN.txt|IN.spt [--sounds DIR]... [--frames DIR]\n");
+                 "       zscript lint IN.txt|IN.spt [--sounds DIR]... [--frames DIR] [--werror]\n");
     return 2;
 }
 
@@ -105,9 +108,15 @@ int main(int argc, char** argv) {
     // Options after the file names: --frames DIR (assemble, lint) and --sounds DIR (lint, repeatable).
     std::filesystem::path framesDir = std::filesystem::path(in).parent_path();
     std::vector<std::filesystem::path> soundDirs;
+    bool werror = false;
     const int names = cmd == "assemble" ? 4 : cmd == "disassemble" ? argc : 3;
     if (argc < names) return Usage();
     for (int k = names; k < argc; k += 2) {
+        if (std::strcmp(argv[k], "--werror") == 0 && cmd == "lint") {
+            werror = true;
+            --k;
+            continue;
+        }
         if (k + 1 >= argc) return Usage();
         if (std::strcmp(argv[k], "--frames") == 0)
             framesDir = argv[k + 1];
@@ -124,6 +133,12 @@ int main(int argc, char** argv) {
         if (!r.errors.empty()) return 1;
         if (!WriteWholeFile(argv[3], r.file.data(), r.file.size())) {
             std::fprintf(stderr, "%s:0: cannot write file\n", argv[3]);
+            return 1;
+        }
+        const std::string namesFile = std::string(argv[3]) + ".names",
+                          table = ScriptNamesTable(r.routineNames);
+        if (!WriteWholeFile(namesFile, table.data(), table.size())) {
+            std::fprintf(stderr, "%s:0: cannot write file\n", namesFile.c_str());
             return 1;
         }
         return 0;
@@ -148,8 +163,9 @@ int main(int argc, char** argv) {
     if (cmd == "lint") {
         auto image = std::make_unique<ScriptImage>();
         std::vector<std::string> problems;
-        std::vector<int> lines, frames, sounds;
+        std::vector<int> lines, frames, sounds, routines;
         ScriptAsmResult source;
+        std::vector<std::string> warnings;
         bool binary = EndsWith(in, ".spt");
         if (binary) {
             int32_t magic = 0;
@@ -175,10 +191,15 @@ int main(int argc, char** argv) {
             lines = r.commandLine;
             frames = r.frameLine;
             sounds = r.soundLine;
+            routines = r.routineLine;
+            warnings = r.warnings;
         }
         for (const std::string& p :
              LintScript(*image, in, binary ? nullptr : &lines, binary ? nullptr : &source))
             problems.push_back(p);
+        for (const std::string& w :
+             LintScriptFlow(*image, in, binary ? nullptr : &lines, binary ? nullptr : &routines))
+            warnings.push_back(w);
         int64_t width = table.width, height = table.height;
         if (width > 0 || FindSheet(in, image->sheetName, sizeof image->sheetName, &width, &height))
             for (const std::string& p :
@@ -194,7 +215,8 @@ int main(int argc, char** argv) {
                                    name + "\" is in none of the sound folders, nor is its source");
             }
         for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
-        return problems.empty() ? 0 : 1;
+        for (const std::string& w : warnings) std::fprintf(stderr, "%s\n", w.c_str());
+        return problems.empty() && (warnings.empty() || !werror) ? 0 : 1;
     }
     return Usage();
 }

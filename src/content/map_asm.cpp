@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "content/map_format.h"
+#include "content/near_name.h"
 #include "content/text_reader.h"
 
 namespace {
@@ -147,7 +148,10 @@ struct Assembler {
     MapRoutineLoader loadRoutines;
     MapRoutineNames routines;
     std::set<int32_t> emptyRoutines;
+    MapUndyingLoader loadUndying;
+    std::set<int32_t> undyingRoutines;
     std::string script;
+    std::vector<int> eventLine;
 
     void Error(int line, std::string text) { errors->push_back({line, std::move(text)}); }
     void Warn(int line, std::string text) {
@@ -173,6 +177,7 @@ struct Assembler {
         std::string why;
         if (!loadRoutines(t[1].text, &routines, &emptyRoutines, &why))
             return Error(line, t[1].text + ": " + why);
+        if (loadUndying) loadUndying(t[1].text, &undyingRoutines);
         script = t[1].text;
     }
     void Count(int line, const std::vector<Token>& t) {
@@ -205,7 +210,9 @@ struct Assembler {
         if (kind) {
             e.bytes[kEvType] = kind->type;
         } else if (t[1].text != "event") {
-            return Error(line, "unknown event kind '" + t[1].text + "'");
+            std::vector<std::string> known{"event"};
+            for (const Kind& k : kKinds) known.emplace_back(k.name);
+            return Error(line, "unknown event kind '" + t[1].text + "'" + DidYouMean(t[1].text, known));
         }
         SetEvI16(&e, kEvPosition, static_cast<int16_t>(pos));
         bool ok = true;
@@ -234,7 +241,50 @@ struct Assembler {
         if (e.bytes[kEvType] == kMapPlace && emptyRoutines.count(EvI32(&e, kEvPlaceRoutine)))
             return Error(line, "routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) + " of " + script +
                                    " has no commands");
+        // The map waits for this death (a flag its loop tests, or a jump past a hold).
+        const uint8_t death = e.bytes[kEvPlaceDeathEvent];
+        if (e.bytes[kEvType] == kMapPlace && (death == 2 || death == 4) &&
+            undyingRoutines.count(EvI32(&e, kEvPlaceRoutine)))
+            Warn(line, "the map waits on the death of routine " + std::to_string(EvI32(&e, kEvPlaceRoutine)) +
+                           " of " + script +
+                           ", which has no way to die (no Vitals with life and a death routine)");
+        eventLine.push_back(line);
         image.events[events++] = e;
+    }
+
+    // Events past a jump that always leaves the stage (`jump stage=N`, `jump end`) never fire,
+    // unless some jump or death event moves the map beyond it.
+    void WarnAfterLeaving() {
+        int leave = -1;
+        for (int i = 0; i < events; ++i) {
+            const MapEvent& e = image.events[i];
+            if (e.bytes[kEvType] == kMapJump && EvI32(&e, kEvJumpTarget) >= kMapCodeBase &&
+                EvU8(&e, kEvJumpCondMode) == 0 &&
+                (leave < 0 || EvPosition(&e) < EvPosition(&image.events[leave])))
+                leave = i;
+        }
+        if (leave < 0) return;
+        const int at = EvPosition(&image.events[leave]);
+        for (int i = 0; i < events; ++i) {
+            const MapEvent& e = image.events[i];
+            const int64_t target = e.bytes[kEvType] == kMapJump ? EvI32(&e, kEvJumpTarget)
+                                   : e.bytes[kEvType] == kMapPlace && e.bytes[kEvPlaceDeathEvent] == 4
+                                       ? EvI32(&e, kEvPlaceDeathValue) / 100
+                                       : INT64_MIN;
+            if (target > at && target < kMapCodeBase) return;
+        }
+        int first = -1, later = 0;
+        for (int i = 0; i < events; ++i)
+            if (EvPosition(&image.events[i]) > at) {
+                if (first < 0) first = i;
+                ++later;
+            }
+        if (first >= 0)
+            Warn(
+                eventLine[first],
+                "this event lies past the jump on line " + std::to_string(eventLine[leave]) +
+                    ", which leaves the stage: it never fires" +
+                    (later > 1 ? " (nor do the " + std::to_string(later - 1) + " after it)" : std::string()));
     }
 
     bool RoutineByName(int line, const std::string& name, MapEvent* e) {
@@ -244,7 +294,10 @@ struct Assembler {
         }
         const auto found = routines.find(name);
         if (found == routines.end()) {
-            Error(line, "unknown routine '" + name + "': " + script + " declares no routine of that name");
+            std::vector<std::string> known;
+            for (const auto& [routine, number] : routines) known.push_back(routine);
+            Error(line, "unknown routine '" + name + "': " + script + " declares no routine of that name" +
+                            DidYouMean(name, known));
             return false;
         }
         Store(e, kEvPlaceRoutine, 4, found->second);
@@ -472,9 +525,11 @@ bool IsZero(const uint8_t* p, size_t n) {
 }  // namespace
 
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
-                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines) {
+                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines,
+                 const MapUndyingLoader& loadUndying) {
     Assembler a;
     a.loadRoutines = loadRoutines;
+    a.loadUndying = loadUndying;
     a.errors = errors;
     a.warnings = warnings;
     size_t before = errors->size();
@@ -494,6 +549,7 @@ bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<M
                 a.Directive(line.number, tokens);
         }
     }
+    a.WarnAfterLeaving();
     a.image.eventCount = static_cast<int32_t>(a.haveCount ? a.count : a.events);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&a.image);
     for (const auto& p : a.patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());

@@ -28,8 +28,12 @@ using MapRoutineNames = std::map<std::string, int32_t>;
 // `empty` gets the routines holding no command: placing one is an error.
 using MapRoutineLoader = std::function<bool(const std::string& file, MapRoutineNames* names,
                                             std::set<int32_t>* empty, std::string* error)>;
+// `undying` gets the routines whose object has no way to die: a map waiting on the death of one
+// (death=setflag, death=jump) is warned of.
+using MapUndyingLoader = std::function<bool(const std::string& file, std::set<int32_t>* undying)>;
 bool AssembleMap(std::string_view text, std::vector<uint8_t>* out, std::vector<MapAsmMessage>* errors,
-                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines = nullptr);
+                 std::vector<MapAsmMessage>* warnings, const MapRoutineLoader& loadRoutines = nullptr,
+                 const MapUndyingLoader& loadUndying = nullptr);
 
 // Turns the bytes of a complete map file into text. Returns false with `error` set when the data is
 // not a map file of the exact size.

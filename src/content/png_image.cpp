@@ -191,12 +191,17 @@ bool DecodePng(const std::vector<uint8_t>& bytes, const Rgb palette[256], const 
     } else if (why.empty()) {
         // The lowest index of each colour; the transparent index only when no other has it.
         std::unordered_map<uint32_t, int> index;
+        std::string listed;
         const auto key = [&](int i) {
             return uint32_t(palette[i].red) << 16 | uint32_t(palette[i].green) << 8 | palette[i].blue;
         };
         for (int i = 255; i >= 0; --i)
             if (i != kTransparentIndex) index[key(i)] = i;
         index.emplace(key(kTransparentIndex), kTransparentIndex);
+        // Every pixel off the palette is listed (the first ones, then a count), so one run of the
+        // tool shows the artist all there is to mend.
+        constexpr int kListed = 20;
+        int offPalette = 0;
         for (png_uint_32 y = 0; y < h.height && why.empty(); ++y)
             for (png_uint_32 x = 0; x < h.width; ++x) {
                 const uint8_t* p = pixels.data() + (size_t(y) * h.width + x) * channels;
@@ -216,11 +221,23 @@ bool DecodePng(const std::vector<uint8_t>& bytes, const Rgb palette[256], const 
                 } else if (options.quantise) {
                     dst = uint8_t(Nearest(palette, p[0], p[1], p[2]));
                 } else {
-                    why =
-                        At(x, y) + " has colour " + Hex(p[0], p[1], p[2]) + ", which the game palette lacks";
-                    break;
+                    const int n = Nearest(palette, p[0], p[1], p[2]);
+                    if (offPalette++ < kListed)
+                        listed += (listed.empty() ? "" : "\n") + At(x, y) + " has colour " +
+                                  Hex(p[0], p[1], p[2]) + ", which the game palette lacks (nearest: colour " +
+                                  std::to_string(n) + " " +
+                                  Hex(palette[n].red, palette[n].green, palette[n].blue) + ")";
                 }
             }
+        if (why.empty() && offPalette > 0) {
+            why = listed;
+            if (offPalette > kListed)
+                why += "\n... and " + std::to_string(offPalette - kListed) + " more pixels off the palette";
+            why +=
+                "\nto take the nearest colours, convert with `zbmp png --quantise`, or write `quantise` at "
+                "the "
+                "end of the sprite's line in its sheet list";
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!why.empty()) {

@@ -21,7 +21,8 @@ struct PngReadOptions {
 // smaller indexed PNGs whose colour table agrees with `palette` at every index, 8-bit RGB and RGBA.
 // Fully transparent pixels become index 97; partly transparent ones, grey, 16-bit and interlaced
 // images are refused. On failure `error` says why (naming the pixel and colour where one is at
-// fault) and `out` is left empty.
+// fault) and `out` is left empty. Colours the palette lacks are listed one pixel a line, each with
+// the nearest palette colour (the first 20, then a count), and a last line on `quantise`.
 bool DecodePng(const std::vector<uint8_t>& bytes, const Rgb palette[256], const PngReadOptions& options,
                Picture8* out, std::string* error);
 

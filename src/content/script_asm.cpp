@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "content/byte_order.h"
+#include "content/near_name.h"
 #include "content/script_format.h"
 #include "content/script_operands.h"
 #include "content/text_reader.h"
@@ -285,11 +286,22 @@ bool EvalValue(const FieldDesc& field, const std::string& text, const Symbols& s
             return *err = h + " takes " + std::to_string(k) + " argument" + (k == 1 ? "" : "s"), false;
         return EncodeHelper(*row, args, out, err);
     }
+    std::vector<std::string> known;
+    if (!isCall) {
+        const std::map<std::string, int32_t>* table = field.code == FieldCode::kRoutine ? &syms.routines
+                                                      : field.code == FieldCode::kFrame ? &syms.frames
+                                                      : field.code == FieldCode::kSound ? &syms.sounds
+                                                                                        : nullptr;
+        if (table)
+            for (const auto& [known_name, number] : *table) known.push_back(known_name);
+    }
+    for (const OperandHelper* row = OperandHelpersBegin(); row != OperandHelpersEnd(); ++row)
+        if (row->code == field.code) known.emplace_back(row->name);
     if (!isCall && (field.code == FieldCode::kRoutine || field.code == FieldCode::kFrame ||
                     field.code == FieldCode::kSound))
-        *err = "unknown name '" + text + "'";
+        *err = "unknown name '" + text + "'" + DidYouMean(name, known);
     else
-        *err = "unknown value '" + text + "' for " + field.name;
+        *err = "unknown value '" + text + "' for " + field.name + DidYouMean(name, known);
     return false;
 }
 
@@ -367,6 +379,14 @@ std::set<int32_t> ScriptEmptyRoutines(const std::string& text) {
     for (int32_t k = 1; k < kRoutineCount; ++k)
         if (RoutineStart(img.get(), k + 1) <= RoutineStart(img.get(), k)) empty.insert(k);
     return empty;
+}
+
+std::set<int32_t> ScriptUndyingRoutines(const std::string& text) {
+    const ScriptAsmResult r = Assemble(text, "", {}, true);
+    if (!r.errors.empty() || r.file.size() != static_cast<size_t>(kScriptFileSize)) return {};
+    auto img = std::make_unique<ScriptImage>();
+    std::memcpy(static_cast<void*>(img.get()), r.file.data() + 4, sizeof(ScriptImage));
+    return UndyingRoutines(*img);
 }
 
 namespace {
@@ -478,8 +498,12 @@ struct ScriptAssembler {
                                       "' from a frame table, but no frames line comes before it");
         if (!tableRead) return;
         const auto found = table.index.find(sprite);
-        if (found == table.index.end())
-            return Fail(l.number, "'" + sprite + "' is not in the frame table \"" + tableName + "\"");
+        if (found == table.index.end()) {
+            std::vector<std::string> known;
+            for (const auto& [name, rect] : table.frames) known.push_back(name);
+            return Fail(l.number, "'" + sprite + "' is not in the frame table \"" + tableName + "\"" +
+                                      DidYouMean(sprite, known));
+        }
         const FrameRect& r = table.frames[found->second].second;
         SetFrame(l.number, n, {r.x, r.y, r.width, r.height});
     }
@@ -553,7 +577,13 @@ struct ScriptAssembler {
             firstField = 2;
         } else {
             if (!t[0].quoted) desc = FindOpcodeByName(t[0].text.data(), static_cast<int>(t[0].text.size()));
-            if (desc == nullptr) return Fail(l.number, "unknown command '" + TextTokenShown(t[0]) + "'");
+            if (desc == nullptr) {
+                std::vector<std::string> known;
+                for (int32_t op = 0; op < kOpLimit; ++op)
+                    if (const char* name = OpcodeName(op)) known.emplace_back(name);
+                return Fail(l.number, "unknown command '" + TextTokenShown(t[0]) + "'" +
+                                          (t[0].quoted ? "" : DidYouMean(t[0].text, known)));
+            }
             n = desc->opcode;
         }
         const int32_t op = static_cast<int32_t>(n);
@@ -572,7 +602,12 @@ struct ScriptAssembler {
         const FieldDesc* f = nullptr;
         for (int k = 0; k < desc->fieldCount; ++k)
             if (fname == desc->fields[k].name) f = &desc->fields[k];
-        if (f == nullptr) return Fail(line, std::string(desc->name) + " has no operand '" + fname + "'");
+        if (f == nullptr) {
+            std::vector<std::string> known;
+            for (int k = 0; k < desc->fieldCount; ++k) known.emplace_back(desc->fields[k].name);
+            return Fail(
+                line, std::string(desc->name) + " has no operand '" + fname + "'" + DidYouMean(fname, known));
+        }
         std::vector<std::string> parts;
         const std::string value = tok.text.substr(eq + 1);
         if (f->count > 1) {
@@ -607,6 +642,11 @@ struct ScriptAssembler {
                 continue;
             }
             Store(rec, *f, static_cast<int>(k), v);
+            // Leaving count out is the ordinary way to fire one; writing 0 looks like "none".
+            if (desc->opcode == kOpLaunch && std::string_view(f->name) == "count" && v == 0)
+                res->warnings.push_back(TextErrorAt(*fileName, line,
+                                                    "warning: Launch count=0 launches one child "
+                                                    "(leave count out, or write count=1)"));
         }
     }
 };
@@ -687,6 +727,7 @@ static ScriptAsmResult Assemble(const std::string& text, const std::string& file
     uint8_t* bytes = reinterpret_cast<uint8_t*>(image.get());
     for (const auto& p : a.patches) std::memcpy(bytes + p.offset, p.bytes.data(), p.bytes.size());
 
+    for (const auto& [name, number] : a.syms.routines) res.routineNames[number] = name;
     if (res.errors.empty()) {
         res.file.resize(kScriptFileSize);
         std::memcpy(res.file.data(), &kScriptMagic, 4);
@@ -968,6 +1009,12 @@ std::vector<std::string> LintScript(const ScriptImage& img, const std::string& f
             out.push_back(where(idx) + "Branch flag bank " + std::to_string(CmdU8(c, 4)) +
                           " is neither 0 nor 1");
     }
+    return out;
+}
+
+std::string ScriptNamesTable(const std::map<int32_t, std::string>& routineNames) {
+    std::string out;
+    for (const auto& [number, name] : routineNames) out += std::to_string(number) + " " + name + "\n";
     return out;
 }
 

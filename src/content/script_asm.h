@@ -20,10 +20,17 @@ struct ScriptAsmResult {
     std::vector<int> commandLine;     // source line of each command index (0 = none)
     std::vector<int> frameLine;       // source line of each frame number (0 = none)
     std::vector<int> soundLine;       // source line of each sound number (0 = none)
-    std::vector<int> routineLine;     // source line of each routine number (0 = none)
+    std::vector<int> routineLine;     // source line of each routine's declaration (0 = none)
     int sheetLine = 0;                // source line of the sheet and soundcount lines (0 = none)
     int soundCountLine = 0;
+    std::map<int32_t, std::string> routineNames;  // the names `routine N NAME` gives
+    // What assembles but is likely a slip the bytes cannot show ("file:line: warning: message").
+    std::vector<std::string> warnings;
 };
+
+// The names table kept beside a script binary ("X.spt.names"): one "N NAME" line per named
+// routine, for the game's messages about where a script went wrong.
+std::string ScriptNamesTable(const std::map<int32_t, std::string>& routineNames);
 
 // Assembles `text`; errors name `fileName`. Succeeds when `errors` is empty.
 // The routine names a script declares (`routine N NAME`), for the maps that place them by name.
@@ -33,6 +40,12 @@ std::map<std::string, int32_t> ScriptRoutineNames(const std::string& text);
 // The routines 1..255 of a script that hold no command (none when the script does not assemble:
 // its own build reports that).
 std::set<int32_t> ScriptEmptyRoutines(const std::string& text);
+
+// The routines 1..255 of a script whose object has no way to die: from their first command no
+// path reaches a `Vitals` that gives life and a death routine (none when the script does not
+// assemble).
+std::set<int32_t> ScriptUndyingRoutines(const std::string& text);
+std::set<int32_t> UndyingRoutines(const ScriptImage& image);
 
 // Finds the frame table a `frames "NAME"` line names. False when there is none or it is broken, with
 // `errors` saying why ("file:line: message"; none: the table could not be read).
@@ -52,6 +65,14 @@ bool DisassembleScript(const std::vector<uint8_t>& file, std::string* text, std:
 std::vector<std::string> LintScript(const ScriptImage& image, const std::string& fileName,
                                     const std::vector<int>* commandLine,
                                     const ScriptAsmResult* source = nullptr);
+
+// What a script will do that it likely does not mean, found by following its commands: loops
+// that never wait, phase routines that run off their end, counts, waits and directions the game
+// reads otherwise than written. Each is "file:line: warning: message" (or "file: command N:
+// warning: ..." without lines).
+std::vector<std::string> LintScriptFlow(const ScriptImage& image, const std::string& fileName,
+                                        const std::vector<int>* commandLine,
+                                        const std::vector<int>* routineLine = nullptr);
 
 // Frames whose rectangle reaches outside a sheet of `width` x `height` pixels: the game draws
 // nothing of them while the object still collides and fires. Locations as for LintScript.

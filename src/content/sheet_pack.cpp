@@ -123,13 +123,17 @@ SheetPackResult PackSheet(const std::string& text, const std::string& listName, 
         std::string shown = file;
         // A folder or an unreadable file is the list's fault, at the line that names it.
         if (!read(file, &bytes, &shown)) {
-            lines.Fail(number, shown + ": cannot read the file");
+            lines.Fail(number, "sprite '" + name + "': cannot read " + shown);
             continue;
         }
         Piece p{name, number, int(frames), {}};
         std::string why;
         if (!DecodePng(bytes, palette, options, &p.picture, &why)) {
-            res.errors.push_back(shown + ": " + why);
+            for (size_t from = 0; from <= why.size();) {
+                const size_t end = std::min(why.find('\n', from), why.size());
+                res.errors.push_back(shown + ": " + why.substr(from, end - from));
+                from = end + 1;
+            }
             continue;
         }
         if (p.picture.width % frames != 0) {

@@ -16,6 +16,7 @@
 #include "objects/task_priorities.h"
 #include "script/external.h"
 #include "script/interpreter.h"
+#include "script/script_where.h"
 #include "state/game_status.h"
 
 int32_t ScriptFlags[2][256];
@@ -243,7 +244,8 @@ int CmdPlaySound(TaskNode* node) {
     int32_t n = CmdI16(Current(node), 4);
     if (n == 0) return 1;
     int32_t slot = obj->side == 0 ? n : obj->side == 1 ? n + 29 : -1;
-    if (slot > 0 && slot < kSoundSlotCount) PlayEffectSlot(slot);
+    if (slot <= 0 || slot >= kSoundSlotCount || !PlayEffectSlot(slot))
+        ReportScriptFault(node, Current(node), ScriptFault::kSound);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include "devices/sound/sound.h"
 #include "gfx/window_info.h"
+#include "platform/audio.h"
 #include "platform/message_box.h"
 #include "state/game_status.h"
 
@@ -12,8 +13,9 @@ TaskProc SpawnedObjectInit() {
     return ScriptHooks.spawnInit;
 }
 
-void PlayEffectSlot(int32_t slot) {
-    PlaySoundSlot(slot, 1, 1, 0);
+bool PlayEffectSlot(int32_t slot) {
+    const int32_t result = PlaySoundSlot(slot, 1, 1, 0);
+    return result >= 0 || result == kAudioErrNotOpen;
 }
 
 void FireDeathEvent(int32_t event, int32_t value) {

@@ -19,8 +19,9 @@ extern ScriptHooksRec ScriptHooks;
 
 // Callback of a child made by the Launch command.
 TaskProc SpawnedObjectInit();
-// Plays a sound slot as an effect: secondary segment, repeat count 1, path 0.
-void PlayEffectSlot(int32_t slot);
+// Plays a sound slot as an effect: secondary segment, repeat count 1, path 0. False when the
+// mixer runs and refused it (an empty slot, a file that did not load).
+bool PlayEffectSlot(int32_t slot);
 // The stage event of an ending object (scroll speed, stage flags, map jump).
 void FireDeathEvent(int32_t event, int32_t value);
 // The player ship's record, or null when there is none.

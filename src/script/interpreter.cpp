@@ -11,6 +11,7 @@
 #include "objects/task_list.h"
 #include "script/commands.h"
 #include "script/external.h"
+#include "script/script_where.h"
 #include "state/game_status.h"
 #include "state/input_state.h"
 
@@ -45,7 +46,10 @@ int ExecuteCommand(TaskNode* node) {
     const ScriptCommand* c = node->obj->cmdCursor->command;
     if (c == nullptr) return 0;  // head or tail: nothing to run
     int32_t op = CmdOpcode(c);
-    if (op <= 0 || op >= kOpLimit || CommandTable[op].proc == nullptr) return 0;
+    if (op <= 0 || op >= kOpLimit || CommandTable[op].proc == nullptr) {
+        ReportScriptFault(node, c, ScriptFault::kNotACommand);
+        return 0;
+    }
     return CommandTable[op].proc(node);
 }
 
@@ -97,10 +101,12 @@ int RunScriptStep(TaskNode* node) {
         if (OnTail(obj) && EndScript(node) == 0) return 1;
         int counter = 0;
         for (;;) {
+            const ScriptCommand* ran = obj->cmdCursor->command;
             if (ExecuteCommand(node) != 1) break;
             Advance(obj);
             if (OnTail(obj) && EndScript(node) == 0) return 1;
             if (++counter > kCommandGuard) {
+                ReportScriptFault(node, ran, ScriptFault::kRunaway);
                 ShowRunawayMessage();
                 break;
             }

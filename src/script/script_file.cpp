@@ -9,6 +9,7 @@
 #include "devices/sound/sound.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "script/script_where.h"
 #include "state/settings.h"
 
 ScriptImage PlayerScript;
@@ -36,6 +37,7 @@ bool LoadScriptFile(WindowHandle window, const char* path, ScriptImage* buffer) 
     }
     ReadFileData(file, buffer, sizeof(ScriptImage));
     CloseFile(file);
+    NoteScriptSource(buffer, path);
     return true;
 }
 

@@ -229,9 +229,9 @@ TEST(SheetPack, ListFaultsAreNamedByLine) {
          "t.sheet:2: sprite 'w' (40x8) is larger than the 32x32 sheet"},
         {"size 17 8\nsprite a \"a.png\"\nsprite b \"a.png\"\nsprite c \"a.png\"\n",
          "t.sheet:4: sprite 'c' (8x8) does not fit: the 17x8 sheet is full"},
-        // A file that cannot be read is the list's fault; PNG faults come as the PNG reader reports them,
-        // under the file's name.
-        {"size 16 16\nsprite n \"none.png\"\n", "t.sheet:2: sprites/none.png: cannot read the file"},
+        // PNG faults come as the PNG reader reports them, under the file's name; a missing file at
+        // the line that names it.
+        {"size 16 16\nsprite n \"none.png\"\n", "t.sheet:2: sprite 'n': cannot read sprites/none.png"},
         {"size 16 16\nsprite j \"junk.png\"\n", "sprites/junk.png: not a PNG file"},
         {"size 16 16\nsprite c \"cut.png\"\n", "sprites/cut.png: the file ends early"},
         {"size 16 16\nsprite o \"off.png\"\n",
@@ -255,14 +255,29 @@ TEST(SheetPack, TrueColourSpritesAndQuantising) {
     // A 2x1 picture in true colour, as an editor saves it.
     files.bytes["rgb.png"] =
         png_fixture::Write({2, 1, PNG_COLOR_TYPE_RGB, 8, false, {white.red, white.green, white.blue, 250, 128, 1}});
-    SheetPackResult r = Pack("size 4 4\nsprite s \"rgb.png\"\n", files);
-    ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], "sprites/rgb.png: pixel (1, 0) has colour #fa8001, which the game palette lacks");
-    r = Pack("size 4 4\nsprite s \"rgb.png\" quantise\n", files);
+    SheetPackResult r = Pack("size 4 4\nsprite s \"rgb.png\" quantise\n", files);
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     EXPECT_EQ(r.sheet.pixels[0], 216);
-    const Rgb& near = kPalette.c[r.sheet.pixels[1]];
-    EXPECT_TRUE(near.red == 255 && near.green == 153 && near.blue == 0) << int(r.sheet.pixels[1]);
+    const int nearest = r.sheet.pixels[1];
+    const Rgb& near = kPalette.c[nearest];
+    EXPECT_TRUE(near.red == 255 && near.green == 153 && near.blue == 0) << nearest;
+    // Without quantise the pixel is named with the colour quantise would take, and how to ask for it.
+    r = Pack("size 4 4\nsprite s \"rgb.png\"\n", files);
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[0],
+              "sprites/rgb.png: pixel (1, 0) has colour #fa8001, which the game palette lacks "
+              "(nearest: colour " +
+                  std::to_string(nearest) + " #ff9900)");
+    EXPECT_NE(r.errors[1].find("sprites/rgb.png: to take the nearest colours"), std::string::npos);
+    EXPECT_NE(r.errors[1].find("quantise"), std::string::npos);
+    // Every bad pixel is listed, the first 20 one a line, then how many more.
+    std::vector<uint8_t> many;
+    for (int i = 0; i < 25; ++i) many.insert(many.end(), {250, 128, 1});
+    files.bytes["many.png"] = png_fixture::Write({25, 1, PNG_COLOR_TYPE_RGB, 8, false, many});
+    r = Pack("size 32 4\nsprite m \"many.png\"\n", files);
+    ASSERT_EQ(r.errors.size(), 22u);
+    EXPECT_NE(r.errors[19].find("pixel (19, 0) has colour #fa8001"), std::string::npos);
+    EXPECT_EQ(r.errors[20], "sprites/many.png: ... and 5 more pixels off the palette");
     r = Pack("size 4 4\nsprite s \"rgb.png\" 2 quantise\n", files);
     ASSERT_TRUE(r.errors.empty()) << r.errors.front();
     EXPECT_EQ(r.table.frames.size(), 2u);

@@ -1,10 +1,15 @@
 // The per-frame step: motion through the tables, waits, the runaway guard, screen bounds, orbit,
 // the end of disposable objects and of the player's phases.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "script/external.h"
+#include "script/script_where.h"
 #include "script_fixture.h"
 
 namespace {
@@ -67,6 +72,58 @@ routine 1 spin
     RunScriptStep(node);
     EXPECT_EQ(ScriptFlags[0][1], 151);
     EXPECT_EQ(node->obj->x, 14);  // it keeps moving
+}
+
+// Each fault a script meets at run time also writes one line naming where, with the routine's name
+// from the table beside the binary; the same command does not say it twice.
+TEST_F(StepTest, RunTimeFaultsSayWhere) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zelvane_where_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Stage1Emy.spt.names") << "12 boss_phase2\nbad line\n999 out_of_range\n";
+    const struct {
+        const char* source;
+        int side;
+        const char* line;
+    } cases[] = {
+        // Seven commands a round: the 301st run is the Jump.
+        {"routine 12 boss_phase2\n Look x=1\n Look x=2\n Look x=3\n Look x=4\n Look x=5\n Look x=6\n"
+         " Jump routine=boss_phase2\n",
+         1,
+         "Stage1Emy.spt: routine 12 (boss_phase2), command 6 (Jump), node 2: more than 300 commands in one "
+         "step\n"},
+        {"routine 12\n Look x=1\n op 13\n Move wait=5\n", 1,
+         "Stage1Emy.spt: routine 12 (boss_phase2), command 1 (op 13), node 2: not a command"},
+        {"routine 12\n PlaySound n=3\n Move wait=5\n", 2,
+         "Stage1Emy.spt: routine 12 (boss_phase2), command 0 (PlaySound), node 2: the sound did not play\n"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Load(c.source);
+        NoteScriptSource(&StageScript, (dir / "Stage1Emy.spt").c_str());
+        TaskNode* node = Spawn(12);
+        node->obj->side = static_cast<uint8_t>(c.side);
+        testing::internal::CaptureStderr();
+        RunScriptStep(node);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+        LoadRoutine(node->obj, 0);
+        node->obj->wait = 0;
+        testing::internal::CaptureStderr();
+        RunScriptStep(node);
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("Stage1Emy.spt:"), std::string::npos) << err;
+    }
+    // Without a table the line names numbers alone.
+    SetUp();
+    Load("routine 3\n Look x=1\n Jump routine=3\n");
+    NoteScriptSource(&StageScript, (dir / "Other.spt").c_str());
+    TaskNode* node = Spawn(3);
+    testing::internal::CaptureStderr();
+    RunScriptStep(node);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Other.spt: routine 3, command 0 (Look), node 2:"),
+              std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(StepTest, ScreenBoundsEndBeforeMotion) {
