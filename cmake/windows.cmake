@@ -1,0 +1,34 @@
+# The Windows program's libraries in the shape the native build finds them in, so the rest of the
+# build is the same: SDL2 and SDL2_mixer DLLs from ZELVANE_WINDOWS_DEPS (built by
+# scripts/windows-deps), XXH3 compiled inline from Debian's header, and empty stand-ins for what the
+# Windows program has no use for (Xlib, libpng: only the content tools read PNG, FluidSynth: the songs
+# are rendered to OGG at build time).
+if(NOT WIN32)
+  message(FATAL_ERROR "ZELVANE_WINDOWS needs the mingw-w64 toolchain (the windows preset)")
+endif()
+if(NOT EXISTS "${ZELVANE_WINDOWS_DEPS}/lib/libSDL2.dll.a" OR NOT EXISTS "${ZELVANE_WINDOWS_DEPS}/lib/libSDL2_mixer.dll.a")
+  message(FATAL_ERROR "ZELVANE_WINDOWS_DEPS (${ZELVANE_WINDOWS_DEPS}) holds no SDL2 and SDL2_mixer: run scripts/windows-deps")
+endif()
+
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 INTERFACE ${ZELVANE_WINDOWS_DEPS}/include/SDL2)
+target_link_libraries(PkgConfig::SDL2 INTERFACE ${ZELVANE_WINDOWS_DEPS}/lib/libSDL2.dll.a)
+add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2_MIXER INTERFACE ${ZELVANE_WINDOWS_DEPS}/include/SDL2)
+target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE ${ZELVANE_WINDOWS_DEPS}/lib/libSDL2_mixer.dll.a)
+
+# Debian's header alone, copied so that no other system header can shadow mingw's own.
+set(ZELVANE_WINDOWS_XXHASH ${CMAKE_BINARY_DIR}/xxhash)
+file(COPY /usr/include/xxhash.h DESTINATION ${ZELVANE_WINDOWS_XXHASH})
+add_library(PkgConfig::XXHASH INTERFACE IMPORTED)
+target_include_directories(PkgConfig::XXHASH INTERFACE ${ZELVANE_WINDOWS_XXHASH})
+target_compile_definitions(PkgConfig::XXHASH INTERFACE XXH_INLINE_ALL)
+
+add_library(PkgConfig::X11 INTERFACE IMPORTED)
+add_library(PkgConfig::LIBPNG INTERFACE IMPORTED)
+find_package(Threads REQUIRED)
+set(FLUIDSYNTH_FOUND FALSE)
+# UTF-8 paths and the W calls throughout; the C and C++ runtimes travel inside the program.
+# localtime_r and the other re-entrant time functions, as on Linux.
+add_compile_definitions(UNICODE _UNICODE _POSIX_THREAD_SAFE_FUNCTIONS)
+add_link_options(-static-libgcc -static-libstdc++)
