@@ -32,3 +32,9 @@ set(FLUIDSYNTH_FOUND FALSE)
 # localtime_r and the other re-entrant time functions, as on Linux.
 add_compile_definitions(UNICODE _UNICODE _POSIX_THREAD_SAFE_FUNCTIONS)
 add_link_options(-static-libgcc -static-libstdc++)
+
+# zelvane_windows_link(TARGET): a windowed program (no console window of its own; src/platform/win/
+# attaches to the terminal it was started from).
+function(zelvane_windows_link target)
+  target_link_options(${target} PRIVATE -mwindows)
+endfunction()

@@ -21,9 +21,21 @@ struct PlatformFile {
 };
 
 namespace {
-// The program's own output is the Linux program's byte for byte (timedemo lines, messages): no "\r"
-// before each "\n". Set before main, as the file layer is in every program that prints.
-[[maybe_unused]] const bool gBinaryOutput = [] {
+// The program is a windowed one, without a console of its own: started from a terminal, it writes
+// there all the same, unless its output already goes somewhere (a file, a pipe). Its output is the
+// Linux program's byte for byte (timedemo lines, messages): no "\r" before each "\n". Set before
+// main, as the file layer is in every program that prints.
+bool HasHandle(DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+[[maybe_unused]] const bool gProgramOutput = [] {
+    const bool out = HasHandle(STD_OUTPUT_HANDLE), err = HasHandle(STD_ERROR_HANDLE);
+    if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!out) std::freopen("CONOUT$", "w", stdout);
+        if (!err) std::freopen("CONOUT$", "w", stderr);
+    }
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     return true;
