@@ -38,3 +38,14 @@ add_link_options(-static-libgcc -static-libstdc++)
 function(zelvane_windows_link target)
   target_link_options(${target} PRIVATE -mwindows)
 endfunction()
+
+# The Windows file layer's own tests (tests/platform/win/), over GoogleTest built from Debian's source
+# (googletest), to run under Wine: scripts/windows-test does.
+function(zelvane_windows_tests)
+  set(INSTALL_GTEST OFF)
+  set(BUILD_GMOCK OFF)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/platform/win/*.cpp)
+  add_executable(test_platform_win ${srcs})
+  target_link_libraries(test_platform_win PRIVATE zelvane_platform_files GTest::gtest_main)
+endfunction()

@@ -12,12 +12,15 @@ TEST(FolderNames, StayInsideOrAreRefused) {
         bool stays;
     };
     const Case cases[] = {
-        {"Stage1.bmp", true},         {"data/Jiki.bmp", true},    {"a\\b.bmp", true},
-        {"..a/b..", true},            {"x.", true},               {"", true},
-        {"/etc/passwd", false},       {"\\x", false},             {"..", false},
-        {"a/../b", false},            {"a\\..\\b", false},        {"a/..", false},
-        {"C:\\x", false},             {"C:x", false},             {"c:/x", false},
-        {"Stage1.bmp:stream", false}, {"data/:x", false},
+        {"Stage1.bmp", true},   {"data/Jiki.bmp", true},
+        {"a\\b.bmp", true},     {"..a/b..", true},
+        {"x.", true},           {"", true},
+        {"/etc/passwd", false}, {"\\x", false},
+        {"..", false},          {"a/../b", false},
+        {"a\\..\\b", false},    {"a/..", false},
+        {"C:\\x", false},       {"C:x", false},
+        {"c:/x", false},        {"Stage1.bmp:stream", false},
+        {"data/:x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(StaysInFolder(c.name, std::strlen(c.name)), c.stays) << c.name;
 }
