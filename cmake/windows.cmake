@@ -32,6 +32,10 @@ set(FLUIDSYNTH_FOUND FALSE)
 # localtime_r and the other re-entrant time functions, as on Linux.
 add_compile_definitions(UNICODE _UNICODE _POSIX_THREAD_SAFE_FUNCTIONS)
 add_link_options(-static-libgcc -static-libstdc++)
+# -O2 as the native default build: GCC 12's -O3 reports false overflows inside std::vector and
+# std::string.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # zelvane_windows_link(TARGET): a windowed program (no console window of its own; src/platform/win/
 # attaches to the terminal it was started from).

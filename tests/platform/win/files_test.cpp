@@ -13,7 +13,7 @@
 namespace {
 
 class WinFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::string("win-files-") + info->name();
