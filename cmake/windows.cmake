@@ -38,9 +38,12 @@ set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # zelvane_windows_link(TARGET): a windowed program (no console window of its own; src/platform/win/
-# attaches to the terminal it was started from).
+# attaches to the terminal it was started from) with its manifest (packaging/windows/).
 function(zelvane_windows_link target)
   target_link_options(${target} PRIVATE -mwindows)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/packaging/windows/zelvane.rc)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/packaging/windows/zelvane.rc APPEND PROPERTY OBJECT_DEPENDS
+    ${CMAKE_SOURCE_DIR}/packaging/windows/zelvane.manifest)
 endfunction()
 
 # The Windows file layer's own tests (tests/platform/win/), over GoogleTest built from Debian's source
