@@ -166,10 +166,7 @@ int32_t PlatformCreateFolder(const char* path) {
     if (wide.empty()) return 0;
     if (CreateDirectoryW(wide.c_str(), nullptr)) return 1;
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return GetLastError() != ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
-                   (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-               ? 1
-               : 0;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 1 : 0;
 }
 
 int32_t PlatformFileWriteTime(const char* path, int64_t* seconds) {
