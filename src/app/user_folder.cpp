@@ -15,6 +15,7 @@
 #include "gfx/blend_tables.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
+#include "platform/system_folders.h"
 #include "state/settings.h"
 
 namespace fs = std::filesystem;
@@ -121,7 +122,12 @@ void UseUserFolders(const std::string& user, const std::string& config, const st
 
 std::string InstalledDataFolder(const std::string& exePath) {
     if (exePath.empty()) return {};
+#if defined(_WIN32)
+    // The Windows program travels with its data beside it.
+    return fs::path(exePath).parent_path().string();
+#else
     return (fs::path(exePath).parent_path().parent_path() / "share/games/zelvane").string();
+#endif
 }
 
 int32_t ChooseFolders(HarnessOptionsRec* options) {
@@ -139,9 +145,7 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
         }
     } else {
         if (HoldsData(here)) return 0;
-        const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) return 0;
-        data = InstalledDataFolder(exe.string());
+        data = InstalledDataFolder(ProgramFilePath());
         if (data.empty() || !HoldsData(data)) return 0;  // no install either: as always, the current folder
     }
 
@@ -154,7 +158,11 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
     for (ShotRequest& shot : options->shots) MakeAbsolute(here, &shot.file);
 
     const char* home = std::getenv("HOME");
-    const std::string user = UserFolderPath(std::getenv("XDG_DATA_HOME"), home);
+    // Where the system has an application data folder (Windows), the settings, caches, replays and
+    // screenshots all live in its zelvane folder.
+    const std::string appData = SystemAppDataFolder();
+    const std::string user = appData.empty() ? UserFolderPath(std::getenv("XDG_DATA_HOME"), home)
+                                             : (fs::path(appData) / "zelvane").string();
     const bool ready = MakeFolder(user) && LinkDataFolders(user, data);
     const fs::path work = ready ? fs::path(user) : data;
     if (!ready) {
@@ -168,8 +176,12 @@ int32_t ChooseFolders(HarnessOptionsRec* options) {
         return 2;
     }
     if (ready) {
-        UseUserFolders(user, ConfigFolderPath(std::getenv("XDG_CONFIG_HOME"), home),
-                       CacheFolderPath(std::getenv("XDG_CACHE_HOME"), home));
+        if (appData.empty()) {
+            UseUserFolders(user, ConfigFolderPath(std::getenv("XDG_CONFIG_HOME"), home),
+                           CacheFolderPath(std::getenv("XDG_CACHE_HOME"), home));
+        } else {
+            UseUserFolders(user, user, user);
+        }
     }
     Debug("folders: data " + data.string() + ", working folder " + work.string() + ", settings " +
           SystemDataPath + ", caches " + (BlendCacheFolder.empty() ? work.string() : BlendCacheFolder));

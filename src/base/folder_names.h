@@ -4,5 +4,6 @@
 #include <cstddef>
 
 // Whether the first `length` characters of a name taken from a content file stay inside the folder
-// they are joined to: not absolute and no ".." component ('/' and '\' both separate).
+// they are joined to: not absolute, no ".." component ('/' and '\' both separate) and no ':' (a
+// drive or a file's stream on Windows).
 bool StaysInFolder(const char* name, size_t length);

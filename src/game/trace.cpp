@@ -78,7 +78,7 @@ std::string FormatTraceLine() {
 void TraceGameFrame() {
     if (TraceFilePath.empty() || TraceFailed) return;
     if (TraceFile == nullptr) {
-        TraceFile = std::fopen(TraceFilePath.c_str(), "w");
+        TraceFile = std::fopen(TraceFilePath.c_str(), "wb");
         if (TraceFile == nullptr) {
             std::fprintf(stderr, "zelvane: cannot write trace file %s\n", ValidUtf8(TraceFilePath).c_str());
             TraceFailed = true;

@@ -1,7 +1,8 @@
 #include "state/replay_sum.h"
 
 #include <xxhash.h>
-#if defined(__x86_64__)
+// A build with the header alone (Windows) has no dispatcher library: the inline code serves there.
+#if defined(__x86_64__) && !defined(XXH_INLINE_ALL)
 #include <xxh_x86dispatch.h>
 #endif
 
@@ -67,7 +68,7 @@ struct Cursor {
 }  // namespace
 
 uint64_t SumHash(const void* data, size_t size, uint64_t seed) {
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(XXH_INLINE_ALL)
     // The library picks the widest vector unit the processor has; every unit gives the same hash.
     return XXH3_64bits_withSeed_dispatch(data, size, seed);
 #else

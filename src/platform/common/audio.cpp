@@ -169,7 +169,7 @@ void StopPrimary() {
 
 AudioBackend AudioOpen(AudioBackend backend, const char* logPath) {
     if (g.open) AudioClose();
-    if (logPath && *logPath) g.log = std::fopen(logPath, "w");
+    if (logPath && *logPath) g.log = std::fopen(logPath, "wb");
     g.device = nullptr;
     g.refused = false;
     if (backend == AudioBackend::kDevice && Backend().audioOpen) {

@@ -64,8 +64,8 @@ struct MidiVoice {
 
 int gFrequency = kAudioFrequency;
 const std::atomic<float>* gGains = nullptr;
-SDL_mutex* gMidiLock = nullptr;  // held by the music hook while it renders
-MidiVoice gMidis[kAudioMidiVoices];
+SDL_mutex* gMidiLock = nullptr;                       // held by the music hook while it renders
+[[maybe_unused]] MidiVoice gMidis[kAudioMidiVoices];  // used by the synthesizer alone
 ChannelFx gFx[kMixerChannels];
 int gMixerChannel[kAudioMixChannels];  // the mixer channel a WAV channel plays on, or -1
 

@@ -1,8 +1,5 @@
 // The SDL2 backend: a real window, keyboard, joystick, screen and sound device. Audio starts its own
 // SDL subsystem, so only video, events and joystick are started here.
-#include <X11/Xlib.h>
-#include <langinfo.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +7,11 @@
 #include <string>
 
 #include "platform/sdl/sdl_internal.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <langinfo.h>
+#endif
 
 namespace {
 
@@ -21,9 +23,11 @@ bool Init() {
     // The software renderer writes straight into the window, not through a hidden GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+#if defined(SDL_VIDEO_DRIVER_X11)
     // The window class desktops match the window to its .desktop file by; read when the window is made.
     setenv("SDL_VIDEO_X11_WMCLASS", "zelvane", 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "zelvane", 0);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "zelvane: cannot start SDL: %s\n", SDL_GetError());
         return false;
@@ -38,6 +42,7 @@ void Quit() {
     SDL_Quit();
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 // SDL's X11 box draws in the locale of the environment with an X core font set of its own pattern.
 // Japanese shows only where that locale is UTF-8 and the set has a JIS X 0208 font; anywhere else it
 // comes out as stray Latin letters (or nothing), so the box keeps to its English first line.
@@ -66,13 +71,16 @@ bool X11BoxDrawsJapanese() {
     std::setlocale(LC_ALL, saved.c_str());
     return draws;
 }
+#endif
 
 void MessageBox(WindowHandle owner, const char* text, const char* caption) {
     std::string shown = text;
+#if defined(SDL_VIDEO_DRIVER_X11)
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver ? std::strcmp(driver, "x11") == 0 : std::getenv("WAYLAND_DISPLAY") == nullptr;
     const size_t lineEnd = shown.find('\n');
     if (x11 && lineEnd != std::string::npos && !X11BoxDrawsJapanese()) shown.resize(lineEnd);
+#endif
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, shown.c_str(), SdlWindowOf(owner));
 }
 
@@ -120,5 +128,10 @@ const PlatformBackend kSdlBackend = {
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
     .joystickAddMappings = SdlJoystickAddMappings,
+#if defined(_WIN32)
+    // No synthesizer travels with the Windows program: the songs play from their recordings.
+    .audioOpen = OggAudioOpen,
+#else
     .audioOpen = SdlAudioOpen,
+#endif
 };

@@ -54,3 +54,5 @@ int32_t SdlJoystickRead(JoystickState* state);
 void SdlJoystickAddMappings(const char* path);
 
 const AudioDevice* SdlAudioOpen(const std::atomic<float>* gains);
+// The same device with the songs played from their OGG recordings (audio_ogg.cpp).
+const AudioDevice* OggAudioOpen(const std::atomic<float>* gains);

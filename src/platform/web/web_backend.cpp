@@ -1,7 +1,7 @@
 // The browser backend: the SDL backend's window, input and screen as SDL draws them on the page's
 // canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
 // (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
-// device plays the songs' recordings (web/audio_ogg.cpp); the user folder syncs to IndexedDB after
+// device plays the songs' recordings (sdl/audio_ogg.cpp); the user folder syncs to IndexedDB after
 // each change of a file.
 #include <emscripten.h>
 
@@ -9,7 +9,6 @@
 
 #include "platform/posix/files_changed.h"
 #include "platform/sdl/sdl_internal.h"
-#include "platform/web/web_internal.h"
 
 namespace {
 
@@ -98,5 +97,5 @@ const PlatformBackend kWebBackend = {
     .joystickOpen = SdlJoystickOpen,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
-    .audioOpen = WebAudioOpen,
+    .audioOpen = OggAudioOpen,
 };

@@ -1,6 +1,6 @@
-// The browser's sound device: SDL2_mixer's, as on Linux, for the WAV effects; the page has no
-// synthesizer, so each MIDI song plays the OGG recording the build made of it with the same
-// soundfont: the file of the same name with ".ogg" for its extension (sound/Stage1.mid plays
+// The sound device of the builds without a synthesizer (the browser, Windows): SDL2_mixer's, as on
+// Linux, for the WAV effects, and for each MIDI song the OGG recording the build made of it with the
+// same soundfont: the file of the same name with ".ogg" for its extension (sound/Stage1.mid plays
 // sound/Stage1.ogg). A recording is decoded on the song's load and kept while a voice plays it; each
 // MIDI voice plays on a channel of its own past the WAV channels, with the path's gain applied as for
 // WAV.
@@ -16,7 +16,6 @@
 #include "platform/audio.h"
 #include "platform/common/audio_limits.h"
 #include "platform/sdl/sdl_internal.h"
-#include "platform/web/web_internal.h"
 
 namespace {
 
@@ -110,7 +109,7 @@ bool MidiPlaying(int32_t voice) {
 
 }  // namespace
 
-const AudioDevice* WebAudioOpen(const std::atomic<float>* gains) {
+const AudioDevice* OggAudioOpen(const std::atomic<float>* gains) {
     gSdl = SdlAudioOpen(gains);
     if (gSdl == nullptr) return nullptr;
     gGains = gains;
