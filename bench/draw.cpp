@@ -95,6 +95,7 @@ struct Scene {
             for (int s = 0; s < 256; ++s)
                 for (int d = 0; d < 256; ++d)
                     BlendTables[t][s * 256 + d] = static_cast<uint8_t>(t == kOpaqueTable ? s : (s + d) / 2);
+        BlendTablesChanged();
         BuildTrigTables();
     }
     static ImageRec Make(int w, int h) {

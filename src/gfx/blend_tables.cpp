@@ -14,6 +14,25 @@ uint8_t BlendTables[kBlendSlots][kBlendTableSize];
 std::string BlendCacheFolder;
 
 namespace {
+enum : uint8_t { kUnknown, kNotIdentity, kIdentity };
+uint8_t IdentityKnown[kBlendSlots];
+}  // namespace
+
+bool BlendTableIsIdentity(int32_t slot) {
+    if (slot < 0 || slot >= kBlendSlots) return false;
+    if (IdentityKnown[slot] == kUnknown) {
+        bool same = true;
+        for (int i = 0; i < kBlendTableSize && same; ++i) same = BlendTables[slot][i] == (i >> 8);
+        IdentityKnown[slot] = same ? kIdentity : kNotIdentity;
+    }
+    return IdentityKnown[slot] == kIdentity;
+}
+
+void BlendTablesChanged() {
+    std::memset(IdentityKnown, kUnknown, sizeof IdentityKnown);
+}
+
+namespace {
 
 struct ListEntry {
     const char* name;
@@ -54,6 +73,7 @@ int32_t Compute(const GdiPalette* palette, const PaletteEntry* entries, int32_t 
             table[s << 8 | d] = static_cast<uint8_t>(nearest(palette, r | g << 8 | b << 16));
         }
     }
+    BlendTablesChanged();
     return 1;
 }
 
@@ -110,6 +130,7 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
         // Trusted as it stands; a short file fills only the start of the slot.
         ReadFileData(f, table, kBlendTableSize);
         CloseFile(f);
+        BlendTablesChanged();
         return 1;
     }
     ComputeBlendTable(palette, entries, kind, table);

@@ -15,6 +15,12 @@ constexpr int kBlendNameSize = 64;
 
 // Slots 0..14 are filled by BuildBlendTables; 15..19 stay zero.
 extern uint8_t BlendTables[kBlendSlots][kBlendTableSize];
+// Whether slot's table gives back the source index for every pair (the 100 % table over a palette
+// without repeated colours): such a blend draws what a keyed copy draws. Worked out once per slot
+// after each BlendTablesChanged; false for slots outside 0..19.
+bool BlendTableIsIdentity(int32_t slot);
+// Every writer of BlendTables calls this afterwards (the functions below do so themselves).
+void BlendTablesChanged();
 // The folder BuildBlendTables keeps its cache files in; empty: the working folder. Set at start-up.
 extern std::string BlendCacheFolder;
 
