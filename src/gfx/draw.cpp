@@ -280,8 +280,8 @@ void DrawScaled(const DrawDesc& ds, bool blend) {
         if (keyTest && (!T || filled || BlendTableIsIdentity(ds.blend)) && !SharesBytes(ds.dst, S)) {
             const int64_t j0 = std::max<int64_t>(0, -sy), j1 = std::min<int64_t>(H, S->height - sy);
             if (j0 >= j1) return;
-            if (DrawCopyRuns(ds.dst, S, ds.sx, ds.sy, ds.w, ds.h, key, ds.fill, x + i0, y + j0, i1 - i0, j1 - j0,
-                             sx + i0, sy + j0))
+            if (DrawCopyRuns(ds.dst, S, ds.sx, ds.sy, ds.w, ds.h, key, ds.fill, x + i0, y + j0, i1 - i0,
+                             j1 - j0, sx + i0, sy + j0))
                 return;
         }
         // Natural size: source and destination pixels pair one for one.
