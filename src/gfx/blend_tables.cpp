@@ -14,22 +14,30 @@ uint8_t BlendTables[kBlendSlots][kBlendTableSize];
 std::string BlendCacheFolder;
 
 namespace {
-enum : uint8_t { kUnknown, kNotIdentity, kIdentity };
-uint8_t IdentityKnown[kBlendSlots];
+// Per slot: rows that do not give back their source (-1 unknown), and the first of them.
+int32_t OtherRows[kBlendSlots];
+int32_t FirstOtherRow[kBlendSlots];
+bool RowsCounted = false;
 }  // namespace
 
-bool BlendTableIsIdentity(int32_t slot) {
+bool BlendTableIsIdentity(int32_t slot, int32_t key) {
     if (slot < 0 || slot >= kBlendSlots) return false;
-    if (IdentityKnown[slot] == kUnknown) {
-        bool same = true;
-        for (int i = 0; i < kBlendTableSize && same; ++i) same = BlendTables[slot][i] == (i >> 8);
-        IdentityKnown[slot] = same ? kIdentity : kNotIdentity;
+    if (!RowsCounted) BlendTablesChanged();
+    if (OtherRows[slot] < 0) {
+        OtherRows[slot] = 0;
+        for (int s = 0; s < 256; ++s) {
+            const uint8_t* row = BlendTables[slot] + s * 256;
+            bool same = true;
+            for (int d = 0; d < 256; ++d) same &= row[d] == s;
+            if (!same && OtherRows[slot]++ == 0) FirstOtherRow[slot] = s;
+        }
     }
-    return IdentityKnown[slot] == kIdentity;
+    return OtherRows[slot] == 0 || (OtherRows[slot] == 1 && FirstOtherRow[slot] == key);
 }
 
 void BlendTablesChanged() {
-    std::memset(IdentityKnown, kUnknown, sizeof IdentityKnown);
+    for (int32_t& n : OtherRows) n = -1;
+    RowsCounted = true;
 }
 
 namespace {

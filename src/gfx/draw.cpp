@@ -277,7 +277,7 @@ void DrawScaled(const DrawDesc& ds, bool blend) {
     if (stepX == 1024 && stepY == 1024) {
         // A keyed fill never reads the table, and an identity table gives back the source pixel:
         // both draw what a keyed copy draws, so they take its run lists when the sheet has them.
-        if (keyTest && (!T || filled || BlendTableIsIdentity(ds.blend)) && !SharesBytes(ds.dst, S)) {
+        if (keyTest && (!T || filled || BlendTableIsIdentity(ds.blend, key)) && !SharesBytes(ds.dst, S)) {
             const int64_t j0 = std::max<int64_t>(0, -sy), j1 = std::min<int64_t>(H, S->height - sy);
             if (j0 >= j1) return;
             if (DrawCopyRuns(ds.dst, S, ds.sx, ds.sy, ds.w, ds.h, key, ds.fill, x + i0, y + j0, i1 - i0,

@@ -123,8 +123,13 @@ TEST(SpriteRuns, GameSpritesThroughTheIdentityTableDrawAsKeyedCopies) {
             BlendTables[5][s * 256 + d] = static_cast<uint8_t>((s + d) / 2);
         }
     BlendTablesChanged();
-    ASSERT_TRUE(BlendTableIsIdentity(10));
-    ASSERT_FALSE(BlendTableIsIdentity(5));
+    // As in the game's 100 % table, the key's row (a colour the palette repeats) maps elsewhere.
+    for (int d = 0; d < 256; ++d) BlendTables[10][97 * 256 + d] = 3;
+    BlendTablesChanged();
+    ASSERT_TRUE(BlendTableIsIdentity(10, 97));
+    ASSERT_FALSE(BlendTableIsIdentity(10));
+    ASSERT_FALSE(BlendTableIsIdentity(10, 0));
+    ASSERT_FALSE(BlendTableIsIdentity(5, 97));
     struct Sprite {
         int32_t sx, sy, w, h;
     } const sprites[] = {{0, 0, 16, 16}, {16, 0, 32, 32}, {3, 5, 1, 1}, {40, 20, 56, 44}, {0, 0, 96, 64}};
@@ -173,7 +178,7 @@ TEST(SpriteRuns, GameSpritesThroughTheIdentityTableDrawAsKeyedCopies) {
     // A table that stops being the identity is blended through again once its writer says so.
     for (int d = 0; d < 256; ++d) BlendTables[10][200 * 256 + d] = 1;
     BlendTablesChanged();
-    EXPECT_FALSE(BlendTableIsIdentity(10));
+    EXPECT_FALSE(BlendTableIsIdentity(10, 97));
     std::memset(kept.pixels, 200, 4);
     std::memset(a.pixels, 9, 80 * 60);
     DrawDesc ds = Keyed(&a, &kept, 0, 0, 4, 1);
