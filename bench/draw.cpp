@@ -2,7 +2,10 @@
 // fastest form for the same work: the full-screen copy against memcpy; keyed sprites (ours from run
 // lists) against SDL's 8-bit keyed blit, plain and run-length encoded; blended sprites against SDL's
 // per-pixel-alpha blit, plain and run-length encoded; scale 2 against SDL_SoftStretch into a keyed
-// 8-bit surface plus its blit; 45 degree rotation against rotozoomSurface plus a keyed blit. Before
+// 8-bit surface plus its blit; 45 degree rotation against rotozoomSurface plus a keyed blit. Sprites
+// as the game draws them (mode 272 at scale 1 through the 100 % table, key 97, as object_draw fills
+// the descriptor) race SDL's run-length keyed blit, and the blended sprites also race the plainest
+// correct 8-bit table loop. Before
 // timing, both sides draw the same scene and the pictures are compared. Ratios are printed at the
 // end ("ours / peer"); run with --benchmark_repetitions to compare medians.
 #include <SDL.h>
@@ -10,9 +13,11 @@
 #include <SDL2_rotozoom.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "base/trig.h"
 #include "draw_bench_ratios.h"
@@ -95,6 +100,7 @@ struct Scene {
             for (int s = 0; s < 256; ++s)
                 for (int d = 0; d < 256; ++d)
                     BlendTables[t][s * 256 + d] = static_cast<uint8_t>(t == kOpaqueTable ? s : (s + d) / 2);
+        BlendTablesChanged();
         BuildTrigTables();
     }
     static ImageRec Make(int w, int h) {
@@ -187,6 +193,80 @@ bool KeyedPicturesAgree() {
                         kW) != 0)
             return false;
     return true;
+}
+
+// What object_draw hands DrawImage for an opaque unscaled sprite.
+DrawDesc GameSprite() {
+    DrawDesc ds = S().Sprite(DRAW_SCALE_BLEND);
+    ds.blend = kOpaqueTable;
+    return ds;
+}
+
+void GameSprites_Ours(benchmark::State& st) {
+    DrawDesc ds = GameSprite();
+    for (auto _ : st)
+        for (const auto& [x, y] : S().positions) {
+            ds.x = x, ds.y = y;
+            DrawImage(ds);
+        }
+}
+
+bool FramesMatchSurface() {
+    const Scene& sc = S();
+    for (int y = 0; y < kH; ++y)
+        if (std::memcmp(sc.frame.pixels + y * kW,
+                        static_cast<const uint8_t*>(sc.frameSurface->pixels) + y * sc.frameSurface->pitch,
+                        kW) != 0)
+            return false;
+    return true;
+}
+
+bool GamePicturesAgree() {
+    Scene& sc = S();
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    SDL_FillRect(sc.frameSurface, nullptr, 0);
+    DrawDesc ds = GameSprite();
+    for (const auto& [x, y] : sc.positions) {
+        ds.x = x, ds.y = y;
+        DrawImage(ds);
+        SDL_Rect r{x, y, kSprite, kSprite};
+        SDL_BlitSurface(sc.spriteRle, nullptr, sc.frameSurface, &r);
+    }
+    return FramesMatchSurface();
+}
+
+// The plainest correct 8-bit table blend: clip, then one lookup per non-key pixel.
+void PlainTableBlend(uint8_t* frame, const uint8_t* sheet, int x, int y, const uint8_t* T) {
+    const int x0 = std::max(x, 0), x1 = std::min(x + kSprite, kW);
+    const int y0 = std::max(y, 0), y1 = std::min(y + kSprite, kH);
+    for (int j = y0; j < y1; ++j)
+        for (int i = x0; i < x1; ++i) {
+            const uint8_t s = sheet[(j - y) * kSprite + (i - x)];
+            if (s != 97) frame[j * kW + i] = T[s << 8 | frame[j * kW + i]];
+        }
+}
+
+void BlendedSprites_PlainTableLoop(benchmark::State& st) {
+    const Scene& sc = S();
+    for (auto _ : st) {
+        for (const auto& [x, y] : sc.positions) PlainTableBlend(sc.frame.pixels, sc.sheet.pixels, x, y, BlendTables[5]);
+        benchmark::ClobberMemory();
+    }
+}
+
+bool PlainBlendAgrees() {
+    Scene& sc = S();
+    std::vector<uint8_t> ours(kW * kH);
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    DrawDesc ds = sc.Sprite(DRAW_BLEND);
+    for (const auto& [x, y] : sc.positions) {
+        ds.x = x, ds.y = y;
+        DrawImage(ds);
+    }
+    std::memcpy(ours.data(), sc.frame.pixels, kW * kH);
+    std::memset(sc.frame.pixels, 0, kW * kH);
+    for (const auto& [x, y] : sc.positions) PlainTableBlend(sc.frame.pixels, sc.sheet.pixels, x, y, BlendTables[5]);
+    return std::memcmp(ours.data(), sc.frame.pixels, kW * kH) == 0;
 }
 
 void BlendedSprites_Ours(benchmark::State& st) {
@@ -337,7 +417,9 @@ BENCHMARK(CopyFullScreen_Memcpy);
 BENCHMARK(KeyedSprites_Ours);
 BENCHMARK(KeyedSprites_SDL_BlitSurface);
 BENCHMARK(KeyedSprites_SDL_BlitSurfaceRLE);
+BENCHMARK(GameSprites_Ours);
 BENCHMARK(BlendedSprites_Ours);
+BENCHMARK(BlendedSprites_PlainTableLoop);
 BENCHMARK(BlendedSprites_SDL_PixelAlpha);
 BENCHMARK(BlendedSprites_SDL_PixelAlphaRLE);
 BENCHMARK(Scale2Sprites_Ours);
@@ -352,6 +434,8 @@ int main(int argc, char** argv) {
         const char* what;
     } checks[] = {
         {KeyedPicturesAgree(), "keyed sprites differ from SDL's run-length blit"},
+        {GamePicturesAgree(), "sprites drawn as the game draws them differ from SDL's run-length blit"},
+        {PlainBlendAgrees(), "blended sprites differ from the plain table loop"},
         {BlendedPicturesAgree(S().spriteAlpha), "blended sprites differ from SDL's per-pixel-alpha blit"},
         {BlendedPicturesAgree(S().spriteAlphaRle), "blended sprites differ from SDL's run-length alpha blit"},
         {ScaledPicturesAgree(), "scaled sprites differ from SDL's stretch and keyed blit"},
@@ -371,8 +455,10 @@ int main(int argc, char** argv) {
                            {{"CopyFullScreen_Ours", "CopyFullScreen_Memcpy"},
                             {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurface"},
                             {"KeyedSprites_Ours", "KeyedSprites_SDL_BlitSurfaceRLE"},
+                            {"GameSprites_Ours", "KeyedSprites_SDL_BlitSurfaceRLE"},
                             {"BlendedSprites_Ours", "BlendedSprites_SDL_PixelAlpha"},
                             {"BlendedSprites_Ours", "BlendedSprites_SDL_PixelAlphaRLE"},
+                            {"BlendedSprites_Ours", "BlendedSprites_PlainTableLoop"},
                             {"Scale2Sprites_Ours", "Scale2Sprites_SDL_SoftStretch8Key"},
                             {"Rotate45Sprites_Ours", "Rotate45Sprites_SDL2_gfx_rotozoom8Key"}});
 }

@@ -9,6 +9,8 @@
 # (which slows the run down). STAGE=clustered plays instead twelve emitters in a row launching rings
 # of slow pellets (Cluster.txt, ClusterEmy.txt): thousands of objects within a few pixels of one
 # height, the object list near full; its goal is at most 4 ms a frame (250 frames per second).
+# STAGE=golden plays the demo game's golden replay (tests/content/fixtures/demo_golden.rep) instead.
+# CORE=N pins the runs to core N (0 unless given), so a build before and after can share one core.
 set -euo pipefail
 build=${1:-build/default}
 runs=${2:-5}
@@ -21,12 +23,28 @@ trap 'rm -rf "$work"' EXIT
 data=$work/data
 cp -r "$build/game" "$data"
 mkdir -p "$data/Data" "$data/data" "$data/Sound" "$data/sound" "$data/Replay" "$work/runtime"
-"$build/zscript" assemble "$fix/BusyJiki.txt" "$data/data/Jiki.spt"
 stage=${STAGE:-busy}
+pin=()
+command -v taskset > /dev/null && pin=(taskset -c "${CORE:-0}")
+if [ "$stage" = golden ]; then
+    cp "$src/tests/content/fixtures/demo_golden.rep" "$data/Replay/Replay00.rep"
+    cp "$src/tests/content/fixtures/demo_golden.rep.sum" "$data/Replay/Replay00.rep.sum"
+    results=()
+    for i in $(seq "$runs"); do
+        line=$(XDG_RUNTIME_DIR=$work/runtime "${pin[@]}" "$bin" -C "$data" --timedemo Replay/Replay00.rep \
+               2> /dev/null | grep '^timedemo:' | head -1)
+        echo "$line"
+        results+=("$(sed -n 's/.* \([0-9.]*\) fps.*/\1/p' <<< "$line")")
+    done
+    printf '%s\n' "${results[@]}" | sort -n |
+        awk '{a[NR]=$1} END {printf "median: %s fps over %d runs\n", a[int((NR+1)/2)], NR}'
+    exit 0
+fi
+"$build/zscript" assemble "$fix/BusyJiki.txt" "$data/data/Jiki.spt"
 case $stage in
     busy) enemies=Stage1Emy.txt map=Busy.txt goal="goal 3000" ;;
     clustered) enemies=ClusterEmy.txt map=Cluster.txt goal="goal 250, 4 ms a frame" ;;
-    *) echo "STAGE is busy or clustered" >&2; exit 2 ;;
+    *) echo "STAGE is busy, clustered or golden" >&2; exit 2 ;;
 esac
 for s in Stage1Emy Stage2Emy Stage3Emy EndStage; do "$build/zscript" assemble "$fix/$enemies" "$data/data/$s.spt"; done
 for m in Stage1 Stage2 Stage3 EndStage; do "$build/zmap" asm "$fix/$map" "$data/Data/$m.mpt"; done
@@ -46,8 +64,6 @@ for f in range(frames):
     out += struct.pack('<i', f) + keys
 open(sys.argv[1], 'wb').write(out)
 PY
-pin=()
-command -v taskset > /dev/null && pin=(taskset -c 0)
 results=()
 for i in $(seq "$runs"); do
     line=$(XDG_RUNTIME_DIR=$work/runtime "${pin[@]}" "$bin" -C "$data" --timedemo Replay/Replay00.rep \

@@ -14,6 +14,33 @@ uint8_t BlendTables[kBlendSlots][kBlendTableSize];
 std::string BlendCacheFolder;
 
 namespace {
+// Per slot: rows that do not give back their source (-1 unknown), and the first of them.
+int32_t OtherRows[kBlendSlots];
+int32_t FirstOtherRow[kBlendSlots];
+bool RowsCounted = false;
+}  // namespace
+
+bool BlendTableIsIdentity(int32_t slot, int32_t key) {
+    if (slot < 0 || slot >= kBlendSlots) return false;
+    if (!RowsCounted) BlendTablesChanged();
+    if (OtherRows[slot] < 0) {
+        OtherRows[slot] = 0;
+        for (int s = 0; s < 256; ++s) {
+            const uint8_t* row = BlendTables[slot] + s * 256;
+            bool same = true;
+            for (int d = 0; d < 256; ++d) same &= row[d] == s;
+            if (!same && OtherRows[slot]++ == 0) FirstOtherRow[slot] = s;
+        }
+    }
+    return OtherRows[slot] == 0 || (OtherRows[slot] == 1 && FirstOtherRow[slot] == key);
+}
+
+void BlendTablesChanged() {
+    for (int32_t& n : OtherRows) n = -1;
+    RowsCounted = true;
+}
+
+namespace {
 
 struct ListEntry {
     const char* name;
@@ -54,6 +81,7 @@ int32_t Compute(const GdiPalette* palette, const PaletteEntry* entries, int32_t 
             table[s << 8 | d] = static_cast<uint8_t>(nearest(palette, r | g << 8 | b << 16));
         }
     }
+    BlendTablesChanged();
     return 1;
 }
 
@@ -110,6 +138,7 @@ int32_t LoadOrMakeBlendTable(const GdiPalette* palette, const char* name, const 
         // Trusted as it stands; a short file fills only the start of the slot.
         ReadFileData(f, table, kBlendTableSize);
         CloseFile(f);
+        BlendTablesChanged();
         return 1;
     }
     ComputeBlendTable(palette, entries, kind, table);

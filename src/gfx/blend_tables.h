@@ -15,6 +15,13 @@ constexpr int kBlendNameSize = 64;
 
 // Slots 0..14 are filled by BuildBlendTables; 15..19 stay zero.
 extern uint8_t BlendTables[kBlendSlots][kBlendTableSize];
+// Whether slot's table gives back the source index for every pair whose source is not `key` (the
+// 100 % table, where only a colour the palette repeats, such as the key's, maps elsewhere): a keyed
+// blend through it draws what a keyed copy draws. key -1 asks for every pair. Worked out once per
+// slot after each BlendTablesChanged; false for slots outside 0..19.
+bool BlendTableIsIdentity(int32_t slot, int32_t key = -1);
+// Every writer of BlendTables calls this afterwards (the functions below do so themselves).
+void BlendTablesChanged();
 // The folder BuildBlendTables keeps its cache files in; empty: the working folder. Set at start-up.
 extern std::string BlendCacheFolder;
 

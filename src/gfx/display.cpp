@@ -17,8 +17,11 @@ int32_t WindowScale = 1;
 
 namespace {
 
-// Stands in for the back buffer: what the last present copied, kept between frames.
-uint8_t BackBuffer[kVideoHeight][kVideoWidth];
+// Stands in for the back buffer: what the last present copied, kept between frames. It is the video
+// layer's own copy, so a headless frame is copied once on its way out.
+uint8_t* BackBufferRow(int64_t row) {
+    return VideoStagingPixels() + row * kVideoWidth;
+}
 
 int32_t DisplayWidth() {
     return WindowInfo.displayWidth > 0 ? WindowInfo.displayWidth : kVideoWidth;
@@ -36,7 +39,7 @@ void StageFrame(const RectRec& clip) {
                                         static_cast<int64_t>(FrameImage.height)});
     if (!FrameImage.pixels || left >= right || top >= bottom) return;
     for (int64_t r = top; r < bottom; ++r)
-        std::memcpy(&BackBuffer[r][left], FrameImage.pixels + r * FrameImage.pitch + left,
+        std::memcpy(BackBufferRow(r) + left, FrameImage.pixels + r * FrameImage.pitch + left,
                     static_cast<size_t>(right - left));
 }
 
@@ -74,14 +77,14 @@ int32_t PresentFrame(WindowHandle) {
     if (!DisplayDevice.created) return 1;
     if (DisplayDevice.fullScreen) {
         StageFrame(PresentClip);
-        VideoPresent(&BackBuffer[0][0], kVideoWidth, DisplayDevice.palette);
+        VideoPresent(BackBufferRow(0), kVideoWidth, DisplayDevice.palette);
         return 1;
     }
     // Windowed: the whole frame with the colours of its own table.
     PaletteEntry colours[256];
     ImagePalette(FrameImage, colours);
     StageFrame(RectRec{0, 0, kVideoWidth, kVideoHeight});
-    VideoPresent(&BackBuffer[0][0], kVideoWidth, colours);
+    VideoPresent(BackBufferRow(0), kVideoWidth, colours);
     return 1;
 }
 

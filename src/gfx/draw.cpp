@@ -275,6 +275,15 @@ void DrawScaled(const DrawDesc& ds, bool blend) {
     const uint8_t key = static_cast<uint8_t>(ds.key);
     if (i1 - i0 > kMaxColumns) return;
     if (stepX == 1024 && stepY == 1024) {
+        // A keyed fill never reads the table, and an identity table gives back the source pixel:
+        // both draw what a keyed copy draws, so they take its run lists when the sheet has them.
+        if (keyTest && (!T || filled || BlendTableIsIdentity(ds.blend, key)) && !SharesBytes(ds.dst, S)) {
+            const int64_t j0 = std::max<int64_t>(0, -sy), j1 = std::min<int64_t>(H, S->height - sy);
+            if (j0 >= j1) return;
+            if (DrawCopyRuns(ds.dst, S, ds.sx, ds.sy, ds.w, ds.h, key, ds.fill, x + i0, y + j0, i1 - i0,
+                             j1 - j0, sx + i0, sy + j0))
+                return;
+        }
         // Natural size: source and destination pixels pair one for one.
         UnscaledRows(d + i0, dp, ds.dst, S, sx + i0, sy, H, i1 - i0, T, keyTest, key, filled, fill);
         return;

@@ -111,12 +111,17 @@ void ResetObjRec(ObjRec* obj) {
 
 void ClearObjRecs() {
     std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
+    // Links are only ever taken from a ring, never given back, and ResetCmdList rewrites only entries 0
+    // and 1 (which a reset ring never reads again): entries 2..255 keep what InitCmdRing put there, so
+    // the 12 MB of rings are written once a run rather than at every stage set-up.
+    static bool ringsMade = false;
     for (int i = 0; i < kObjRecCount; ++i) {
         CmdList& list = CmdLists[i];
         ObjRecs[i].cmdPool = list.pool;
         ObjRecs[i].cmdFree = &list.ring;
-        InitCmdRing(list.pool, &list.ring);
+        if (!ringsMade) InitCmdRing(list.pool, &list.ring);
         list.ring.cmdTake = 0;
         list.ring.cmdGive = 0;
     }
+    ringsMade = true;
 }

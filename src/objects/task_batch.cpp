@@ -9,6 +9,19 @@ namespace {
 // Stable by priority. 11-bit digits: the hit list's keys differ in few bits, and a long list
 // pays once for the wider counts.
 TaskBatch::Pending* SortByPriority(TaskBatch* b) {
+    // A few entries (the usual frame outside the busiest scenes) would pay more for clearing and
+    // scanning the 2048-count digit tables than for being moved into place one by one.
+    constexpr uint32_t kSmallBatch = 48;
+    if (b->count <= kSmallBatch) {
+        TaskBatch::Pending* p = b->pending;
+        for (uint32_t i = 1; i < b->count; ++i) {
+            const TaskBatch::Pending v = p[i];
+            uint32_t j = i;
+            for (; j > 0 && p[j - 1].priority > v.priority; --j) p[j] = p[j - 1];
+            p[j] = v;
+        }
+        return p;
+    }
     return RadixSortBy<11>(b->pending, b->scratch, b->count, [](const TaskBatch::Pending& p) { return p.priority; });
 }
 

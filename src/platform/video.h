@@ -28,6 +28,9 @@ int32_t VideoOpen(WindowHandle window);
 void VideoClose();
 // Called once per frame by PresentFrame: pixels are 320x240, rows top to bottom, `pitch` bytes apart.
 void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]);
+// Where PresentFrame stages the next picture (320x240, pitch 320): the kept copy of the last one, so
+// presenting these pixels copies nothing more. It holds the last picture until written.
+uint8_t* VideoStagingPixels();
 // The last presented picture (320x240, pitch 320) and its palette; null before the first present.
 // Read by the harness's frame dumps.
 const uint8_t* VideoLastPixels();

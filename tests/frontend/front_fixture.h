@@ -73,6 +73,7 @@ inline void MakeBlendTables() {
             }
         }
     }
+    BlendTablesChanged();
 }
 
 class FrontEnd : public ::testing::Test {

@@ -138,6 +138,7 @@ class FrameFixture {
                 BlendTables[10][s * 256 + d] = static_cast<uint8_t>(s);
                 BlendTables[5][s * 256 + d] = static_cast<uint8_t>(50 + s);
             }
+        BlendTablesChanged();
     }
     ~FrameFixture() { FreeImage(&FrameImage); }
     uint8_t At(int x, int y) const { return FrameImage.pixels[y * 320 + x]; }

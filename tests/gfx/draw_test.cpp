@@ -137,8 +137,12 @@ class DrawTest : public testing::Test {
                 for (int d = 0; d < 256; ++d)
                     BlendTables[t][s * 256 + d] = t == 5 ? static_cast<uint8_t>((s + d) / 2)
                                                          : static_cast<uint8_t>(s * 31 + d * 7 + t * 13);
+        BlendTablesChanged();
     }
-    void TearDown() override { std::memset(BlendTables, 0, sizeof BlendTables); }
+    void TearDown() override {
+        std::memset(BlendTables, 0, sizeof BlendTables);
+        BlendTablesChanged();
+    }
 };
 
 }  // namespace
@@ -236,6 +240,7 @@ TEST_F(DrawTest, RotationByNinetyPutsThePixelBelowTheCentreToItsRight) {
     ds.x = ds.y = 2, ds.angle = 90, ds.blend = 10, ds.key = 0;
     for (int s = 0; s < 256; ++s)
         for (int d = 0; d < 256; ++d) BlendTables[10][s * 256 + d] = static_cast<uint8_t>(s);
+    BlendTablesChanged();
     DrawImage(ds);
     int cx = -1, cy = -1, bx = -1, by = -1;
     for (int y = 0; y < 9; ++y)

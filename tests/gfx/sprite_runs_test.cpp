@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "gfx/blend_tables.h"
 #include "gfx/draw.h"
 #include "gfx_fixtures.h"
 
@@ -101,6 +102,94 @@ TEST(SpriteRuns, RandomKeyedCopiesMatchThePlainDrawing) {
                                 << "x" << r.h << " at " << ds.x << "," << ds.y << " key " << ds.key
                                 << " fill " << ds.fill;
     }
+    FreeImage(&kept);
+    FreeImage(&plain);
+    FreeImage(&a);
+    FreeImage(&b);
+}
+
+// Sprites as the game draws them (mode 272 at scale 1, key 97) through a table that gives back the
+// source, keyed fills through any table, and mode 256 at scale 1: from a kept sheet (run lists) they
+// must give the bytes the plain keyed copy gives, over each rectangle and clip below.
+TEST(SpriteRuns, GameSpritesThroughTheIdentityTableDrawAsKeyedCopies) {
+    std::mt19937 rng(29);
+    ImageRec kept = MakeImage(96, 64);
+    Paint(kept, rng, 97);
+    ImageRec plain = Copy(kept);
+    KeepSheetRuns(&kept);
+    for (int s = 0; s < 256; ++s)
+        for (int d = 0; d < 256; ++d) {
+            BlendTables[10][s * 256 + d] = static_cast<uint8_t>(s);
+            BlendTables[5][s * 256 + d] = static_cast<uint8_t>((s + d) / 2);
+        }
+    BlendTablesChanged();
+    // As in the game's 100 % table, the key's row (a colour the palette repeats) maps elsewhere.
+    for (int d = 0; d < 256; ++d) BlendTables[10][97 * 256 + d] = 3;
+    BlendTablesChanged();
+    ASSERT_TRUE(BlendTableIsIdentity(10, 97));
+    ASSERT_FALSE(BlendTableIsIdentity(10));
+    ASSERT_FALSE(BlendTableIsIdentity(10, 0));
+    ASSERT_FALSE(BlendTableIsIdentity(5, 97));
+    struct Sprite {
+        int32_t sx, sy, w, h;
+    } const sprites[] = {{0, 0, 16, 16}, {16, 0, 32, 32}, {3, 5, 1, 1}, {40, 20, 56, 44}, {0, 0, 96, 64}};
+    struct Place {
+        const char* what;
+        int32_t dx, dy;  // from the picture's centre
+        RectRec clip;
+    } const places[] = {
+        {"inside", 0, 0, {0, 0, 80, 60}},
+        {"cut left and top", -70, -50, {0, 0, 80, 60}},
+        {"cut right and bottom", 60, 40, {0, 0, 80, 60}},
+        {"field clip", -45, 0, {10, 0, 70, 60}},
+        {"clip beyond the picture", 30, -35, {-10, -10, 100, 80}},
+        {"empty clip", 0, 0, {30, 30, 30, 40}},
+        {"wholly outside", 200, 0, {0, 0, 80, 60}},
+    };
+    struct Mode {
+        const char* what;
+        int16_t mode;
+        int32_t blend;
+        int16_t fill;
+    } const modes[] = {
+        {"272 through the identity table", DRAW_SCALE_BLEND, 10, -1},
+        {"272 keyed fill through a mixing table", DRAW_SCALE_BLEND, 5, 7},
+        {"272 keyed fill through the identity table", DRAW_SCALE_BLEND, 10, 200},
+        {"256", DRAW_SCALE, 0, -1},
+        {"256 keyed fill", DRAW_SCALE, 0, 3},
+    };
+    ImageRec a = MakeImage(80, 60), b = MakeImage(80, 60);
+    for (const Sprite& sp : sprites)
+        for (const Place& pl : places)
+            for (const Mode& m : modes) {
+                for (int32_t i = 0; i < 80 * 60; ++i) a.pixels[i] = b.pixels[i] = static_cast<uint8_t>(i * 7);
+                DrawDesc ds = Keyed(&a, &kept, sp.sx, sp.sy, sp.w, sp.h);
+                ds.x = 40 - sp.w / 2 + pl.dx, ds.y = 30 - sp.h / 2 + pl.dy;
+                ds.clip = pl.clip;
+                ds.mode = m.mode, ds.blend = m.blend, ds.fill = m.fill;
+                ds.scaleX = ds.scaleY = 1.0;
+                DrawDesc copy = ds;
+                copy.dst = &b, copy.src = &plain, copy.mode = DRAW_COPY;
+                DrawImage(ds);
+                DrawImage(copy);
+                EXPECT_TRUE(Same(a, b)) << m.what << ", " << sp.w << "x" << sp.h << " at " << sp.sx << ","
+                                        << sp.sy << ", " << pl.what;
+            }
+    // A table that stops being the identity is blended through again once its writer says so.
+    for (int d = 0; d < 256; ++d) BlendTables[10][200 * 256 + d] = 1;
+    BlendTablesChanged();
+    EXPECT_FALSE(BlendTableIsIdentity(10, 97));
+    std::memset(kept.pixels, 200, 4);
+    std::memset(a.pixels, 9, 80 * 60);
+    DrawDesc ds = Keyed(&a, &kept, 0, 0, 4, 1);
+    ds.mode = DRAW_SCALE_BLEND, ds.blend = 10, ds.scaleX = ds.scaleY = 1.0;
+    ForgetSheetRuns(&kept);
+    KeepSheetRuns(&kept);
+    DrawImage(ds);
+    EXPECT_EQ(a.pixels[0], 1);
+    EXPECT_EQ(a.pixels[3], 1);
+    std::memset(BlendTables, 0, sizeof BlendTables);
+    BlendTablesChanged();
     FreeImage(&kept);
     FreeImage(&plain);
     FreeImage(&a);

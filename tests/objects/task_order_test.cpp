@@ -271,7 +271,9 @@ TEST_P(TaskBatchTest, LinksEveryFrameAsOneByOneWalksWould) {
 INSTANTIATE_TEST_SUITE_P(Frames, TaskBatchTest,
                          ::testing::Values(BatchCase{"clustered", 800, 3000},
                                            BatchCase{"spread", 24000, 3000}, BatchCase{"oneY", 1, 2000},
-                                           BatchCase{"fullPool", 800, 7000}),
+                                           BatchCase{"fullPool", 800, 7000}, BatchCase{"few", 24000, 5},
+                                           BatchCase{"fewOneY", 1, 12}, BatchCase{"belowSmallSort", 800, 47},
+                                           BatchCase{"aboveSmallSort", 800, 49}),
                          [](const ::testing::TestParamInfo<BatchCase>& info) {
                              return std::string(info.param.name);
                          });

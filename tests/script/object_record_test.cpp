@@ -114,4 +114,34 @@ TEST_F(CmdListTest, ResetObjRecKeepsTheRing) {
     EXPECT_EQ(Lives(obj).size(), 5u);
 }
 
+// A later stage's set-up leaves every ring as the first one made it, however the lists were used.
+TEST_F(CmdListTest, StageSetUpGivesEveryRingBackAsNew) {
+    Load(kFive);
+    ObjRec* obj = Spawn(1)->obj;
+    const int index = static_cast<int>(obj - ObjRecs);
+    for (int k = 0; k < 3; ++k) {
+        InsertRoutine(obj, 2, 0);
+        LoadRoutine(obj, 1);
+    }
+    ObjRecs[kObjRecCount - 1].script = &StageScript;
+    ObjRecs[kObjRecCount - 1].routine = 2;
+    LoadRoutine(&ObjRecs[kObjRecCount - 1], 0);
+    ClearObjRecs();
+    for (int i : {0, index, kObjRecCount - 1}) {
+        const CmdRing& ring = CmdLists[i].ring;
+        EXPECT_EQ(ObjRecs[i].cmdPool, CmdLists[i].pool) << i;
+        EXPECT_EQ(ObjRecs[i].cmdFree, &ring) << i;
+        EXPECT_EQ(ring.cmdTake, 0) << i;
+        EXPECT_EQ(ring.cmdGive, 0) << i;
+        for (int e = 2; e < kCmdLinkCount; ++e) ASSERT_EQ(ring.entry[e], &CmdLists[i].pool[e]) << i << " " << e;
+    }
+    // The first links handed out after the set-up are the first of the pool, in order.
+    obj = &ObjRecs[index];
+    obj->script = &StageScript;
+    obj->routine = 1;
+    LoadRoutine(obj, 0);
+    const CmdLink* l = obj->cmdPool[0].next;
+    for (int e = 2; e < 7; ++e, l = l->next) EXPECT_EQ(l, &obj->cmdPool[e]);
+}
+
 }  // namespace

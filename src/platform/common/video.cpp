@@ -78,14 +78,19 @@ void VideoClose() {
 
 void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
     if (pixels == nullptr || palette == nullptr || pitch < kVideoWidth) return;
-    for (int32_t row = 0; row < kVideoHeight; ++row) {
-        std::memcpy(gLastPixels + row * kVideoWidth, pixels + static_cast<size_t>(row) * pitch, kVideoWidth);
+    if (pixels != gLastPixels) {
+        for (int32_t row = 0; row < kVideoHeight; ++row)
+            std::memcpy(gLastPixels + row * kVideoWidth, pixels + static_cast<size_t>(row) * pitch, kVideoWidth);
     }
     std::memcpy(gLastPalette, palette, sizeof(gLastPalette));
     gHasLast = true;
     Backend().videoPresent(gLastPixels, gLastPalette);
     ++gTiming.presents;
     gTiming.presentedUs = ClockUs();
+}
+
+uint8_t* VideoStagingPixels() {
+    return gLastPixels;
 }
 
 const uint8_t* VideoLastPixels() {
