@@ -153,6 +153,13 @@ int32_t SdlJoystickOpen() {
     return 1;
 }
 
+int32_t SdlJoystickAwait() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
+    if (gJoystick == nullptr) OpenFirst();
+    gWanted = true;
+    return 1;
+}
+
 void SdlJoystickClose() {
     Close();
     gWanted = false;
