@@ -171,6 +171,7 @@ function replayNames(page) {
   }, kUser + '/Replay');
 }
 
+// The fields the tests change, from System.dat's 40 bytes: its check value, then the settings record.
 function settingsOf(bytes) {
   assert.ok(bytes && bytes.length === 40, `System.dat: ${bytes?.length} bytes`);
   assert.equal(bytes.readInt32LE(0), 840529, 'the settings file check value');
@@ -184,7 +185,7 @@ describe('playing the web build', () => {
     { when: 'after the start', connectsFirst: false },
     { when: 'before the start', connectsFirst: true },
   ]) {
-    test(`a pad shown to the page ${when} presses through the title into a game, its stick moves the ship and Start pauses`, async () => {
+    test(`a pad shown to the page ${when} presses through the title into a game, its stick and d-pad move the ship and Start pauses`, async () => {
       const session = await openPage(browser, server, ['--trace', 'trace.jsonl'], [fakePad]);
       const { page } = session;
       try {
@@ -203,13 +204,22 @@ describe('playing the web build', () => {
           () => `the stick held right from x ${ship.x}`,
         );
         await page.evaluate(() => window.testPad.stick(-1, 0));
-        await until(
+        const back = await until(
           async () => shipOf(await lastTraceRecord(page, 'trace.jsonl')),
           (s) => s !== null && s.x < moved.x,
           () => page.waitForTimeout(50),
           () => `the stick held left from x ${moved.x}`,
         );
         await page.evaluate(() => window.testPad.stick(0, 0));
+        const dpadRight = 15;
+        await page.evaluate((b) => window.testPad.press(b, true), dpadRight);
+        await until(
+          async () => shipOf(await lastTraceRecord(page, 'trace.jsonl')),
+          (s) => s !== null && s.x > back.x,
+          () => page.waitForTimeout(50),
+          () => `the d-pad held right from x ${back.x}`,
+        );
+        await page.evaluate((b) => window.testPad.press(b, false), dpadRight);
         // Start opens the pause menu (play state 1), as a known pad's Start does on Linux.
         const start = 9;
         await until(
