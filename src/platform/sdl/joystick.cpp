@@ -2,7 +2,7 @@
 // gamecontrollerdb.txt, SDL_GAMECONTROLLERCONFIG) is read through the game-controller layer in the
 // fixed order of platform/joystick.h, so a common pad plays unconfigured; any other device is read raw,
 // in its own numbers. The controller in use is remembered so that unplugging and plugging it back in
-// resumes it.
+// resumes it; where controllers show only once used (a browser), the first to arrive is taken.
 #include <cstdio>
 #include <cstring>
 
