@@ -1,7 +1,8 @@
 // The SDL backend's pads under SDL's dummy video driver, on SDL virtual joysticks: one given a layout
 // through SDL_GameControllerAddMapping reads in the fixed order of platform/joystick.h (a shuffled
 // layout, so that the raw numbers never happen to be right), with Start and Back as the pause and
-// screenshot flags; one without a layout reads raw; unplugging and plugging back in resumes the pad.
+// screenshot flags; one without a layout reads raw; unplugging and plugging back in resumes the pad;
+// the browser's open, made before any pad is there, takes the first one that arrives.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/joystick.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
 #include "platform/window.h"
 
 namespace {
@@ -215,6 +217,16 @@ TEST_F(SdlPads, UnpluggingAndPluggingBackInResumesTheMappedPad) {
     Rest();
     Set({{Control::kButton, 4, 1}});
     EXPECT_EQ(Read(), (Reading{{6}, 0, 0, 0xFFFFFFFFu, 0x80, 0})) << "plugged back in";
+}
+
+TEST_F(SdlPads, AnOpenThatAwaitsAPadTakesTheFirstThatArrives) {
+    if (SDL_NumJoysticks() != 0) GTEST_SKIP() << "another controller is attached";
+    ASSERT_EQ(SdlJoystickAwait(), 1) << "in use with no pad there yet";
+    EXPECT_EQ(Read(), Reading{}) << "centred until a pad arrives";
+    if (!Attach(true)) GTEST_SKIP() << "no virtual controller: " << SDL_GetError();
+    Rest();
+    Set({{Control::kButton, 4, 1}});
+    EXPECT_EQ(Read(), (Reading{{6}, 0, 0, 0xFFFFFFFFu, 0x80, 0})) << "the pad that arrived";
 }
 
 }  // namespace

@@ -12,25 +12,11 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from './server.mjs';
+import { chromiumOnPath, consoleLine, kDeadline, kUser, openPage as openSessionPage } from './page.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.ZELVANE_WEB_TEST_DIR ?? join(repo, 'build/web-test');
 const native = process.env.ZELVANE_NATIVE ?? join(repo, 'build/default/zelvane');
-const kDeadline = 120_000;
-const kUser = '/home/web_user/zelvane';
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const candidate = join(dir, 'chromium');
-    try {
-      execFileSync(candidate, ['--version'], { stdio: 'ignore' });
-      return candidate;
-    } catch {
-      // not here
-    }
-  }
-  throw new Error('no chromium on PATH (Debian package chromium)');
-}
 
 let server;
 let browser;
@@ -45,35 +31,8 @@ after(async () => {
   await server?.close();
 });
 
-// A fresh page (its own IndexedDB) at index.html with the program's arguments; lines: every console
-// line so far. Resolves once the data has loaded and the page waits for its start.
-async function openPage(args) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  const page = await context.newPage();
-  const lines = [];
-  const errors = [];
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => errors.push(e.message));
-  const query = args.map((a) => 'arg=' + encodeURIComponent(a)).join('&');
-  const opened = Date.now();
-  const ready = page.waitForEvent('console', {
-    predicate: (m) => m.text() === 'zelvane: page ready',
-    timeout: kDeadline,
-  });
-  await page.goto(server.url + 'index.html' + (query ? '?' + query : ''));
-  await ready;
-  return { context, page, lines, errors, opened };
-}
-
-// The first console line matching pattern, waiting for it if it has not come yet.
-async function consoleLine(session, pattern) {
-  const seen = session.lines.find((l) => pattern.test(l));
-  if (seen) return seen;
-  const m = await session.page.waitForEvent('console', {
-    predicate: (msg) => pattern.test(msg.text()),
-    timeout: kDeadline,
-  });
-  return m.text();
+function openPage(args) {
+  return openSessionPage(browser, server, args);
 }
 
 // Fields of a timedemo summary line that must agree between builds (not the seconds or the rate).

@@ -2,7 +2,7 @@
 // gamecontrollerdb.txt, SDL_GAMECONTROLLERCONFIG) is read through the game-controller layer in the
 // fixed order of platform/joystick.h, so a common pad plays unconfigured; any other device is read raw,
 // in its own numbers. The controller in use is remembered so that unplugging and plugging it back in
-// resumes it.
+// resumes it; where controllers show only once used (a browser), the first to arrive is taken.
 #include <cstdio>
 #include <cstring>
 
@@ -149,6 +149,13 @@ bool IsOurs(SDL_JoystickID which) {
 int32_t SdlJoystickOpen() {
     if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
     if (gJoystick == nullptr && !OpenFirst()) return 0;
+    gWanted = true;
+    return 1;
+}
+
+int32_t SdlJoystickAwait() {
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return 0;
+    if (gJoystick == nullptr) OpenFirst();
     gWanted = true;
     return 1;
 }

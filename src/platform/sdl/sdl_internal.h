@@ -49,6 +49,10 @@ double SdlVideoRefreshHz();
 void SdlKeyboardRead(uint8_t state[256]);
 bool SdlKeyboardSetBinding(uint8_t dik, const char* keyName);  // keyboard_table.h
 int32_t SdlJoystickOpen();
+// SdlJoystickOpen where a controller shows only once it is used (a browser shows a pad to the page
+// after one of its buttons is pressed): a controller is in use even when none is there yet, read as
+// centred until the first one arrives.
+int32_t SdlJoystickAwait();
 void SdlJoystickClose();
 int32_t SdlJoystickRead(JoystickState* state);
 void SdlJoystickAddMappings(const char* path);

@@ -2,7 +2,8 @@
 // canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
 // (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
 // device plays the songs' recordings (sdl/audio_ogg.cpp); the user folder syncs to IndexedDB after
-// each change of a file.
+// each change of a file. A pad is taken whenever it arrives: the browser shows it to the page only
+// once one of its buttons is pressed, after the game has started.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -32,7 +33,8 @@ bool Init() {
         std::fprintf(stderr, "zelvane: cannot start SDL: %s\n", SDL_GetError());
         return false;
     }
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    // SDL knows the browser's standard pad layout, so a common pad plays unconfigured, as on Linux.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     FilesChangedHook = SyncUserFolder;
     return true;
 }
@@ -94,7 +96,7 @@ const PlatformBackend kWebBackend = {
     .videoRefreshHz = RefreshHz,
     .keyboardRead = SdlKeyboardRead,
     .keyboardSetBinding = SdlKeyboardSetBinding,
-    .joystickOpen = SdlJoystickOpen,
+    .joystickOpen = SdlJoystickAwait,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
     .audioOpen = OggAudioOpen,
