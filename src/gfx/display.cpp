@@ -38,6 +38,12 @@ void StageFrame(const RectRec& clip) {
     int64_t bottom = std::min<int64_t>({static_cast<int64_t>(DisplayHeight()), clip.bottom, kVideoHeight,
                                         static_cast<int64_t>(FrameImage.height)});
     if (!FrameImage.pixels || left >= right || top >= bottom) return;
+    if (left == 0 && right == kVideoWidth && FrameImage.pitch == kVideoWidth) {
+        // Whole rows of a frame without padding: one block, far quicker than a copy per row.
+        std::memcpy(BackBufferRow(top), FrameImage.pixels + top * kVideoWidth,
+                    static_cast<size_t>((bottom - top) * kVideoWidth));
+        return;
+    }
     for (int64_t r = top; r < bottom; ++r)
         std::memcpy(BackBufferRow(r) + left, FrameImage.pixels + r * FrameImage.pitch + left,
                     static_cast<size_t>(right - left));
@@ -75,6 +81,11 @@ void ImagePalette(const ImageRec& image, PaletteEntry out[256]) {
 
 int32_t PresentFrame(WindowHandle) {
     if (!DisplayDevice.created) return 1;
+    if (!VideoWantsPicture()) {
+        // Nothing shows or keeps it (a headless run without frame dumps): the present is counted only.
+        VideoPresent(BackBufferRow(0), kVideoWidth, DisplayDevice.palette);
+        return 1;
+    }
     if (DisplayDevice.fullScreen) {
         StageFrame(PresentClip);
         VideoPresent(BackBufferRow(0), kVideoWidth, DisplayDevice.palette);
