@@ -137,6 +137,50 @@ TEST_F(DisplayTest, APictureNothingShowsOrKeepsIsNotStaged) {
     EXPECT_EQ(0, std::memcmp(VideoLastPixels(), FrameImage.pixels, 320 * 240));
 }
 
+TEST_F(DisplayTest, PresentingTheSameFrameStagesNothingUnlessTheLastStagingCannotStand) {
+    // After a present, the frame buffer is changed behind the display's back: a present of the same
+    // frame that stands on the last staging still shows the old picture, one that cannot stages anew.
+    enum Between { kNothing, kOtherPresent, kClipMoved, kDisplayMade, kNotKept };
+    const struct {
+        Between between;
+        int32_t fullScreen;
+        bool staysOld;
+    } cases[] = {
+        {kNothing, 0, true},   {kNothing, 1, true},      {kOtherPresent, 0, false}, {kClipMoved, 1, false},
+        {kClipMoved, 0, true}, {kDisplayMade, 0, false}, {kNotKept, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::memset(FrameImage.pixels, 1, 320 * 240);
+        WindowInfo.fullScreen = c.fullScreen;
+        ASSERT_EQ(CreateDisplay(window_, 320, 240, 8), 1);
+        if (c.fullScreen) {
+            ASSERT_EQ(SetDisplayPalette(window_, DisplayPalette), 1);
+        }
+        SetPresentClip(RectRec{0, 0, 320, 240});
+        PresentFrame(window_);
+        std::memset(FrameImage.pixels, 2, 320 * 240);
+        static uint8_t other[320 * 240];
+        VideoColor colours[256] = {};
+        if (c.between == kOtherPresent) VideoPresent(other, 320, colours);
+        if (c.between == kClipMoved) SetPresentClip(RectRec{0, 0, 320, 239});
+        if (c.between == kDisplayMade) {
+            ASSERT_EQ(CreateDisplay(window_, 320, 240, 8), 1);
+        }
+        if (c.between == kNotKept) {
+            VideoSetKeepPicture(false);
+            PresentFrame(window_);
+            VideoSetKeepPicture(true);
+        }
+        const uint32_t before = VideoTiming().presents;
+        EXPECT_EQ(PresentSameFrame(window_), 1);
+        EXPECT_EQ(VideoTiming().presents, before + 1);
+        ASSERT_NE(VideoLastPixels(), nullptr);
+        EXPECT_EQ(VideoLastPixels()[100 * 320 + 100], c.staysOld ? 1 : 2)
+            << "between " << c.between << ", full screen " << c.fullScreen;
+        ReleaseDisplay();
+    }
+}
+
 TEST_F(DisplayTest, FailuresShowTheirMessagesInOrder) {
     // A full-screen mode other than 320 x 240 x 8 is not available: that box, then the failure.
     WindowInfo.fullScreen = 1;
