@@ -339,8 +339,8 @@ TEST_F(DrawTest, RotationsWithoutASineMatchTheLiteralRules) {
         ds.dst = &ref;
         Reference(ds);
         ASSERT_EQ(0, std::memcmp(mine.pixels, ref.pixels, 64 * 48))
-            << "x " << ds.x << " y " << ds.y << " w " << ds.w << " h " << ds.h << " key " << ds.key << " fill "
-            << ds.fill << " angle " << ds.angle << " scale " << ds.scaleX << "," << ds.scaleY;
+            << "x " << ds.x << " y " << ds.y << " w " << ds.w << " h " << ds.h << " key " << ds.key
+            << " fill " << ds.fill << " angle " << ds.angle << " scale " << ds.scaleX << "," << ds.scaleY;
     }
     for (ImageRec* i : {&src, &mine, &ref}) FreeImage(i);
 }
