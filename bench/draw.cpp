@@ -14,6 +14,7 @@
 #endif
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -545,10 +546,12 @@ MixScene& Mix() {
     return scene;
 }
 
-// As object_draw fills it, centred on the place.
+// As object_draw fills it, centred on the place: cleared but for the text, which only DrawString reads.
 DrawDesc MixDesc(const GoldenMixRow& r, const MixSprite& m, int x, int y, int angle) {
     DrawDesc ds;
-    std::memset(&ds, 0, sizeof ds);
+    unsigned char* at = reinterpret_cast<unsigned char*>(&ds);
+    std::memset(at, 0, offsetof(DrawDesc, text));
+    std::memset(at + offsetof(DrawDesc, parts), 0, sizeof(DrawDesc) - offsetof(DrawDesc, parts));
     ds.dst = &Mix().frame;
     ds.src = &Mix().sheet;
     ds.sx = m.sx;
