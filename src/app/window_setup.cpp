@@ -54,6 +54,8 @@ void ApplyWindowSettings() {
     VideoSetScaling(VideoScaling::kInteger);
     PauseOnFocusLoss = false;
     VideoSetVsync(false);
+    // Only a frame dump reads the kept picture, and only when the frame buffer cannot be read.
+    VideoSetKeepPicture(!HarnessOptions.shots.empty());
     SetFramePacing(PacingMode::kTimer);
     // A run without a window has no presentation choices to read or keep.
     if (HarnessOptions.headless) return;

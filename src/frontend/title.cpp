@@ -43,6 +43,10 @@ uint32_t LogoLastFrame = 0;
 uint32_t TitleLastFrame = 0;
 uint32_t MenuLastFrame = 0;
 uint32_t OptionsLastFrame = 0;
+// The title screen once its fade-in is over draws the same pixels over themselves every frame
+// (keyed copies and unblended text only), so after one such frame its picture is left standing and
+// presented again. Reset whenever the title starts, the logo being its only way in.
+bool TitleStandsStill = false;
 
 void DrawTitleNotice(const char* text, int32_t y) {
     DrawDesc ds = TextDesc(text, ScreenRect.left, y);
@@ -126,6 +130,7 @@ int32_t LogoScene(WindowHandle window) {
         PlaySoundSlot(kSlotTitleMusic, 0, 0, 1);
         SetSoundVolume(1, SystemData.musicVolume);
         CurrentScene = TitleScene;
+        TitleStandsStill = false;
         FadeInLevel = 100;
     }
     PresentFrame(window);
@@ -134,13 +139,21 @@ int32_t LogoScene(WindowHandle window) {
 
 int32_t TitleScene(WindowHandle window) {
     if (!FrameDue(TitleLastFrame)) return 0;
-    DrawPart(kPartTitlePicture, 0, 0, kTransparentIndex, DRAW_COPY, 0);
-    DrawTitleNotices();
+    const bool unchanged = TitleStandsStill;
+    if (!unchanged) {
+        // Below 10 the fade draws nothing: this frame is the finished picture.
+        TitleStandsStill = FadeInLevel < 10;
+        DrawPart(kPartTitlePicture, 0, 0, kTransparentIndex, DRAW_COPY, 0);
+        DrawTitleNotices();
+    }
     PollInput();
     FadeInStep();
     if (KeyTrigger(KeyState, ConfirmKey(), -1)) TitleProgress = 2;
     if (TitleProgress == 2) CurrentScene = TitleMenuScene;
-    PresentFrame(window);
+    if (unchanged)
+        PresentSameFrame(window);
+    else
+        PresentFrame(window);
     return 0;
 }
 

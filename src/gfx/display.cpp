@@ -17,6 +17,12 @@ int32_t WindowScale = 1;
 
 namespace {
 
+// What the last present staged, for PresentSameFrame: whether it staged at all, the clip it used
+// (full screen), and the count of presents right after it, so that any present between is seen.
+bool gStaged = false;
+RectRec gStagedClip{};
+uint32_t gPresentsAfterStaging = 0;
+
 // Stands in for the back buffer: what the last present copied, kept between frames. It is the video
 // layer's own copy, so a headless frame is copied once on its way out.
 uint8_t* BackBufferRow(int64_t row) {
@@ -38,6 +44,12 @@ void StageFrame(const RectRec& clip) {
     int64_t bottom = std::min<int64_t>({static_cast<int64_t>(DisplayHeight()), clip.bottom, kVideoHeight,
                                         static_cast<int64_t>(FrameImage.height)});
     if (!FrameImage.pixels || left >= right || top >= bottom) return;
+    if (left == 0 && right == kVideoWidth && FrameImage.pitch == kVideoWidth) {
+        // Whole rows of a frame without padding: one block, far quicker than a copy per row.
+        std::memcpy(BackBufferRow(top), FrameImage.pixels + top * kVideoWidth,
+                    static_cast<size_t>((bottom - top) * kVideoWidth));
+        return;
+    }
     for (int64_t r = top; r < bottom; ++r)
         std::memcpy(BackBufferRow(r) + left, FrameImage.pixels + r * FrameImage.pitch + left,
                     static_cast<size_t>(right - left));
@@ -61,6 +73,7 @@ int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_
     }
     if (!VideoOpen(window)) return DisplayFailure(window);
     DisplayDevice.created = 1;
+    gStaged = false;
     DisplayDevice.fullScreen = fullScreen ? 1 : 0;
     DisplayDevice.hasPalette = 0;
     return 1;
@@ -73,24 +86,53 @@ void ImagePalette(const ImageRec& image, PaletteEntry out[256]) {
     }
 }
 
+namespace {
+// Presents the staged picture: full screen with the handed palette, windowed with the colours of
+// the frame's own table.
+void PresentStaged() {
+    if (DisplayDevice.fullScreen) {
+        VideoPresent(BackBufferRow(0), kVideoWidth, DisplayDevice.palette);
+    } else {
+        PaletteEntry colours[256];
+        ImagePalette(FrameImage, colours);
+        VideoPresent(BackBufferRow(0), kVideoWidth, colours);
+    }
+    gPresentsAfterStaging = VideoTiming().presents;
+}
+}  // namespace
+
 int32_t PresentFrame(WindowHandle) {
     if (!DisplayDevice.created) return 1;
-    if (DisplayDevice.fullScreen) {
-        StageFrame(PresentClip);
+    gStaged = false;
+    if (!VideoWantsPicture()) {
+        // Nothing shows or keeps it (a headless run without frame dumps): the present is counted only.
         VideoPresent(BackBufferRow(0), kVideoWidth, DisplayDevice.palette);
         return 1;
     }
-    // Windowed: the whole frame with the colours of its own table.
-    PaletteEntry colours[256];
-    ImagePalette(FrameImage, colours);
-    StageFrame(RectRec{0, 0, kVideoWidth, kVideoHeight});
-    VideoPresent(BackBufferRow(0), kVideoWidth, colours);
+    // Full screen copies only the present clip; windowed, the whole frame.
+    gStagedClip = DisplayDevice.fullScreen ? PresentClip : RectRec{0, 0, kVideoWidth, kVideoHeight};
+    StageFrame(gStagedClip);
+    gStaged = true;
+    PresentStaged();
+    return 1;
+}
+
+int32_t PresentSameFrame(WindowHandle window) {
+    if (!DisplayDevice.created) return 1;
+    const RectRec clip = DisplayDevice.fullScreen ? PresentClip : RectRec{0, 0, kVideoWidth, kVideoHeight};
+    const bool stands = gStaged && VideoWantsPicture() && VideoLastPixels() != nullptr &&
+                        VideoTiming().presents == gPresentsAfterStaging && clip.left == gStagedClip.left &&
+                        clip.top == gStagedClip.top && clip.right == gStagedClip.right &&
+                        clip.bottom == gStagedClip.bottom;
+    if (!stands) return PresentFrame(window);
+    PresentStaged();
     return 1;
 }
 
 void ReleaseDisplay() {
     if (!DisplayDevice.created) return;
     VideoClose();
+    gStaged = false;
     DisplayDevice.created = 0;
     DisplayDevice.hasPalette = 0;
 }

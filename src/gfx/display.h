@@ -36,6 +36,10 @@ extern RectRec PresentClip;
 int32_t CreateDisplay(WindowHandle window, int32_t width, int32_t height, int32_t depth);
 // Called at the end of every scene's frame. A frame that cannot be presented is skipped. Always 1.
 int32_t PresentFrame(WindowHandle window);
+// Called instead of PresentFrame by a scene that knows the FrameImage is unchanged since the last
+// present: the picture staged then goes out again without being staged anew. Whenever that staging
+// cannot stand (another present came between, the display or its clip changed), a plain PresentFrame.
+int32_t PresentSameFrame(WindowHandle window);
 // Called by the teardown and by SwitchDisplayMode; safe when nothing was created.
 void ReleaseDisplay();
 // Releases the device, shows "DirectDrawオブジェクトのセットアップの失敗" / "DirectDraw", destroys

@@ -376,6 +376,34 @@ void DrawRotated(const DrawDesc& ds) {
     const bool keyInRange = ds.key >= 0 && ds.key <= 255;
     const uint8_t key = static_cast<uint8_t>(ds.key);
     const int64_t base = static_cast<int64_t>(ds.sy) * S->pitch + ds.sx;
+    if (sinA == 0 && i1 - i0 <= kMaxColumns) {
+        // Without a sine (0 and 180 degrees, as every shadow the game casts unturned) the source
+        // column follows the box column alone and the source row the box row alone: the columns that
+        // land inside the source are found once, and each row inside it visits only those.
+        static int32_t srcCols[kMaxColumns], boxCols[kMaxColumns];
+        int64_t n = 0, fx = i0 * stepX;
+        for (int64_t i = i0; i < i1; ++i, fx += stepX) {
+            const int64_t srcX = ((((fx >> 10) - halfBoxW) * cosA) >> 10) + halfW;
+            if (srcX < xLo || srcX >= xHi) continue;
+            srcCols[n] = static_cast<int32_t>(srcX);
+            boxCols[n++] = static_cast<int32_t>(i);
+        }
+        if (n == 0) return;
+        const bool skipKey = keyed && keyInRange;
+        for (int64_t j = j0; j < j1; ++j) {
+            const int64_t srcY = (((((j * stepY) >> 10) - halfBoxH) * cosA) >> 10) + halfH;
+            if (srcY < yLo || srcY >= yHi) continue;
+            const uint8_t* s = S->pixels + base + srcY * S->pitch;
+            uint8_t* d = ds.dst->pixels + (oy + j) * dp + ox;
+            for (int64_t k = 0; k < n; ++k) {
+                const uint8_t v = s[srcCols[k]];
+                if (skipKey && v == key) continue;
+                uint8_t& o = d[boxCols[k]];
+                o = filled ? T[fill << 8 | o] : T[v << 8 | o];
+            }
+        }
+        return;
+    }
     for (int64_t j = j0; j < j1; ++j) {
         const int64_t v = ((j * stepY) >> 10) - halfBoxH;
         const int64_t vs = v * sinA, vc = v * cosA;

@@ -31,10 +31,16 @@ void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette
 // Where PresentFrame stages the next picture (320x240, pitch 320): the kept copy of the last one, so
 // presenting these pixels copies nothing more. It holds the last picture until written.
 uint8_t* VideoStagingPixels();
-// The last presented picture (320x240, pitch 320) and its palette; null before the first present.
-// Read by the harness's frame dumps.
+// The last presented picture (320x240, pitch 320) and its palette; null before the first present,
+// and always null while no picture is kept (below). Read by the harness's frame dumps.
 const uint8_t* VideoLastPixels();
 const VideoColor* VideoLastPalette();
+// Called at start-up by the shell: whether anything may read the kept picture (frame dumps); true
+// until told otherwise. A backend that shows pictures needs them whatever this says.
+void VideoSetKeepPicture(bool keep);
+// Read by PresentFrame before it stages a picture: false when nothing would ever see it (no backend
+// shows it and no one reads the kept one), so staging and presenting can skip the pixels.
+bool VideoWantsPicture();
 // How the picture fills its output. Full screen never stretches: there kStretch shows as kAspect.
 enum class VideoScaling : uint8_t {
     kInteger,  // the largest whole multiple that fits, centred; kAspect where not even 1x fits

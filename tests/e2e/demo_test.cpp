@@ -786,6 +786,56 @@ TEST(DemoEnding, NothingCostsALifeAndTheCardStaysWholeUntilTheGameEnds) {
     fs::remove_all(root);
 }
 
+// FNV-1a, 64 bits, of a whole file.
+uint64_t FileHash(const fs::path& path) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : ReadBytes(path)) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+// The title screen is drawn once its fade-in is over and then left standing: its frame dumps are
+// still those of the build that drew it whole every frame (the hashes of whole dump files, taken
+// from that build), through the logo, the fade, the still title and the menu the confirm key opens
+// at 400. When the title art changes, they are taken again from these dumps.
+TEST(DemoTitle, StandingTitleDumpsTheFramesOfOneDrawnWholeEveryFrame) {
+    const fs::path root = FreshDataCopy("zelvane_demo_title");
+    const fs::path data = root / "data";
+    const struct {
+        int tick;
+        uint64_t hash;
+    } frames[] = {
+        {200, 0x6d249c1d944c686aull},  // fading in
+        {250, 0x225f1b7c4d880e83ull}, {274, 0x33b4149b227bb0b1ull},
+        {278, 0x95618d16b9e3829bull},  // faded in: the same picture from here on
+        {300, 0x95618d16b9e3829bull}, {398, 0x95618d16b9e3829bull},
+        {402, 0x5f421001cc34188bull},  // the menu
+        {420, 0x5f421001cc34188bull},
+    };
+    std::vector<std::string> args = {"--ticks", "430"};
+    for (const auto& f : frames) {
+        args.push_back("--shot");
+        args.push_back(std::to_string(f.tick) + ":" + (root / (std::to_string(f.tick) + ".bmp")).string());
+    }
+    ASSERT_EQ(RunGame(data, "400 28\n401\n", args, "title").exitCode, 0);
+    for (const auto& f : frames) {
+        const fs::path shot = root / (std::to_string(f.tick) + ".bmp");
+        ASSERT_TRUE(fs::exists(shot)) << f.tick;
+        EXPECT_EQ(FileHash(shot), f.hash) << "frame dump at scene call " << f.tick;
+    }
+    // Every call around the fade's end, dumped: the last one the fade changes (274) differs, and
+    // from the next on, through the calls that leave the picture standing, every one shows it.
+    args = {"--ticks", "300"};
+    for (int t = 274; t < 300; ++t) {
+        args.push_back("--shot");
+        args.push_back(std::to_string(t) + ":" + (root / ("s" + std::to_string(t) + ".bmp")).string());
+    }
+    ASSERT_EQ(RunGame(data, "", args, "still").exitCode, 0);
+    EXPECT_NE(FileHash(root / "s274.bmp"), 0x95618d16b9e3829bull);
+    for (int t = 275; t < 300; ++t)
+        EXPECT_EQ(FileHash(root / ("s" + std::to_string(t) + ".bmp")), 0x95618d16b9e3829bull) << t;
+    fs::remove_all(root);
+}
+
 // In the end stage the confirm key (Enter, also attack C) leaves the game for the title at once,
 // whenever it is pressed: the end stage's frames stop there, and the title menu then starts a new
 // game at stage 1.

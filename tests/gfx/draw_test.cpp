@@ -312,6 +312,39 @@ TEST_F(DrawTest, EveryModeMatchesTheLiteralRulesOnRandomSprites) {
     for (ImageRec* i : {&src, &mine, &ref}) FreeImage(i);
 }
 
+// Turns without a sine (0 and 180 degrees) take a way of their own: there, at the shadows' scale
+// 0.2 among others, every picture is still the literal rules' one.
+TEST_F(DrawTest, RotationsWithoutASineMatchTheLiteralRules) {
+    std::mt19937 rng(99);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    ImageRec src = MakeImage(48, 40);
+    for (int i = 0; i < 48 * 40; ++i)
+        src.pixels[i] = pick(0, 3) == 0 ? 97 : static_cast<uint8_t>(pick(0, 255));
+    const double scales[] = {1.0, 0.2, 0.5, 2.0, 0.35, 1.5};
+    ImageRec mine = MakeImage(64, 48), ref = MakeImage(64, 48);
+    for (int n = 0; n < 2000; ++n) {
+        for (int i = 0; i < 64 * 48; ++i) mine.pixels[i] = ref.pixels[i] = static_cast<uint8_t>(i * 13);
+        DrawDesc ds = Desc(&mine, &src, DRAW_ROTATE);
+        ds.w = pick(1, 36), ds.h = pick(1, 30);
+        ds.sx = pick(2, 46 - ds.w), ds.sy = pick(2, 38 - ds.h);
+        ds.x = pick(-40, 70), ds.y = pick(-35, 55);
+        ds.clip = RectRec{pick(0, 20), pick(0, 15), pick(40, 64), pick(30, 48)};
+        ds.key = pick(0, 2) ? 97 : -1;
+        ds.fill = static_cast<int16_t>(pick(0, 2) ? -1 : pick(0, 255));
+        ds.blend = pick(0, 15);
+        ds.angle = n % 2 ? 180 : 0;
+        ds.scaleX = scales[pick(0, 5)];
+        ds.scaleY = pick(0, 1) ? ds.scaleX : scales[pick(0, 5)];
+        DrawImage(ds);
+        ds.dst = &ref;
+        Reference(ds);
+        ASSERT_EQ(0, std::memcmp(mine.pixels, ref.pixels, 64 * 48))
+            << "x " << ds.x << " y " << ds.y << " w " << ds.w << " h " << ds.h << " key " << ds.key
+            << " fill " << ds.fill << " angle " << ds.angle << " scale " << ds.scaleX << "," << ds.scaleY;
+    }
+    for (ImageRec* i : {&src, &mine, &ref}) FreeImage(i);
+}
+
 // Descriptors the game never makes: everything stays inside both pictures. Guard bytes around the
 // destination show writes; the sanitizer build shows reads.
 TEST_F(DrawTest, OutOfLimitDescriptorsNeverTouchMemoryOutsideEitherPicture) {

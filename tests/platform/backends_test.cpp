@@ -348,6 +348,38 @@ TEST_P(Backends, PresentedPictureIsKeptForFrameDumps) {
     VideoClose();
 }
 
+TEST_P(Backends, APictureNobodyShowsOrReadsIsOnlyCounted) {
+    window_ = CreateAppWindow("zelvane test", 320, 240, false);
+    ASSERT_NE(window_, nullptr);
+    ShowAppWindow(window_);
+    ASSERT_EQ(VideoOpen(window_), 1);
+    static uint8_t pixels[240 * 320];
+    pixels[5] = 4;
+    VideoColor palette[256] = {};
+    VideoSetKeepPicture(false);
+    const bool shown = GetParam().kind != Kind::kHeadless;
+    EXPECT_EQ(VideoWantsPicture(), shown);
+    const uint32_t before = VideoTiming().presents;
+    VideoPresent(pixels, 320, palette);
+    EXPECT_EQ(VideoTiming().presents, before + 1);
+    if (shown) {
+        // A backend that shows the picture keeps it as ever.
+        ASSERT_NE(VideoLastPixels(), nullptr);
+        EXPECT_EQ(VideoLastPixels()[5], 4);
+    } else {
+        EXPECT_EQ(VideoLastPixels(), nullptr);
+        EXPECT_EQ(VideoLastPalette(), nullptr);
+    }
+    // Asked for again, the next present keeps it.
+    VideoSetKeepPicture(true);
+    EXPECT_TRUE(VideoWantsPicture());
+    pixels[5] = 6;
+    VideoPresent(pixels, 320, palette);
+    ASSERT_NE(VideoLastPixels(), nullptr);
+    EXPECT_EQ(VideoLastPixels()[5], 6);
+    VideoClose();
+}
+
 TEST_P(Backends, ScriptedKeyboardAndJoystickAreWhatTheGameReads) {
     uint8_t script[256] = {};
     script[200] = 0x80;

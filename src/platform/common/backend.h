@@ -71,7 +71,7 @@ struct PlatformBackend {
 
     int32_t (*videoOpen)(WindowHandle window);
     void (*videoClose)();
-    // The picture as the shared layer keeps it: 320x240, pitch 320.
+    // The picture as the shared layer keeps it: 320x240, pitch 320. Null where nothing shows it.
     void (*videoPresent)(const uint8_t* pixels, const VideoColor palette[256]);
     // The refresh rate the display reports while presents wait for it; 0 (or null) when they do not.
     double (*videoRefreshHz)();

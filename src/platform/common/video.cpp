@@ -12,6 +12,7 @@ namespace {
 uint8_t gLastPixels[kVideoWidth * kVideoHeight];
 VideoColor gLastPalette[256];
 bool gHasLast = false;
+bool gKeepPicture = true;
 VideoScaling gScaling = VideoScaling::kInteger;
 bool gVsync = false;
 VideoPresentTiming gTiming{};
@@ -76,15 +77,30 @@ void VideoClose() {
     gTiming.refreshHz = 0;
 }
 
+void VideoSetKeepPicture(bool keep) {
+    gKeepPicture = keep;
+}
+
+bool VideoWantsPicture() {
+    return gKeepPicture || Backend().videoPresent != nullptr;
+}
+
 void VideoPresent(const uint8_t* pixels, int32_t pitch, const VideoColor palette[256]) {
     if (pixels == nullptr || palette == nullptr || pitch < kVideoWidth) return;
+    if (!VideoWantsPicture()) {
+        // Nothing keeps or shows the picture: only the count of presents moves.
+        gHasLast = false;
+        ++gTiming.presents;
+        gTiming.presentedUs = ClockUs();
+        return;
+    }
     if (pixels != gLastPixels) {
         for (int32_t row = 0; row < kVideoHeight; ++row)
             std::memcpy(gLastPixels + row * kVideoWidth, pixels + static_cast<size_t>(row) * pitch, kVideoWidth);
     }
     std::memcpy(gLastPalette, palette, sizeof(gLastPalette));
     gHasLast = true;
-    Backend().videoPresent(gLastPixels, gLastPalette);
+    if (Backend().videoPresent) Backend().videoPresent(gLastPixels, gLastPalette);
     ++gTiming.presents;
     gTiming.presentedUs = ClockUs();
 }

@@ -72,7 +72,6 @@ int32_t OpenVideo(WindowHandle window) {
     return window != nullptr ? 1 : 0;
 }
 void CloseVideo() {}
-void PresentNothing(const uint8_t*, const VideoColor*) {}
 
 void NoKeys(uint8_t*) {}
 bool NoKeyBinding(uint8_t, const char*) {
@@ -111,7 +110,7 @@ const PlatformBackend kHeadlessBackend = {
     .clockUs = nullptr,
     .videoOpen = OpenVideo,
     .videoClose = CloseVideo,
-    .videoPresent = PresentNothing,
+    .videoPresent = nullptr,
     .videoRefreshHz = nullptr,
     .keyboardRead = NoKeys,
     .keyboardSetBinding = NoKeyBinding,
