@@ -80,9 +80,11 @@ bool BrowserPrepareFolders() {
 }
 
 void BrowserMark(const char* what) {
-    EM_ASM({
-        if (Module.zelvaneMark) Module.zelvaneMark(UTF8ToString($0));
-    }, what);
+    EM_ASM(
+        {
+            if (Module.zelvaneMark) Module.zelvaneMark(UTF8ToString($0));
+        },
+        what);
 }
 
 void BrowserRunMainLoop(BrowserStep step, BrowserFinish finish) {

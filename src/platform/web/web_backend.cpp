@@ -1,8 +1,8 @@
 // The browser backend: the SDL backend's window, input and screen as SDL draws them on the page's
 // canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
 // (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
-// device plays the songs' recordings (sdl/audio_ogg.cpp); the user folder syncs to IndexedDB after
-// each change of a file.
+// device plays the songs' recordings (sdl/audio_ogg.cpp), which the page fetches after the data and
+// hands over as they come; the user folder syncs to IndexedDB after each change of a file.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -20,6 +20,21 @@ void SyncUserFolder() {
     EM_ASM({
         if (Module.zelvaneSync) Module.zelvaneSync();
     });
+}
+
+void WantRecording(const char* file) {
+    EM_ASM(
+        {
+            if (Module.zelvaneWantRecording) Module.zelvaneWantRecording(UTF8ToString($0));
+        },
+        file);
+}
+
+const AudioDevice* AudioOpen(const std::atomic<float>* gains) {
+    const int coming = EM_ASM_INT({ return Module.zelvaneMusicComing ? Module.zelvaneMusicComing() : 0; });
+    OggAwaitRecordings(coming != 0);
+    OggRecordingWanted = WantRecording;
+    return OggAudioOpen(gains);
 }
 
 bool Init() {
@@ -67,6 +82,12 @@ double RefreshHz() {
 
 }  // namespace
 
+// The page's call after each recording it has put in place (last: none will follow); gives how many
+// songs that waited for theirs start now.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t ZelvaneRecordingsArrived(int32_t last) {
+    return OggRecordingsArrived(last != 0);
+}
+
 const PlatformBackend kWebBackend = {
     .name = "web",
     .init = Init,
@@ -97,5 +118,5 @@ const PlatformBackend kWebBackend = {
     .joystickOpen = SdlJoystickOpen,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
-    .audioOpen = OggAudioOpen,
+    .audioOpen = AudioOpen,
 };
