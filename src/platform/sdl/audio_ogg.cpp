@@ -178,9 +178,7 @@ int32_t OggRecordingsArrived(bool last) {
     gAwaited.clear();
     if (last) gComing = false;
     if (gSdl == nullptr) return 0;
-    // A song that has come is decoded now, as it would have been on its load; one still missing is
-    // awaited again (or, after the last, reported once).
-    for (const std::string& file : awaited) Recording(file.c_str());
+    // The plays first, so that the songs they start are kept while the others are decoded.
     int32_t started = 0;
     for (int32_t voice = 0; voice < kAudioMidiVoices; ++voice) {
         AwaitedPlay play = gAwaitedPlays[voice];
@@ -193,5 +191,8 @@ int32_t OggRecordingsArrived(bool last) {
             gAwaitedPlays[voice] = AwaitedPlay{};
         }
     }
+    // A song that has come is decoded now, as it would have been on its load; one still missing is
+    // awaited again (or, after the last, reported once).
+    for (const std::string& file : awaited) Recording(file.c_str());
     return started;
 }
