@@ -37,8 +37,6 @@ const char kUsage[] =
     "files.\n";
 
 #if ZELVANE_WEB
-// In a page the loop is the browser's: one frame step per animation frame. Headless runs (a
-// timedemo) never wait, so they keep the native driver.
 // The page times its start by three moments: the loading scene's end, and the first pictures of
 // the logo and of the title.
 void MarkStartUp(SceneProc scene, bool presented) {
@@ -55,6 +53,8 @@ void MarkStartUp(SceneProc scene, bool presented) {
     }
 }
 
+// In a page the loop is the browser's: one frame step per animation frame. Headless runs (a
+// timedemo) never wait, so they keep the native driver.
 bool BrowserFrame(int32_t* exitCode) {
     const SceneProc scene = CurrentScene;
     const uint32_t presents = VideoTiming().presents;
