@@ -15,7 +15,11 @@
 #include "platform/platform.h"
 #include "play/game_frame.h"
 #if ZELVANE_WEB
+#include "frontend/loading_scene.h"
+#include "frontend/title.h"
 #include "platform/browser.h"
+#include "platform/video.h"
+#include "state/scene.h"
 #endif
 
 namespace {
@@ -33,10 +37,29 @@ const char kUsage[] =
     "files.\n";
 
 #if ZELVANE_WEB
+// The page times its start by three moments: the loading scene's end, and the first pictures of
+// the logo and of the title.
+void MarkStartUp(SceneProc scene, bool presented) {
+    static bool loaded = false, logo = false, title = false;
+    if (!loaded && scene == LoadingScene) {
+        loaded = true;
+        BrowserMark("loading done");
+    } else if (!logo && presented && scene == LogoScene) {
+        logo = true;
+        BrowserMark("logo");
+    } else if (!title && presented && scene == TitleScene) {
+        title = true;
+        BrowserMark("title");
+    }
+}
+
 // In a page the loop is the browser's: one frame step per animation frame. Headless runs (a
 // timedemo) never wait, so they keep the native driver.
 bool BrowserFrame(int32_t* exitCode) {
+    const SceneProc scene = CurrentScene;
+    const uint32_t presents = VideoTiming().presents;
     const FrameStepResult step = FrameStep();
+    MarkStartUp(scene, VideoTiming().presents != presents);
     *exitCode = step.exitCode;
     return step.quit;
 }

@@ -9,6 +9,10 @@
 // data) where it has none of that name. False, after a line on stderr, when it cannot be used.
 bool BrowserPrepareFolders();
 
+// Tells the page that the start-up reached `what` ("loading done", "logo", "title"): web/index.html
+// keeps the moment and prints how long each part of the start took.
+void BrowserMark(const char* what);
+
 // One turn of the main loop: true when the program is to end, with *exitCode.
 using BrowserStep = bool (*)(int32_t* exitCode);
 // At the end: what runs after the loop, returning the code the program exits with.

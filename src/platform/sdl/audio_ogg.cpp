@@ -3,7 +3,8 @@
 // same soundfont: the file of the same name with ".ogg" for its extension (sound/Stage1.mid plays
 // sound/Stage1.ogg). A recording is decoded on the song's load and kept while a voice plays it; each
 // MIDI voice plays on a channel of its own past the WAV channels, with the path's gain applied as for
-// WAV.
+// WAV. In the browser the recordings arrive after the start: a song asked for before its file is
+// there is loaded, or starts, once it has come.
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/common/audio_limits.h"
@@ -24,6 +26,17 @@ const AudioDevice* gSdl = nullptr;
 AudioDevice gDevice;
 std::map<std::string, Mix_Chunk*> gRecordings;
 Mix_Chunk* gPlaying[kAudioMidiVoices] = {};
+
+// While recordings are still coming: the songs loaded before their file came, and per voice the
+// play asked for (file empty: none).
+bool gComing = false;
+std::vector<std::string> gAwaited;
+struct AwaitedPlay {
+    std::string file;
+    int32_t loops = 0;
+    int32_t path = 0;
+};
+AwaitedPlay gAwaitedPlays[kAudioMidiVoices];
 
 int VoiceChannel(int32_t voice) {
     return kAudioMixChannels + voice;
@@ -51,6 +64,17 @@ Mix_Chunk* Recording(const char* midiFile) {
         Mix_FreeChunk(it->second);
         it = gRecordings.erase(it);
     }
+    if (gComing) {
+        SDL_RWops* there = SDL_RWFromFile(file.c_str(), "rb");
+        if (there == nullptr) {
+            if (std::find(gAwaited.begin(), gAwaited.end(), file) == gAwaited.end()) {
+                gAwaited.push_back(file);
+                if (OggRecordingWanted) OggRecordingWanted(file.c_str());
+            }
+            return nullptr;
+        }
+        SDL_RWclose(there);
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (chunk == nullptr)
         std::fprintf(stderr, "%s: the recording did not load (%s)\n", file.c_str(), Mix_GetError());
@@ -73,17 +97,22 @@ void Close() {
         if (chunk != nullptr) Mix_FreeChunk(chunk);
     gRecordings.clear();
     for (Mix_Chunk*& chunk : gPlaying) chunk = nullptr;
+    for (AwaitedPlay& play : gAwaitedPlays) play = AwaitedPlay{};
+    gAwaited.clear();
     gSdl->close();
+    gSdl = nullptr;
     gGains = nullptr;
 }
 
-int32_t PrepareMidi(int32_t, const char* file) {
-    return Recording(file) != nullptr ? kAudioOk : kAudioErrSoundfont;
+bool Awaited(const char* file) {
+    return gComing && std::find(gAwaited.begin(), gAwaited.end(), RecordingOf(file)) != gAwaited.end();
 }
 
-int32_t PlayMidi(int32_t voice, const uint8_t*, size_t, const char* file, int32_t loops, int32_t path) {
-    Mix_Chunk* chunk = Recording(file);
-    if (chunk == nullptr) return kAudioErrSoundfont;
+int32_t PrepareMidi(int32_t, const char* file) {
+    return Recording(file) != nullptr || Awaited(file) ? kAudioOk : kAudioErrSoundfont;
+}
+
+int32_t StartVoice(int32_t voice, Mix_Chunk* chunk, int32_t loops, int32_t path) {
     const int channel = VoiceChannel(voice);
     Mix_HaltChannel(channel);
     Mix_UnregisterAllEffects(channel);
@@ -101,9 +130,24 @@ int32_t PlayMidi(int32_t voice, const uint8_t*, size_t, const char* file, int32_
 void StopMidi(int32_t voice) {
     Mix_HaltChannel(VoiceChannel(voice));
     gPlaying[voice] = nullptr;
+    gAwaitedPlays[voice] = AwaitedPlay{};
 }
 
+int32_t PlayMidi(int32_t voice, const uint8_t*, size_t, const char* file, int32_t loops, int32_t path) {
+    Mix_Chunk* chunk = Recording(file);
+    if (chunk == nullptr && Awaited(file)) {
+        StopMidi(voice);
+        gAwaitedPlays[voice] = AwaitedPlay{RecordingOf(file), loops, path};
+        return kAudioOk;
+    }
+    if (chunk == nullptr) return kAudioErrSoundfont;
+    gAwaitedPlays[voice] = AwaitedPlay{};
+    return StartVoice(voice, chunk, loops, path);
+}
+
+// A song waiting for its recording counts as playing, as it will once the file is there.
 bool MidiPlaying(int32_t voice) {
+    if (!gAwaitedPlays[voice].file.empty()) return true;
     return gPlaying[voice] != nullptr && Mix_Playing(VoiceChannel(voice)) != 0;
 }
 
@@ -121,4 +165,34 @@ const AudioDevice* OggAudioOpen(const std::atomic<float>* gains) {
     gDevice.stopMidi = StopMidi;
     gDevice.midiPlaying = MidiPlaying;
     return &gDevice;
+}
+
+void (*OggRecordingWanted)(const char* file) = nullptr;
+
+void OggAwaitRecordings(bool coming) {
+    gComing = coming;
+}
+
+int32_t OggRecordingsArrived(bool last) {
+    const std::vector<std::string> awaited = std::move(gAwaited);
+    gAwaited.clear();
+    if (last) gComing = false;
+    if (gSdl == nullptr) return 0;
+    // The plays first, so that the songs they start are kept while the others are decoded.
+    int32_t started = 0;
+    for (int32_t voice = 0; voice < kAudioMidiVoices; ++voice) {
+        AwaitedPlay play = gAwaitedPlays[voice];
+        if (play.file.empty()) continue;
+        Mix_Chunk* chunk = Recording(play.file.c_str());
+        if (chunk != nullptr) {
+            gAwaitedPlays[voice] = AwaitedPlay{};
+            if (StartVoice(voice, chunk, play.loops, play.path) == kAudioOk) ++started;
+        } else if (!gComing) {
+            gAwaitedPlays[voice] = AwaitedPlay{};
+        }
+    }
+    // A song that has come is decoded now, as it would have been on its load; one still missing is
+    // awaited again (or, after the last, reported once).
+    for (const std::string& file : awaited) Recording(file.c_str());
+    return started;
 }

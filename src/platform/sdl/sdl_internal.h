@@ -60,3 +60,11 @@ void SdlJoystickAddMappings(const char* path);
 const AudioDevice* SdlAudioOpen(const std::atomic<float>* gains);
 // The same device with the songs played from their OGG recordings (audio_ogg.cpp).
 const AudioDevice* OggAudioOpen(const std::atomic<float>* gains);
+// Where the recordings come after the start (the browser fetches them apart from the data): while
+// more are coming, a missing one is waited for, not reported. OggRecordingWanted, when set, hears
+// the name of each one waited for, so that it can come first.
+void OggAwaitRecordings(bool coming);
+extern void (*OggRecordingWanted)(const char* file);
+// More recordings are in place (and none will follow when last): the songs waiting for them are
+// decoded, and those asked to play start now, from their beginning. Gives how many started.
+int32_t OggRecordingsArrived(bool last);

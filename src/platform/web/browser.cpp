@@ -79,6 +79,14 @@ bool BrowserPrepareFolders() {
     return true;
 }
 
+void BrowserMark(const char* what) {
+    EM_ASM(
+        {
+            if (Module.zelvaneMark) Module.zelvaneMark(UTF8ToString($0));
+        },
+        what);
+}
+
 void BrowserRunMainLoop(BrowserStep step, BrowserFinish finish) {
     gStep = step;
     gFinish = finish;

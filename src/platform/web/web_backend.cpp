@@ -1,9 +1,10 @@
 // The browser backend: the SDL backend's window, input and screen as SDL draws them on the page's
 // canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
 // (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
-// device plays the songs' recordings (sdl/audio_ogg.cpp); the user folder syncs to IndexedDB after
-// each change of a file. A pad is taken whenever it arrives: the browser shows it to the page only
-// once one of its buttons is pressed, after the game has started.
+// device plays the songs' recordings (sdl/audio_ogg.cpp), which the page fetches after the data and
+// hands over as they come; the user folder syncs to IndexedDB after each change of a file. A pad is
+// taken whenever it arrives: the browser shows it to the page only once one of its buttons is
+// pressed, after the game has started.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -21,6 +22,21 @@ void SyncUserFolder() {
     EM_ASM({
         if (Module.zelvaneSync) Module.zelvaneSync();
     });
+}
+
+void WantRecording(const char* file) {
+    EM_ASM(
+        {
+            if (Module.zelvaneWantRecording) Module.zelvaneWantRecording(UTF8ToString($0));
+        },
+        file);
+}
+
+const AudioDevice* AudioOpen(const std::atomic<float>* gains) {
+    const int coming = EM_ASM_INT({ return Module.zelvaneMusicComing ? Module.zelvaneMusicComing() : 0; });
+    OggAwaitRecordings(coming != 0);
+    OggRecordingWanted = WantRecording;
+    return OggAudioOpen(gains);
 }
 
 bool Init() {
@@ -69,6 +85,12 @@ double RefreshHz() {
 
 }  // namespace
 
+// The page's call after each recording it has put in place (last: none will follow); gives how many
+// songs that waited for theirs start now.
+extern "C" EMSCRIPTEN_KEEPALIVE int32_t ZelvaneRecordingsArrived(int32_t last) {
+    return OggRecordingsArrived(last != 0);
+}
+
 const PlatformBackend kWebBackend = {
     .name = "web",
     .init = Init,
@@ -99,5 +121,5 @@ const PlatformBackend kWebBackend = {
     .joystickOpen = SdlJoystickAwait,
     .joystickClose = SdlJoystickClose,
     .joystickRead = SdlJoystickRead,
-    .audioOpen = OggAudioOpen,
+    .audioOpen = AudioOpen,
 };
