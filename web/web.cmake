@@ -39,6 +39,9 @@ function(zelvane_web_link target)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
+    # A save waits for IndexedDB inside the frame step (web_backend.cpp's one wait): the program is
+    # unwound to the page meanwhile and rewound after. The room for its saved call stack is ample.
+    -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[WaitForStoredUserFolder] -sASYNCIFY_STACK_SIZE=65536
     -sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,addRunDependency,removeRunDependency]
     # SDL2's audio and main-loop code call these from inline JavaScript; named in a file, since a
     # '$' would not survive the shell.

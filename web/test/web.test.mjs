@@ -268,6 +268,62 @@ describe('the web build', () => {
     }
   });
 
+  test('keeps a settings save that the tab was closed on at the very next picture', async () => {
+    const session = await openPage(['--keys', 'options.keys']);
+    const { page, context } = session;
+    // The options from the title menu, lives up to 3, then "back", which saves System.dat and draws
+    // the next picture in the same scene call. Each key is held two calls, so that a call the
+    // 16 ms gate lets by cannot lose it, and every screen gets time to spare.
+    const presses = [[5, 28], [15, 28], [30, 208], [45, 28], [330, 205], [345, 208], [360, 208],
+      [375, 208], [390, 208], [405, 208], [420, 208], [440, 28]];
+    const keys = presses.map(([call, key]) => `${call} ${key}\n${call + 2}\n`).join('');
+    await page.evaluate(([file, text]) => FS.writeFile(file, text), [kUser + '/options.keys', keys]);
+    // The first picture shown after System.dat changed freezes the tab for good, before anything
+    // else of the page can run, and the test closes it: what the game had saved by then must be
+    // in IndexedDB.
+    await page.evaluate((file) => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      const read = () => {
+        try {
+          return Array.from(FS.readFile(file)).join(',');
+        } catch {
+          return null;
+        }
+      };
+      let before = null;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        const now = read();
+        if (before !== null && now !== before) {
+          console.log('System.dat at the next picture: ' + now);
+          for (;;);
+        }
+        before = now;
+        return put.apply(this, args);
+      };
+    }, kUser + '/System.dat');
+    let reopened;
+    try {
+      await page.keyboard.press('Enter');
+      const line = await consoleLine(session, /^System\.dat at the next picture: /);
+      const saved = line.slice(line.indexOf(': ') + 2);
+      assert.equal(saved.split(',')[4], '3', `lives 3 in the saved settings: ${saved}`);
+      await page.close();
+      reopened = await context.newPage();
+      const ready = reopened.waitForEvent('console', {
+        predicate: (m) => m.text() === 'zelvane: page ready',
+        timeout: kDeadline,
+      });
+      await reopened.goto(server.url + 'index.html');
+      await ready;
+      const stored = await reopened.evaluate(
+        (file) => Array.from(FS.readFile(file)).join(','), kUser + '/System.dat');
+      assert.equal(stored, saved, 'System.dat as the game had saved it');
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('runs the game in one tab at a time and tells a second tab so', async () => {
     const first = await openPage([]);
     try {

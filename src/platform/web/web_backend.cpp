@@ -1,8 +1,9 @@
 // The browser backend: the SDL backend's window, input and screen as SDL draws them on the page's
 // canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
 // (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
-// device plays the songs' recordings (sdl/audio_ogg.cpp); the user folder syncs to IndexedDB after
-// each change of a file.
+// device plays the songs' recordings (sdl/audio_ogg.cpp); each change of a user file waits until the
+// folder is stored in IndexedDB (web/pre.js) before it counts as done, as a native write waits for its
+// fsync.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -10,16 +11,24 @@
 #include "platform/posix/files_changed.h"
 #include "platform/sdl/sdl_internal.h"
 
+// 1 once a store of the user folder that began after the change has ended well, 0 when it failed.
+// The program sleeps meanwhile (the link's ASYNCIFY, with this its one wait): the page's main loop
+// pauses, and the frame step goes on where it was once the store is done.
+EM_JS(int, WaitForStoredUserFolder, (), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        if (!Module.zelvaneSync) return wakeUp(1);
+        Module.zelvaneSync(function(stored) { wakeUp(stored ? 1 : 0); });
+    });
+});
+
 namespace {
 
 // 85 % of this fits 1x and not 2x, so the window is 320x240 whatever zelvane.cfg asks.
 constexpr int32_t kWorkAreaWidth = 376;
 constexpr int32_t kWorkAreaHeight = 282;
 
-void SyncUserFolder() {
-    EM_ASM({
-        if (Module.zelvaneSync) Module.zelvaneSync();
-    });
+bool StoreUserFolder() {
+    return WaitForStoredUserFolder() == 1;
 }
 
 bool Init() {
@@ -33,7 +42,7 @@ bool Init() {
         return false;
     }
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    FilesChangedHook = SyncUserFolder;
+    FilesChangedHook = StoreUserFolder;
     return true;
 }
 
