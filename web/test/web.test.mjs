@@ -115,6 +115,16 @@ async function litPixels(page) {
   });
 }
 
+// Until most of the canvas is lit: the loading scene has run and its first picture is shown.
+async function untilLit(page) {
+  const deadline = Date.now() + kDeadline;
+  let lit = 0;
+  while ((lit = await litPixels(page)) < 320 * 240 * 0.5) {
+    assert.ok(Date.now() < deadline, `the canvas stayed dark (${lit} lit pixels)`);
+    await page.waitForTimeout(50);
+  }
+}
+
 describe('the web build', () => {
   test('plays the golden replay to the same frames, score and hash as the native build', async () => {
     const session = await openPage(['--timedemo', 'Replay/Replay00.rep', '--verify']);
@@ -247,10 +257,12 @@ describe('the web build', () => {
     try {
       assert.equal(await saved(), 0, 'a new page starts with an empty user folder');
       await page.keyboard.press('Enter');
-      // The first start writes zelvane.cfg and the blend tables; each write starts a sync.
+      // The first start writes zelvane.cfg and then, a turn later, the blend tables; each write waits
+      // for its store, and the first picture comes after the last of them.
       await page.waitForFunction((folder) => FS.readdir(folder).includes('zelvane.cfg'), kUser, {
         timeout: kDeadline,
       });
+      await untilLit(page);
       await page.waitForFunction(() => !Module.zelvaneSaving(), null, { timeout: kDeadline });
       const before = await saved();
       const ready = page.waitForEvent('console', {
@@ -321,6 +333,26 @@ describe('the web build', () => {
       assert.deepEqual(session.errors, []);
     } finally {
       await context.close();
+    }
+  });
+
+  test('reports a save that IndexedDB refuses as not saved, as a failed fsync is, and plays on', async () => {
+    const session = await openPage([]);
+    const { page } = session;
+    try {
+      // The folder is mounted by now; from here on every store fails, as a full disk would.
+      await page.evaluate(() => {
+        IDBFS.reconcile = (from, to, done) => done(new Error('no room left'));
+      });
+      await page.keyboard.press('Enter');
+      // The first start saves the default settings before anything else.
+      await consoleLine(session, /^zelvane: System\.dat could not be saved$/);
+      assert.ok(session.lines.some((l) => /^zelvane: saving to IndexedDB failed: .*no room left/.test(l)),
+        session.lines.join('\n'));
+      await untilLit(page);
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await session.context.close();
     }
   });
 
