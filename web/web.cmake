@@ -37,7 +37,8 @@ file(WRITE ${ZELVANE_WEB_JS_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\
 # What is never on the call stack while a save waits, so ASYNCIFY need not be able to unwind it (a
 # quarter of the program's size less): SDL2 (its Emscripten video driver included), SDL2_mixer and
 # its decoders. They call into the game only to mix sound (the music hook and the gain effects), which
-# never saves; the saves run from the frame step, below no SDL function.
+# never saves; the saves run from the frame step, below no SDL function; and SDL's own sleeps are
+# turned off (web_backend.cpp).
 set(ZELVANE_WEB_NO_UNWIND ${CMAKE_BINARY_DIR}/web-no-unwind.json)
 file(WRITE ${ZELVANE_WEB_NO_UNWIND}
   "[\"SDL_*\", \"Emscripten_*\", \"Mix_*\", \"music_*\", \"OGG_*\", \"WAV_*\", \"stb_vorbis*\", \"vorbis*\"]\n")

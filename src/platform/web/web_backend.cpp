@@ -32,6 +32,9 @@ bool StoreUserFolder() {
 }
 
 bool Init() {
+    // Under ASYNCIFY, SDL would hand the page its turn after every present and in every SDL_Delay;
+    // the program's one wait is the saves', and SDL is built to be never below one (web/web.cmake).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // As on Linux, the software renderer: here it draws the canvas through its 2D context.
