@@ -33,7 +33,7 @@ bool StoreUserFolder() {
 
 bool Init() {
     // Under ASYNCIFY, SDL would hand the page its turn after every present and in every SDL_Delay;
-    // the program's one wait is the saves', and SDL is built to be never below one (web/web.cmake).
+    // the saves' wait is to be the program's only one, and web/web.cmake leaves SDL out of ASYNCIFY.
     SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
