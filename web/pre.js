@@ -1,5 +1,6 @@
 // Runs inside the game's module before the program starts: mounts the user folder from IndexedDB and
-// syncs it back after each change the program makes (Module.zelvaneSync, called by the web backend).
+// stores it back after each change the program makes (Module.zelvaneSync, which the web backend waits
+// for before the change counts as done).
 // The user folder reaches the preloaded data through links; IndexedDB keeps the user's own files
 // only, so its walk of the folder skips links instead of following them into the data.
 Module.preRun = Module.preRun || [];
@@ -34,26 +35,36 @@ Module.preRun.push(function () {
     removeRunDependency('zelvane-user-folder');
   });
 
-  // One sync at a time; changes made during one start another once it is done.
-  var syncing = false;
-  var again = false;
-  var tries = 0;
-  function sync() {
-    syncing = true;
-    again = false;
+  // One store at a time. A change made while one runs is covered by the next, which starts when it
+  // ends (a store reads the folder as it begins); each caller's done(stored) is answered by the first
+  // store that began after its change. The program waits for that answer (the web backend), the page's
+  // own changes (a loaded replay) do not.
+  var storing = false;
+  var pending = null;
+  function store(callers, tries) {
+    storing = true;
     FS.syncfs(false, function (err) {
-      // A file renamed while the sync ran fails it; the sync that the rename asked for follows.
-      if (err && !again && ++tries < 3) again = true;
-      else if (err && !again) console.error('zelvane: saving to IndexedDB failed: ' + err);
-      if (!err) tries = 0;
-      if (again) return sync();
-      syncing = false;
-      if (Module.onSaved) Module.onSaved();
+      // A file that went away while the store read it fails the store: once more, with any change
+      // that came meanwhile.
+      if (err && tries < 3) {
+        var again = callers.concat(pending || []);
+        pending = null;
+        return store(again, tries + 1);
+      }
+      if (err) console.error('zelvane: saving to IndexedDB failed: ' + err);
+      var next = pending;
+      pending = null;
+      if (next) store(next, 1);
+      else storing = false;
+      if (!next && Module.onSaved) Module.onSaved();
+      // Last, since the program goes on from here and may ask for the next store at once.
+      callers.forEach(function (done) { done(!err); });
     });
   }
-  Module.zelvaneSync = function () {
-    if (syncing) again = true;
-    else sync();
+  Module.zelvaneSync = function (done) {
+    var callers = done ? [done] : [];
+    if (storing) pending = (pending || []).concat(callers);
+    else store(callers, 1);
   };
-  Module.zelvaneSaving = function () { return syncing; };
+  Module.zelvaneSaving = function () { return storing; };
 });

@@ -34,11 +34,23 @@ add_compile_definitions(ZELVANE_WEB=1)
 # program serves the page and its test page with their different data.
 set(ZELVANE_WEB_JS_FUNCS ${CMAKE_BINARY_DIR}/web-js-funcs.json)
 file(WRITE ${ZELVANE_WEB_JS_FUNCS} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+# What is never on the call stack while a save waits, so ASYNCIFY need not be able to unwind it (a
+# quarter of the program's size less): SDL2 (its Emscripten video driver included), SDL2_mixer and
+# its decoders. They call into the game only to mix sound (the music hook and the gain effects), which
+# never saves; the saves run from the frame step, below no SDL function; and SDL's own sleeps are
+# turned off (web_backend.cpp).
+set(ZELVANE_WEB_NO_UNWIND ${CMAKE_BINARY_DIR}/web-no-unwind.json)
+file(WRITE ${ZELVANE_WEB_NO_UNWIND}
+  "[\"SDL_*\", \"Emscripten_*\", \"Mix_*\", \"music_*\", \"OGG_*\", \"WAV_*\", \"stb_vorbis*\", \"vorbis*\"]\n")
 function(zelvane_web_link target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sINVOKE_RUN=0 -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
+    # A save waits for IndexedDB inside the frame step (web_backend.cpp's one wait): the program is
+    # unwound to the page meanwhile and rewound after. The room for its saved call stack is ample.
+    -sASYNCIFY=1 -sASYNCIFY_IMPORTS=[WaitForStoredUserFolder] -sASYNCIFY_STACK_SIZE=65536
+    -sASYNCIFY_REMOVE=@${ZELVANE_WEB_NO_UNWIND}
     -sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,addRunDependency,removeRunDependency]
     # SDL2's audio and main-loop code call these from inline JavaScript; named in a file, since a
     # '$' would not survive the shell.

@@ -26,7 +26,6 @@
 #include "state/settings.h"
 
 uint32_t SceneCallCount = 0;
-int32_t (*AppFrameDriver)() = RunFrameLoop;
 
 namespace {
 constexpr const char* kWindowTitle = "Zelvane - QuorrinSystem Ver. 1.09 -";
@@ -123,7 +122,7 @@ int32_t AppTeardown(WindowHandle window) {
     return 0;
 }
 
-int32_t AppMain(void* instance, int32_t showCommand) {
+bool AppStart(void* instance, int32_t showCommand) {
     WindowInfo = WindowInfoRec{};
     WindowInfo.displayWidth = 320;
     WindowInfo.displayHeight = 240;
@@ -138,9 +137,9 @@ int32_t AppMain(void* instance, int32_t showCommand) {
             break;
         case InstanceLockResult::kAlreadyRunning:
             ShowMessageBox(nullptr, "Zelvane is already running.", "2重起動はだめですよ。", "警告");
-            return 0;
+            return false;
         case InstanceLockResult::kError:
-            return 0;
+            return false;
     }
 
     ReadSystemData(&SystemData);
@@ -153,7 +152,7 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     if (!CreateMainWindow()) {
         ShowMessageBox(nullptr, "The window could not be made.", "ウィンドウができていないぞ!!",
                        "CreateWindow");
-        return 0;
+        return false;
     }
     // Carries on after a failed device (each reports its own failure); a display failure has closed the
     // window, so the loop ends at once and the teardown finds little to free.
@@ -161,8 +160,12 @@ int32_t AppMain(void* instance, int32_t showCommand) {
     ReadWindowClientRect(WindowInfo.window);
     BuildTrigTables();
     CurrentScene = LoadingScene;
+    return true;
+}
 
-    return AppFinish(AppFrameDriver());
+int32_t AppMain(void* instance, int32_t showCommand) {
+    if (!AppStart(instance, showCommand)) return 0;
+    return AppFinish(RunFrameLoop());
 }
 
 int32_t AppFinish(int32_t exitCode) {

@@ -16,14 +16,16 @@ bool WindowProc(const WindowEvent& event, int32_t* exitCode);
 // everything in order and closes the window; only the first call does anything.
 int32_t AppTeardown(WindowHandle window);
 
-// The entry: start-up, main loop, teardown. Returns the exit code.
-int32_t AppMain(void* instance, int32_t showCommand);
-
-// What AppMain runs between start-up and AppFinish: the native driver (RunFrameLoop) unless the entry
-// chose another (the browser's, which never returns and calls AppFinish itself).
-extern int32_t (*AppFrameDriver)();
+// The start-up in its fixed order, up to the first scene: true when the main loop is to run; false when
+// the program ends at once, with exit code 0 (another instance runs, no window). Its settings files are
+// the first the program writes.
+bool AppStart(void* instance, int32_t showCommand);
 // The end after the main loop: the scene's teardown, once. Returns exitCode.
 int32_t AppFinish(int32_t exitCode);
+
+// The native entry: AppStart, the native driver (RunFrameLoop), AppFinish. Returns the exit code. A
+// browser page calls the three parts from its own loop instead.
+int32_t AppMain(void* instance, int32_t showCommand);
 
 // Number of scene calls the main loop has made so far (the harness counts ticks with it).
 extern uint32_t SceneCallCount;

@@ -1,6 +1,6 @@
 // Process entry: parses the harness options (refusing bad ones before anything opens), picks the
 // platform backend (and, in a web page, the user folder and the browser's main loop), then runs the
-// system's entry.
+// system's entry, or in a page hands its start-up, frames and end to the browser's loop.
 #include <cstdio>
 #include <string_view>
 
@@ -53,9 +53,20 @@ void MarkStartUp(SceneProc scene, bool presented) {
     }
 }
 
-// In a page the loop is the browser's: one frame step per animation frame. Headless runs (a
-// timedemo) never wait, so they keep the native driver.
-bool BrowserFrame(int32_t* exitCode) {
+// In a page the loop is the browser's, one turn per animation frame, and the start-up is its first
+// turn: a save waits for IndexedDB by returning to the page until the store is done, which a turn can
+// do and main() cannot (its return would end the program with the wait still open). Headless runs
+// (a timedemo) store nothing and wait for nothing, so they keep the native driver.
+bool gStarted = false;
+bool gRunning = false;
+
+bool BrowserTurn(int32_t* exitCode) {
+    *exitCode = 0;
+    if (!gStarted) {
+        gStarted = true;
+        gRunning = AppStart(nullptr, 1);
+        return !gRunning;
+    }
     const SceneProc scene = CurrentScene;
     const uint32_t presents = VideoTiming().presents;
     const FrameStepResult step = FrameStep();
@@ -65,13 +76,9 @@ bool BrowserFrame(int32_t* exitCode) {
 }
 
 int32_t BrowserEnd(int32_t exitCode) {
-    const int32_t code = AppFinish(exitCode);
+    const int32_t code = gRunning ? AppFinish(exitCode) : exitCode;
     PlatformQuit();
     return code;
-}
-
-int32_t BrowserDriver() {
-    BrowserRunMainLoop(BrowserFrame, BrowserEnd);
 }
 #endif
 }  // namespace
@@ -94,9 +101,6 @@ int main(int argc, char** argv) {
 #endif
     int32_t rc = ParseHarnessOptions(argc, argv, &HarnessOptions);
     if (rc != 0) return rc;
-#if ZELVANE_WEB
-    if (!HarnessOptions.headless) AppFrameDriver = BrowserDriver;
-#endif
     rc = ChooseFolders(&HarnessOptions);
     if (rc != 0) return rc;
     // The layers below app never see the options record: each gets its own value.
@@ -112,6 +116,9 @@ int main(int argc, char** argv) {
         for (uint32_t& p : centred.povs) p = 0xFFFFFFFFu;
         JoystickSetScripted(&centred);
     }
+#if ZELVANE_WEB
+    if (!HarnessOptions.headless) BrowserRunMainLoop(BrowserTurn, BrowserEnd);
+#endif
     int32_t code = AppMain(nullptr, 1);
     PlatformQuit();
     return code;

@@ -13,10 +13,12 @@ bool BrowserPrepareFolders();
 // keeps the moment and prints how long each part of the start took.
 void BrowserMark(const char* what);
 
-// One turn of the main loop: true when the program is to end, with *exitCode.
+// One turn of the main loop: true when the program is to end, with *exitCode. A turn may wait for
+// the page (a save reaching IndexedDB); the loop pauses meanwhile and the turn goes on where it was.
 using BrowserStep = bool (*)(int32_t* exitCode);
-// At the end: what runs after the loop, returning the code the program exits with.
+// At the end, still inside the last turn: the teardown, returning the code the program exits with.
 using BrowserFinish = int32_t (*)(int32_t exitCode);
-// Calls step once per animation frame until it says to end, then finish, then leaves the program.
-// Never returns to its caller.
+// Calls step once per animation frame until it says to end, then finish; the program then exits
+// with finish's code (the page's onExit sees it). Called once, from main(), which it never returns
+// to: the first turn comes from the page after main() is gone.
 [[noreturn]] void BrowserRunMainLoop(BrowserStep step, BrowserFinish finish);

@@ -1,7 +1,8 @@
 // File helpers: exclusive use inside this process and across processes, shared data reads beside
 // each other, pipes and devices refused without waiting, end-of-file and failure results, that a
 // refused open never truncates the file someone else holds, and publishing a finished file without
-// replacing another, on file systems with and without hard links.
+// replacing another, on file systems with and without hard links; and that a backend keeping the
+// files elsewhere decides when a change counts as done.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -18,7 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+
+#include "platform/posix/files_changed.h"
 
 // Stand-ins for the system calls, so that a test can play a file system without hard links (FAT
 // refuses them with EPERM) or one that also lacks the no-replace rename (EINVAL). Zero: the real call.
@@ -282,6 +286,53 @@ TEST_F(FilesTest, PublishingGivesANewNameAndNeverReplacesAFile) {
         fs::remove(fresh);
     }
     gLinkErrno = gRenameFlagsErrno = 0;
+}
+
+// The browser's store in small: counts the changes it is asked to store and gives the set answer.
+int gStoreCalls = 0;
+bool gStoreAnswer = true;
+bool CountingStore() {
+    ++gStoreCalls;
+    return gStoreAnswer;
+}
+
+// Each change is stored before it counts as done, and one that cannot be stored fails as a failed
+// fsync would; the close of a file flushed for its publish waits for the publish's store instead.
+TEST_F(FilesTest, AChangeCountsAsDoneOnlyOnceTheBackendHasStoredIt) {
+    const auto write = [this](bool flush) {
+        FileHandle f = OpenFileWrite((dir_ + "/w.bin").c_str());
+        if (f == nullptr || WriteFileData(f, "abc", 3) != 3) return 0;
+        if (flush && PlatformFlush(f) != 1) return 0;
+        return CloseFile(f);
+    };
+    const struct {
+        const char* change;
+        std::function<int32_t()> run;
+        bool stores;
+        int32_t result;  // when stored, or when nothing is to be stored
+    } cases[] = {
+        {"a file written in place, closed", [&] { return write(false); }, true, 1},
+        {"a file flushed for its publish, closed", [&] { return write(true); }, false, 1},
+        {"a file read, closed", [&] { return CloseFile(OpenFileRead(path_.c_str())); }, false, 1},
+        {"a rename", [&] { return PlatformRename(path_.c_str(), (dir_ + "/moved.bin").c_str()); }, true, 1},
+        {"a publish", [&] { return PlatformLinkNew(path_.c_str(), (dir_ + "/new.bin").c_str()); }, true, 1},
+        {"a removal", [&] { return PlatformRemove(path_.c_str()); }, true, 1},
+        {"a rename of nothing", [&] { return PlatformRename((dir_ + "/missing").c_str(), path_.c_str()); },
+         false, 0},
+    };
+    FilesChangedHook = CountingStore;
+    for (const auto& c : cases) {
+        for (const bool answer : {true, false}) {
+            std::ofstream(path_, std::ios::binary) << "0123456789";
+            gStoreCalls = 0;
+            gStoreAnswer = answer;
+            EXPECT_EQ(c.run(), c.stores && !answer ? 0 : c.result)
+                << c.change << (answer ? ", stored" : ", not stored");
+            EXPECT_EQ(gStoreCalls, c.stores ? 1 : 0) << c.change;
+            for (const char* name : {"/moved.bin", "/new.bin", "/w.bin"}) fs::remove(dir_ + name);
+        }
+    }
+    FilesChangedHook = nullptr;
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ async function litPixels(page) {
   });
 }
 
+// Until most of the canvas is lit: the loading scene has run and its first picture is shown.
+async function untilLit(page) {
+  const deadline = Date.now() + kDeadline;
+  let lit = 0;
+  while ((lit = await litPixels(page)) < 320 * 240 * 0.5) {
+    assert.ok(Date.now() < deadline, `the canvas stayed dark (${lit} lit pixels)`);
+    await page.waitForTimeout(50);
+  }
+}
+
 describe('the web build', () => {
   test('plays the golden replay to the same frames, score and hash as the native build', async () => {
     const session = await openPage(['--timedemo', 'Replay/Replay00.rep', '--verify']);
@@ -206,10 +216,12 @@ describe('the web build', () => {
     try {
       assert.equal(await saved(), 0, 'a new page starts with an empty user folder');
       await page.keyboard.press('Enter');
-      // The first start writes zelvane.cfg and the blend tables; each write starts a sync.
+      // The first start writes zelvane.cfg and then, a turn later, the blend tables; each write waits
+      // for its store, and the first picture comes after the last of them.
       await page.waitForFunction((folder) => FS.readdir(folder).includes('zelvane.cfg'), kUser, {
         timeout: kDeadline,
       });
+      await untilLit(page);
       await page.waitForFunction(() => !Module.zelvaneSaving(), null, { timeout: kDeadline });
       const before = await saved();
       const ready = page.waitForEvent('console', {
@@ -221,6 +233,82 @@ describe('the web build', () => {
       assert.equal(await saved(), before, 'the files are back before the program starts again');
       const cfg = await page.evaluate((f) => FS.readFile(f, { encoding: 'utf8' }), kUser + '/zelvane.cfg');
       assert.match(cfg, /^scale = /m);
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await session.context.close();
+    }
+  });
+
+  test('keeps a settings save that the tab was closed on at the very next picture', async () => {
+    const session = await openPage(['--keys', 'options.keys']);
+    const { page, context } = session;
+    // The options from the title menu, lives up to 3, then "back", which saves System.dat and draws
+    // the next picture in the same scene call. Each key is held two calls, so that a call the
+    // 16 ms gate lets by cannot lose it, and every screen gets time to spare.
+    const presses = [[5, 28], [15, 28], [30, 208], [45, 28], [330, 205], [345, 208], [360, 208],
+      [375, 208], [390, 208], [405, 208], [420, 208], [440, 28]];
+    const keys = presses.map(([call, key]) => `${call} ${key}\n${call + 2}\n`).join('');
+    await page.evaluate(([file, text]) => FS.writeFile(file, text), [kUser + '/options.keys', keys]);
+    // The first picture shown after System.dat changed freezes the tab for good, before anything
+    // else of the page can run, and the test closes it: what the game had saved by then must be
+    // in IndexedDB.
+    await page.evaluate((file) => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      const read = () => {
+        try {
+          return Array.from(FS.readFile(file)).join(',');
+        } catch {
+          return null;
+        }
+      };
+      let before = null;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        const now = read();
+        if (before !== null && now !== before) {
+          console.log('System.dat at the next picture: ' + now);
+          for (;;);
+        }
+        before = now;
+        return put.apply(this, args);
+      };
+    }, kUser + '/System.dat');
+    let reopened;
+    try {
+      await page.keyboard.press('Enter');
+      const line = await consoleLine(session, /^System\.dat at the next picture: /);
+      const saved = line.slice(line.indexOf(': ') + 2);
+      assert.equal(saved.split(',')[4], '3', `lives 3 in the saved settings: ${saved}`);
+      await page.close();
+      reopened = await context.newPage();
+      const ready = reopened.waitForEvent('console', {
+        predicate: (m) => m.text() === 'zelvane: page ready',
+        timeout: kDeadline,
+      });
+      await reopened.goto(server.url + 'index.html');
+      await ready;
+      const stored = await reopened.evaluate(
+        (file) => Array.from(FS.readFile(file)).join(','), kUser + '/System.dat');
+      assert.equal(stored, saved, 'System.dat as the game had saved it');
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('reports a save that IndexedDB refuses as not saved, as a failed fsync is, and plays on', async () => {
+    const session = await openPage([]);
+    const { page } = session;
+    try {
+      // The folder is mounted by now; from here on every store fails, as a full disk would.
+      await page.evaluate(() => {
+        IDBFS.reconcile = (from, to, done) => done(new Error('no room left'));
+      });
+      await page.keyboard.press('Enter');
+      // The first start saves the default settings before anything else.
+      await consoleLine(session, /^zelvane: System\.dat could not be saved$/);
+      assert.ok(session.lines.some((l) => /^zelvane: saving to IndexedDB failed: .*no room left/.test(l)),
+        session.lines.join('\n'));
+      await untilLit(page);
       assert.deepEqual(session.errors, []);
     } finally {
       await session.context.close();

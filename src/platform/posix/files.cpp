@@ -2,7 +2,8 @@
 // data reads, which take a shared one: flock locks belong to the open file, so an exclusive open
 // conflicts both inside this process and from others, while any number of data readers coexist.
 // Handles come from a fixed pool; running out of it is an ordinary open failure.
-// A backend that must persist the user's files itself is told of each change through FilesChangedHook.
+// A backend that must persist the user's files itself is told of each change through FilesChangedHook,
+// and the change counts as done only once the hook says it is stored.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -15,20 +16,21 @@
 
 #include "platform/posix/files_changed.h"
 
-void (*FilesChangedHook)() = nullptr;
+bool (*FilesChangedHook)() = nullptr;
 
 struct PlatformFile {
     int fd;
     bool used;
     bool writes;
+    bool flushed;  // flushed for a rename or link, whose own store carries it
 };
 
 namespace {
 constexpr int kMaxOpenFiles = 64;
 PlatformFile gFiles[kMaxOpenFiles];
 
-void Changed() {
-    if (FilesChangedHook != nullptr) FilesChangedHook();
+bool Stored() {
+    return FilesChangedHook == nullptr || FilesChangedHook();
 }
 
 FileHandle TakeSlot(int fd, bool writes) {
@@ -37,6 +39,7 @@ FileHandle TakeSlot(int fd, bool writes) {
             f.used = true;
             f.fd = fd;
             f.writes = writes;
+            f.flushed = false;
             return &f;
         }
     }
@@ -120,23 +123,29 @@ int32_t WriteFileData(FileHandle file, const void* buffer, uint32_t count) {
 
 int32_t PlatformFlush(FileHandle file) {
     if (!Valid(file)) return 0;
+    file->flushed = true;
+#if defined(__EMSCRIPTEN__)
+    // The browser's files live in memory until the folder is stored, which the publish that follows
+    // does; its fsync would start a store of its own beside ours.
+    return 1;
+#else
     return fsync(file->fd) == 0 ? 1 : 0;
+#endif
 }
 
 int32_t CloseFile(FileHandle file) {
     if (!Valid(file)) return 0;
     int r = close(file->fd);
-    const bool wrote = file->writes;
+    const bool inPlace = file->writes && !file->flushed;
     file->used = false;
     file->fd = -1;
-    if (wrote) Changed();
-    return r == 0 ? 1 : 0;
+    const bool stored = !inPlace || Stored();
+    return r == 0 && stored ? 1 : 0;
 }
 
 int32_t PlatformRename(const char* from, const char* to) {
-    const bool ok = std::rename(from, to) == 0;
-    Changed();
-    return ok ? 1 : 0;
+    if (std::rename(from, to) != 0) return 0;
+    return Stored() ? 1 : 0;
 }
 
 namespace {
@@ -172,14 +181,11 @@ int32_t PlatformLinkNew(const char* from, const char* to) {
             struct stat st;
             r = lstat(to, &st) == 0 || errno != ENOENT ? -1 : std::rename(from, to);
         }
-        if (r == 0) {
-            Changed();
-            return 1;
-        }
+        if (r == 0) return Stored() ? 1 : 0;
     }
     unlink(from);
-    Changed();
-    return r == 0 ? 1 : 0;
+    const bool stored = Stored();
+    return r == 0 && stored ? 1 : 0;
 }
 
 int32_t PlatformNotAFile(const char* path) {
@@ -188,9 +194,8 @@ int32_t PlatformNotAFile(const char* path) {
 }
 
 int32_t PlatformRemove(const char* path) {
-    const bool ok = unlink(path) == 0;
-    if (ok) Changed();
-    return ok ? 1 : 0;
+    if (unlink(path) != 0) return 0;
+    return Stored() ? 1 : 0;
 }
 
 int32_t PlatformCreateFolder(const char* path) {

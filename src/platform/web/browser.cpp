@@ -21,6 +21,7 @@ constexpr const char* kDataFolders[] = {"Data", "data", "Sound", "sound"};
 
 BrowserStep gStep = nullptr;
 BrowserFinish gFinish = nullptr;
+int32_t gExitCode = 0;
 
 bool IsDataFolder(const fs::path& name) {
     for (const char* folder : kDataFolders)
@@ -43,11 +44,18 @@ void GiveDataFiles(const fs::path& from, const fs::path& to) {
     }
 }
 
-void Frame() {
+void Leave(void*) {
+    emscripten_force_exit(gExitCode);
+}
+
+void Turn() {
     int32_t exitCode = 0;
     if (!gStep(&exitCode)) return;
     emscripten_cancel_main_loop();
-    std::exit(gFinish(exitCode));
+    gExitCode = gFinish(exitCode);
+    // From a task of its own: this turn may be one that a wait resumed, outside the loop's own call,
+    // where the exit's unwinding would surface in the page as an error.
+    emscripten_async_call(Leave, nullptr, 0);
 }
 
 }  // namespace
@@ -91,6 +99,6 @@ void BrowserRunMainLoop(BrowserStep step, BrowserFinish finish) {
     gStep = step;
     gFinish = finish;
     // 0: the browser's animation frames; the scene's own 16 ms gates decide which of them are frames.
-    emscripten_set_main_loop(Frame, 0, 1);
+    emscripten_set_main_loop(Turn, 0, 1);
     std::abort();  // not reached: the loop above leaves through the page
 }

@@ -2,9 +2,10 @@
 // canvas, with the few things a page does differently. The canvas holds the 320x240 picture itself
 // (the page scales it by whole multiples), so the work area it reports fits exactly one; the sound
 // device plays the songs' recordings (sdl/audio_ogg.cpp), which the page fetches after the data and
-// hands over as they come; the user folder syncs to IndexedDB after each change of a file. A pad is
-// taken whenever it arrives: the browser shows it to the page only once one of its buttons is
-// pressed, after the game has started.
+// hands over as they come; each change of a user file waits until the folder is stored in IndexedDB
+// (web/pre.js) before it counts as done, as a native write waits for its fsync. A pad is taken
+// whenever it arrives: the browser shows it to the page only once one of its buttons is pressed,
+// after the game has started.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -12,16 +13,24 @@
 #include "platform/posix/files_changed.h"
 #include "platform/sdl/sdl_internal.h"
 
+// 1 once a store of the user folder that began after the change has ended well, 0 when it failed.
+// The program sleeps meanwhile (the link's ASYNCIFY, with this its one wait): the page's main loop
+// pauses, and the frame step goes on where it was once the store is done.
+EM_JS(int, WaitForStoredUserFolder, (), {
+    return Asyncify.handleSleep(function(wakeUp) {
+        if (!Module.zelvaneSync) return wakeUp(1);
+        Module.zelvaneSync(function(stored) { wakeUp(stored ? 1 : 0); });
+    });
+});
+
 namespace {
 
 // 85 % of this fits 1x and not 2x, so the window is 320x240 whatever zelvane.cfg asks.
 constexpr int32_t kWorkAreaWidth = 376;
 constexpr int32_t kWorkAreaHeight = 282;
 
-void SyncUserFolder() {
-    EM_ASM({
-        if (Module.zelvaneSync) Module.zelvaneSync();
-    });
+bool StoreUserFolder() {
+    return WaitForStoredUserFolder() == 1;
 }
 
 void WantRecording(const char* file) {
@@ -40,6 +49,9 @@ const AudioDevice* AudioOpen(const std::atomic<float>* gains) {
 }
 
 bool Init() {
+    // Under ASYNCIFY, SDL would hand the page its turn after every present and in every SDL_Delay;
+    // the saves' wait is to be the program's only one, and web/web.cmake leaves SDL out of ASYNCIFY.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     // As on Linux, the software renderer: here it draws the canvas through its 2D context.
@@ -51,7 +63,7 @@ bool Init() {
     }
     // SDL knows the browser's standard pad layout, so a common pad plays unconfigured, as on Linux.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    FilesChangedHook = SyncUserFolder;
+    FilesChangedHook = StoreUserFolder;
     return true;
 }
 
