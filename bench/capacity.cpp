@@ -24,6 +24,7 @@
 #include "game/spawn.h"
 #include "game/stage_map.h"
 #include "gfx/display.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
 #include "objects/task_list.h"
@@ -120,8 +121,7 @@ void SetUp(Stage* s, bool fast) {
     ClearObjRecs();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, fast ? &ObjectTaskOrder : nullptr);
-    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-    InitTaskList(DrawTaskPool, &DrawTasks);
+    ResetDrawList(&DrawRequests);
     std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
     InitTaskList(HitTaskPool, &HitTasks, nullptr, fast ? &HitTaskBatch : nullptr);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];

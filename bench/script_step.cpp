@@ -13,6 +13,7 @@
 #include "content/script_asm.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
 #include "objects/task_list.h"
@@ -69,8 +70,7 @@ void FreshObjectList(bool indexed = true) {
     InstallScriptHooks();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, indexed ? &ObjectTaskOrder : nullptr);
-    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-    InitTaskList(DrawTaskPool, &DrawTasks);
+    ResetDrawList(&DrawRequests);
     std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
     InitTaskList(HitTaskPool, &HitTasks, nullptr, indexed ? &HitTaskBatch : nullptr);
     ClearObjRecs();

@@ -12,6 +12,7 @@
 #include "game/collision.h"
 #include "game/spawn.h"
 #include "objects/object_record.h"
+#include "objects/draw_list.h"
 #include "objects/task_list.h"
 #include "script/commands.h"
 #include "state/game_status.h"
@@ -78,16 +79,14 @@ inline void ResetWorld() {
         first = false;
         CleanRecords();
         std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
         std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
     } else {
         ClearUsed(ObjectTaskPool, true);
-        ClearUsed(DrawTaskPool, false);
         ClearUsed(HitTaskPool, false);
     }
     InstallScriptHooks();
     InitTaskList(ObjectTaskPool, &ObjectTasks);
-    InitTaskList(DrawTaskPool, &DrawTasks);
+    ResetDrawList(&DrawRequests);
     InitTaskList(HitTaskPool, &HitTasks);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     firstPlayerEntry = firstEnemyEntry = nullptr;

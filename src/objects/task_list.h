@@ -1,8 +1,8 @@
 // Task lists: everything that happens during play is a node in a doubly linked list kept in
 // ascending order of a 32-bit priority, run once per frame. Each list owns a fixed pool of 6000
 // nodes (two of them the head and tail sentinels) and a first-in-first-out ring of free nodes, so
-// nothing is allocated while a stage runs. The game keeps three lists: objects, draw requests and
-// hit entries.
+// nothing is allocated while a stage runs. The game keeps two lists: objects and hit entries (the
+// draw requests have a list of their own, draw_list.h).
 #pragma once
 #include <cstdint>
 
@@ -41,12 +41,10 @@ struct TaskList {
     TaskBatch* batch;
 };
 
-// The three lists of the game and their pools, rebuilt by every stage set-up.
+// The lists of the game and their pools, rebuilt by every stage set-up.
 extern TaskNode ObjectTaskPool[kTaskPoolSize];
-extern TaskNode DrawTaskPool[kTaskPoolSize];
 extern TaskNode HitTaskPool[kTaskPoolSize];
 extern TaskList ObjectTasks;
-extern TaskList DrawTasks;
 extern TaskList HitTasks;
 
 inline TaskNode* TaskHead(TaskList* list) {

@@ -19,6 +19,7 @@
 #include "gfx/sprite_runs.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
+#include "objects/draw_list.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
@@ -76,8 +77,7 @@ int32_t LoadSheet(WindowHandle window, const ScriptImage& script, ImageRec* imag
 void RebuildTaskLists() {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
-    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-    InitTaskList(DrawTaskPool, &DrawTasks);
+    ResetDrawList(&DrawRequests);
     std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
     InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
 }

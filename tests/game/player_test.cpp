@@ -42,8 +42,7 @@ class PlayerTest : public ::testing::Test {
     void Drain() {
         RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, 0x10000000, 0x30000000);
         firstPlayerEntry = firstEnemyEntry = nullptr;
-        while (TaskHead(&DrawTasks)->next != TaskTail(&DrawTasks))
-            RemoveTask(TaskHead(&DrawTasks)->next, &DrawTasks);
+        ResetDrawList(&DrawRequests);
     }
     void Step(std::initializer_list<uint8_t> keys) {
         std::memset(KeyState, 0, sizeof KeyState);

@@ -19,6 +19,7 @@
 #include "gfx/display.h"
 #include "gfx/gfx_fixtures.h"
 #include "gfx/window_info.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
 #include "objects/task_batch.h"
 #include "objects/task_list.h"
@@ -77,10 +78,9 @@ inline void ResetWorld() {
     std::memset(&PlayerScript, 0, sizeof PlayerScript);
     ClearObjRecs();
     std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
-    std::memset(DrawTaskPool, 0, sizeof DrawTaskPool);
     std::memset(HitTaskPool, 0, sizeof HitTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
-    InitTaskList(DrawTaskPool, &DrawTasks);
+    ResetDrawList(&DrawRequests);
     InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     std::memset(&GameStatus, 0, sizeof GameStatus);

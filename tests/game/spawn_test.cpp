@@ -331,7 +331,8 @@ TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     EXPECT_EQ(n->callback, ObjectStepProc);
     LinkPendingTasks(&HitTasks);
     EXPECT_EQ(HitTasks.pool[0].next->obj, o) << "a hit entry in its first step";
-    EXPECT_EQ(DrawTasks.pool[0].next->data, o) << "and a sprite request";
+    ASSERT_EQ(DrawRequests.count, 1u) << "and a sprite request";
+    EXPECT_EQ(DrawRequests.request[0].data, o);
 
     // An object whose script ends in this step makes neither.
     ResetWorld();
@@ -342,7 +343,7 @@ TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     HandleMapEvent(&StageMap.events[0]);
     LinkPendingTasks(&HitTasks);
     EXPECT_EQ(TaskHead(&HitTasks)->next, TaskTail(&HitTasks));
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(DrawRequests.count, 0u);
 }
 
 }  // namespace

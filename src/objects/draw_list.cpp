@@ -1,0 +1,75 @@
+// The draw list's counting sort by layer bucket and its pass. Priorities inside a layer bucket are
+// all equal, so only the two outer buckets need sorting within.
+#include "objects/draw_list.h"
+
+#include <cstring>
+
+#include "base/radix_sort.h"
+
+DrawList DrawRequests;
+
+namespace {
+
+// Stable by priority; `spare` holds n requests.
+void SortRun(DrawRequest* at, DrawRequest* spare, uint32_t n) {
+    constexpr uint32_t kFew = 48;
+    if (n <= kFew) {
+        for (uint32_t i = 1; i < n; ++i) {
+            const DrawRequest v = at[i];
+            uint32_t j = i;
+            for (; j > 0 && at[j - 1].priority > v.priority; --j) at[j] = at[j - 1];
+            at[j] = v;
+        }
+        return;
+    }
+    const DrawRequest* out = RadixSortBy<11>(at, spare, n, [](const DrawRequest& r) { return r.priority; });
+    if (out != at) std::memcpy(static_cast<void*>(at), out, sizeof(DrawRequest) * n);
+}
+
+}  // namespace
+
+void ResetDrawList(DrawList* list) {
+    list->count = 0;
+    list->drawing = 0;
+    std::memset(list->bucketCount, 0, sizeof list->bucketCount);
+}
+
+bool AddDrawRequest(DrawList* list, DrawProc proc, uint32_t priority, void* data) {
+    if (list->count >= kDrawListSize) return false;
+    list->request[list->count++] = {proc, data, priority};
+    // Requests made while drawing are counted once the pass has laid its own out.
+    if (list->drawing == 0) ++list->bucketCount[DrawBucket(priority)];
+    return true;
+}
+
+void RunDrawList(DrawList* list) {
+    const uint32_t n = list->count;
+    if (n == 0 || list->drawing != 0) return;
+    uint32_t start[DrawList::kBuckets];
+    uint32_t at = 0;
+    for (uint32_t b = 0; b < DrawList::kBuckets; ++b) {
+        start[b] = at;
+        at += list->bucketCount[b];
+    }
+    DrawRequest* out = list->sorted;
+    for (uint32_t i = 0; i < n; ++i) {
+        const DrawRequest& r = list->request[i];
+        out[start[DrawBucket(r.priority)]++] = r;
+    }
+    const uint32_t below = list->bucketCount[0];
+    const uint32_t above = list->bucketCount[DrawList::kBuckets - 1];
+    SortRun(out, list->request, below);
+    SortRun(out + n - above, list->request, above);
+    std::memset(list->bucketCount, 0, sizeof list->bucketCount);
+
+    list->drawing = n;
+    for (uint32_t i = 0; i < n; ++i) out[i].proc(out[i].data);
+    // What was requested while drawing moves to the front, counted, for the next run.
+    const uint32_t later = list->count - n;
+    list->drawing = 0;
+    list->count = later;
+    for (uint32_t i = 0; i < later; ++i) {
+        list->request[i] = list->request[n + i];
+        ++list->bucketCount[DrawBucket(list->request[i].priority)];
+    }
+}
