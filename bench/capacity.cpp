@@ -26,7 +26,7 @@
 #include "gfx/display.h"
 #include "objects/draw_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
+#include "objects/hit_list.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
@@ -122,8 +122,7 @@ void SetUp(Stage* s, bool fast) {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, fast ? &ObjectTaskOrder : nullptr);
     ResetDrawList(&DrawRequests);
-    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, fast ? &HitTaskBatch : nullptr);
+    ResetHitList(&HitEntries);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     std::memset(&GameStatus, 0, sizeof GameStatus);
     GameStatus.StageProgress.hideBackground = 1;
@@ -141,8 +140,7 @@ void Frame(Stage* s) {
         HandleMapEvent(&s->events[s->nextEvent]);
         s->nextEvent = (s->nextEvent + 1) % s->events.size();
     }
-    firstPlayerEntry = nullptr;
-    firstEnemyEntry = nullptr;
+    StartHitFrame(&HitEntries);
     RunTasks(TaskHead(&ObjectTasks));
 }
 

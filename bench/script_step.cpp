@@ -15,7 +15,7 @@
 #include "game/stage_map.h"
 #include "objects/draw_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
+#include "objects/hit_list.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "platform/platform.h"
@@ -71,8 +71,7 @@ void FreshObjectList(bool indexed = true) {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, indexed ? &ObjectTaskOrder : nullptr);
     ResetDrawList(&DrawRequests);
-    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, indexed ? &HitTaskBatch : nullptr);
+    ResetHitList(&HitEntries);
     ClearObjRecs();
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     SeedRandom(1);

@@ -9,9 +9,7 @@
 #include "objects/task_order.h"
 
 TaskNode ObjectTaskPool[kTaskPoolSize];
-TaskNode HitTaskPool[kTaskPoolSize];
 TaskList ObjectTasks;
-TaskList HitTasks;
 
 namespace {
 

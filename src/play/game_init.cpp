@@ -18,8 +18,8 @@
 #include "gfx/image.h"
 #include "gfx/sprite_runs.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
 #include "objects/draw_list.h"
+#include "objects/hit_list.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
@@ -78,8 +78,7 @@ void RebuildTaskLists() {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
     ResetDrawList(&DrawRequests);
-    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
+    ResetHitList(&HitEntries);
 }
 
 void SetupStage(WindowHandle window, const StageFiles& stage) {

@@ -1,4 +1,6 @@
-// The collision pass against a plain walk over the hit list on random layouts: every player-side entry
+// The collision pass against a plain walk over the hit list as a task list kept in priority order
+// (entries from the head, each side's first entry remembered, the pass emptying its ranges node by
+// node), on random layouts: every player-side entry
 // against every enemy-side entry in list order, the nearest-target search over the whole enemy list
 // with its tie rule, hit tests until a beam attaches. Both must make the same hits in the same order
 // and leave every record and the game status byte for byte the same. The layouts mix clustered and
@@ -9,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "objects/task_batch.h"
+#include "objects/hit_list.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;
@@ -41,10 +43,32 @@ int64_t Cap(int64_t d) {
     return std::clamp(d, -kFar, kFar);
 }
 
+// The reference hit list.
+TaskNode RefPool[kTaskPoolSize];
+TaskList RefHits;
+TaskNode* refFirstPlayer = nullptr;
+TaskNode* refFirstEnemy = nullptr;
+
+void RefFresh() {
+    std::memset(static_cast<void*>(RefPool), 0, sizeof RefPool);
+    InitTaskList(RefPool, &RefHits);
+    refFirstPlayer = refFirstEnemy = nullptr;
+}
+
+void RefEnter(ObjRec* obj) {
+    const bool playerSide = obj->side == 0;
+    const uint32_t priority = playerSide ? 0x15000000u : 0x25000000u - static_cast<uint32_t>(obj->y);
+    TaskNode* n = AddTask(nullptr, priority, TaskHead(&RefHits), &RefHits, nullptr, obj, "hit");
+    if (n == nullptr) return;
+    n->obj = obj;
+    TaskNode*& first = playerSide ? refFirstPlayer : refFirstEnemy;
+    if (first == nullptr || first->priority > priority) first = n;
+}
+
 ObjRec* ReferenceTarget(const ObjRec* p) {
     ObjRec* best = nullptr;
     uint64_t bestDist = 0;
-    for (TaskNode* q = firstEnemyEntry; q && q->priority < 0x30000000u; q = q->next) {
+    for (TaskNode* q = refFirstEnemy; q && q->priority < 0x30000000u; q = q->next) {
         const ObjRec* o = q->obj;
         if (o->untargetable != 0) continue;
         int64_t dx = Cap(int64_t{o->x} - p->x), dy = Cap(int64_t{o->y} - p->y);
@@ -58,19 +82,18 @@ ObjRec* ReferenceTarget(const ObjRec* p) {
 }
 
 void ReferencePass() {
-    LinkPendingTasks(&HitTasks);
-    if (firstPlayerEntry != nullptr) {
-        for (TaskNode* p = firstPlayerEntry; p && p->priority < 0x20000000u; p = p->next) {
+    if (refFirstPlayer != nullptr) {
+        for (TaskNode* p = refFirstPlayer; p && p->priority < 0x20000000u; p = p->next) {
             ObjRec* P = p->obj;
             P->target = nullptr;
-            for (TaskNode* e = firstEnemyEntry; e && e->priority < 0x30000000u; e = e->next) {
+            for (TaskNode* e = refFirstEnemy; e && e->priority < 0x30000000u; e = e->next) {
                 ObjRec* E = e->obj;
                 if (P->target == nullptr && E->untargetable == 0) P->target = ReferenceTarget(P);
                 if (P->attachedTo == nullptr) HitTest(P, E);
             }
         }
     }
-    RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, 0x10000000u, 0x30000000u);
+    RemoveTasksInRange(TaskHead(&RefHits), &RefHits, 0x10000000u, 0x30000000u);
 }
 
 class CollisionReferenceTest : public ::testing::Test {
@@ -93,9 +116,8 @@ class CollisionReferenceTest : public ::testing::Test {
     // Empty object and hit lists for the next layout; the records are reset as they are taken.
     void FreshLists() {
         std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
-        std::memset(HitTaskPool, 0, sizeof HitTaskPool);
         InitTaskList(ObjectTaskPool, &ObjectTasks);
-        InitTaskList(HitTaskPool, &HitTasks);
+        ResetHitList(&HitEntries);
         for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
         GameStatus.score = 0;
         GameStatus.endCount = 0;
@@ -175,8 +197,8 @@ class CollisionReferenceTest : public ::testing::Test {
         std::vector<Hit> reference, fast;
         HitPairObserver = LogHit;
         HitLog = &reference;
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        for (ObjRec* o : objs) AddObjectHitEntry(o);
+        RefFresh();
+        for (ObjRec* o : objs) RefEnter(o);
         ReferencePass();
         std::memcpy(afterReference.data(), ObjRecs, bytes);
         const GameStatusRec statusReference = GameStatus;
@@ -184,7 +206,7 @@ class CollisionReferenceTest : public ::testing::Test {
         std::memcpy(ObjRecs, before.data(), bytes);
         GameStatus = status;
         // Entries of far enemies lie outside the range the pass empties; start from an empty list.
-        RemoveTasksInRange(TaskHead(&HitTasks)->next, &HitTasks, 0, 0xFFFFFFFFu);
+        ResetHitList(&HitEntries);
         HitLog = &fast;
         CollideOnce(objs);
 
