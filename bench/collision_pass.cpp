@@ -12,8 +12,8 @@
 #include "base/random.h"
 #include "game/collision.h"
 #include "game/spawn.h"
-#include "objects/object_record.h"
 #include "objects/hit_list.h"
+#include "objects/object_record.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
 

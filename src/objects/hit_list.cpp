@@ -21,8 +21,8 @@ bool InEmptiedRange(uint32_t priority) {
 uint32_t PlaceOf(const HitList* list, uint32_t i) {
     if (i == HitList::kNone) return list->count;
     const HitList::Place key{list->entry[i].priority, i};
-    const HitList::Place* at =
-        std::lower_bound(list->order, list->order + list->count, key, [](const HitList::Place& a, const HitList::Place& b) {
+    const HitList::Place* at = std::lower_bound(
+        list->order, list->order + list->count, key, [](const HitList::Place& a, const HitList::Place& b) {
             return a.priority < b.priority || (a.priority == b.priority && a.entry < b.entry);
         });
     return static_cast<uint32_t>(at - list->order);
