@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/radix_sort.h"
 #include "base/wrapping.h"
 #include "objects/hit_list.h"
+#include "objects/narrow_sort.h"
 #include "objects/object_record.h"
 #include "objects/task_priorities.h"
 #include "state/game_status.h"
@@ -269,8 +269,8 @@ bool ByXValid = false;
 // By x (all within 2^30 of each other). The order among equal x does not matter: the search takes
 // a minimum and then the highest index.
 void SortByX() {
-    const SortedEnemy* sorted = RadixSortBy<8>(ByX, ByXScratch, static_cast<uint32_t>(ByXCount),
-                                               [](const SortedEnemy& e) { return e.x; });
+    const SortedEnemy* sorted = NarrowSortBy(ByX, ByXScratch, static_cast<uint32_t>(ByXCount),
+                                             [](const SortedEnemy& e) { return e.x; });
     if (sorted != ByX) std::memcpy(ByX, sorted, sizeof(SortedEnemy) * static_cast<size_t>(ByXCount));
 }
 

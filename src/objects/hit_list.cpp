@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/radix_sort.h"
+#include "objects/narrow_sort.h"
 #include "objects/task_priorities.h"
 
 HitList HitEntries;
@@ -54,12 +54,12 @@ HitEntry* AddHitListEntry(HitList* list, uint32_t priority, bool playerSide) {
     return e;
 }
 
-void HitListOrder(HitList* list, uint32_t* playerAt, uint32_t* enemyAt) {
-    const uint32_t n = list->count;
-    HitList::Place* p = list->order;
-    for (uint32_t i = 0; i < n; ++i) p[i] = {list->entry[i].priority, i};
-    // A few entries (the usual frame outside the busiest scenes) would pay more for clearing and
-    // scanning the 2048-count digit tables than for being moved into place one by one.
+namespace {
+
+// Stable by priority.
+const HitList::Place* SortPlaces(HitList::Place* p, HitList::Place* scratch, uint32_t n) {
+    // A few entries would pay more for clearing and scanning the digit tables than for being moved
+    // into place one by one.
     constexpr uint32_t kFew = 48;
     if (n <= kFew) {
         for (uint32_t i = 1; i < n; ++i) {
@@ -68,11 +68,41 @@ void HitListOrder(HitList* list, uint32_t* playerAt, uint32_t* enemyAt) {
             for (; j > 0 && p[j - 1].priority > v.priority; --j) p[j] = p[j - 1];
             p[j] = v;
         }
-    } else {
-        const HitList::Place* sorted =
-            RadixSortBy<11>(p, list->scratch, n, [](const HitList::Place& x) { return x.priority; });
-        if (sorted != p) std::memcpy(static_cast<void*>(p), sorted, sizeof(HitList::Place) * n);
+        return p;
     }
+    // The enemy side's keys span a few thousand rows: two passes of 256 counts.
+    return NarrowSortBy(p, scratch, n, [](const HitList::Place& x) { return x.priority; });
+}
+
+}  // namespace
+
+void HitListOrder(HitList* list, uint32_t* playerAt, uint32_t* enemyAt) {
+    const uint32_t n = list->count;
+    // Every player-side entry shares one priority: those are in order already, and left out of the
+    // sort they leave it only the enemy side's narrow range of keys. A merge by priority, and by
+    // number among equals, puts the two together.
+    HitList::Place* others = list->others;
+    uint32_t* same = list->atPlayerPriority;
+    uint32_t otherCount = 0, sameCount = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t priority = list->entry[i].priority;
+        if (priority == kPlayerHitPriority)
+            same[sameCount++] = i;
+        else
+            others[otherCount++] = {priority, i};
+    }
+    const HitList::Place* sorted = SortPlaces(others, list->scratch, otherCount);
+    HitList::Place* out = list->order;
+    uint32_t a = 0, b = 0, k = 0;
+    while (a < otherCount && b < sameCount) {
+        const HitList::Place& o = sorted[a];
+        if (o.priority < kPlayerHitPriority || (o.priority == kPlayerHitPriority && o.entry < same[b]))
+            out[k++] = sorted[a++];
+        else
+            out[k++] = {kPlayerHitPriority, same[b++]};
+    }
+    while (a < otherCount) out[k++] = sorted[a++];
+    while (b < sameCount) out[k++] = {kPlayerHitPriority, same[b++]};
     *playerAt = PlaceOf(list, list->firstPlayer);
     *enemyAt = PlaceOf(list, list->firstEnemy);
 }

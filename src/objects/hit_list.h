@@ -41,6 +41,8 @@ struct HitList {
     HitEntry entry[kHitListSize];
     Place order[kHitListSize];  // after HitListOrder: the list order
     Place scratch[kHitListSize];
+    Place others[kHitListSize];
+    uint32_t atPlayerPriority[kHitListSize];
     HitEntry kept[kHitListSize];
 };
 
