@@ -78,9 +78,9 @@ const HitList::Place* SortPlaces(HitList::Place* p, HitList::Place* scratch, uin
 
 void HitListOrder(HitList* list, uint32_t* playerAt, uint32_t* enemyAt) {
     const uint32_t n = list->count;
-    // Every player-side entry shares one priority: those are in order already, and left out of the
-    // sort they leave it only the enemy side's narrow range of keys. A merge by priority, and by
-    // number among equals, puts the two together.
+    // Every player-side entry shares one priority: the entries at it are in order already, and left
+    // out of the sort they leave it only the enemy side's narrow range of keys. The rest has none
+    // equal to it, so a merge by priority puts the two together.
     HitList::Place* others = list->others;
     uint32_t* same = list->atPlayerPriority;
     uint32_t otherCount = 0, sameCount = 0;
@@ -95,8 +95,7 @@ void HitListOrder(HitList* list, uint32_t* playerAt, uint32_t* enemyAt) {
     HitList::Place* out = list->order;
     uint32_t a = 0, b = 0, k = 0;
     while (a < otherCount && b < sameCount) {
-        const HitList::Place& o = sorted[a];
-        if (o.priority < kPlayerHitPriority || (o.priority == kPlayerHitPriority && o.entry < same[b]))
+        if (sorted[a].priority < kPlayerHitPriority)
             out[k++] = sorted[a++];
         else
             out[k++] = {kPlayerHitPriority, same[b++]};

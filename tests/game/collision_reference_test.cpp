@@ -277,7 +277,7 @@ TEST_P(HitListFrames, SameOutcomeAsTheTaskListFrameAfterFrame) {
                 break;
             case Mix::kOtherSideRange:  // enemy-side priorities among the player side's and below them
                 if (o->side != 0 && pick(0, 4) == 0)
-                    o->y = pick(0, 1) ? 0x10000000 + pick(0, 99) : 0x06000000;
+                    o->y = pick(0, 2) != 0 ? 0x10000000 + pick(0, 1) : 0x06000000;
                 break;
             default:
                 break;
