@@ -2,6 +2,7 @@
 // all equal, so only the two outer buckets need sorting within.
 #include "objects/draw_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/radix_sort.h"
@@ -26,11 +27,20 @@ void SortRun(DrawRequest* at, DrawRequest* spare, uint32_t n) {
     if (out != at) std::memcpy(static_cast<void*>(at), out, sizeof(DrawRequest) * n);
 }
 
+void Count(DrawList* list, uint32_t priority) {
+    const uint32_t b = DrawBucket(priority);
+    ++list->bucketCount[b];
+    list->low = std::min(list->low, b);
+    list->high = std::max(list->high, b);
+}
+
 }  // namespace
 
 void ResetDrawList(DrawList* list) {
     list->count = 0;
     list->drawing = 0;
+    list->low = DrawList::kBuckets;
+    list->high = 0;
     std::memset(list->bucketCount, 0, sizeof list->bucketCount);
 }
 
@@ -38,7 +48,7 @@ bool AddDrawRequest(DrawList* list, DrawProc proc, uint32_t priority, void* data
     if (list->count >= kDrawListSize) return false;
     list->request[list->count++] = {proc, data, priority};
     // Requests made while drawing are counted once the pass has laid its own out.
-    if (list->drawing == 0) ++list->bucketCount[DrawBucket(priority)];
+    if (list->drawing == 0) Count(list, priority);
     return true;
 }
 
@@ -47,7 +57,8 @@ void RunDrawList(DrawList* list) {
     if (n == 0 || list->drawing != 0) return;
     uint32_t start[DrawList::kBuckets];
     uint32_t at = 0;
-    for (uint32_t b = 0; b < DrawList::kBuckets; ++b) {
+    const uint32_t low = list->low, high = list->high;
+    for (uint32_t b = low; b <= high; ++b) {
         start[b] = at;
         at += list->bucketCount[b];
     }
@@ -60,7 +71,9 @@ void RunDrawList(DrawList* list) {
     const uint32_t above = list->bucketCount[DrawList::kBuckets - 1];
     SortRun(out, list->request, below);
     SortRun(out + n - above, list->request, above);
-    std::memset(list->bucketCount, 0, sizeof list->bucketCount);
+    std::memset(list->bucketCount + low, 0, sizeof(uint32_t) * (high - low + 1));
+    list->low = DrawList::kBuckets;
+    list->high = 0;
 
     list->drawing = n;
     for (uint32_t i = 0; i < n; ++i) out[i].proc(out[i].data);
@@ -70,6 +83,6 @@ void RunDrawList(DrawList* list) {
     list->count = later;
     for (uint32_t i = 0; i < later; ++i) {
         list->request[i] = list->request[n + i];
-        ++list->bucketCount[DrawBucket(list->request[i].priority)];
+        Count(list, list->request[i].priority);
     }
 }

@@ -26,6 +26,9 @@ struct DrawList {
     static constexpr uint32_t kBuckets = kDrawLayerBuckets + 2;  // below, the layers, above
     uint32_t count;
     uint32_t drawing;  // while the pass runs: the requests it is drawing, from the front
+    // The buckets in use lie within low..high (none when low > high): a frame's few layers are
+    // laid out and cleared without visiting the other hundreds.
+    uint32_t low, high;
     uint32_t bucketCount[kBuckets];
     DrawRequest request[kDrawListSize];
     DrawRequest sorted[kDrawListSize];
