@@ -2,10 +2,11 @@
 // collision pass and the draw pass) at 100 to 6000 live objects, in three arrangements: spread over
 // the field, clustered (all within a few pixels of one y, as a bullet pattern is born), and churning
 // (objects end and are placed anew every frame). Drones circle with body boxes; one object in a
-// hundred is a player-side shot with an attack box. The peer is the same frame over lists without
-// the object list's order index and the hit list's batch, so every insertion walks from the head as
-// documented; before measuring, both are run side by side and must give the same picture and the
-// same lists. Goal: at most 4 ms a frame at 6000 objects in every arrangement.
+// hundred is a player-side shot with an attack box. The peer is the same frame over an object list
+// without its order index, so every insertion walks from the head as documented (the draw requests
+// and hit entries go into their per-frame arrays in both); before measuring, both are run side by side and
+// must give the same picture and the same lists. Goal: at most 4 ms a frame at 6000 objects in every
+// arrangement.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -115,7 +116,7 @@ int LiveObjects() {
     return static_cast<int>(kTaskUsable - free) - 2;
 }
 
-// The stage set-up's lists, with or without the order index and the batch.
+// The stage set-up's lists, with or without the order index.
 void SetUp(Stage* s, bool fast) {
     InstallScriptHooks();
     ClearObjRecs();

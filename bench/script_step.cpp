@@ -65,7 +65,7 @@ void UseScript(const char* text) {
 }
 
 // Empty lists over clean records, as a stage set-up leaves them (or without the object list's order
-// index and the hit list's batch: every insertion then walks from its start node).
+// index: every insertion then walks from its start node).
 void FreshObjectList(bool indexed = true) {
     InstallScriptHooks();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
