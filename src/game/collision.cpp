@@ -85,19 +85,24 @@ struct PlayerEntry {
 };
 PlayerEntry Players[kTaskPoolSize];
 
+// The union of the boxes' spans. A span's right edge, left + (right - left) in 64 bits, is the
+// position plus right, and so on, so the union is the position plus the extreme box edges.
 Span Bounds(const ObjRec* o, uint8_t* boxes) {
-    Span u{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
-    *boxes = 0;
+    int32_t l = INT32_MAX, r = INT32_MIN, t = INT32_MAX, b = INT32_MIN;
+    unsigned m = 0;
     for (int i = 0; i < 5; ++i) {
         if (o->look.boxKind[i] == 0) continue;
-        Span s = BoxSpan(o, i);
-        *boxes = static_cast<uint8_t>(*boxes | 1u << i);
-        u.l = std::min(u.l, s.l);
-        u.r = std::max(u.r, s.r);
-        u.t = std::min(u.t, s.t);
-        u.b = std::max(u.b, s.b);
+        const HitBox& hb = o->look.box[i];
+        m |= 1u << i;
+        l = std::min(l, hb.left);
+        r = std::max(r, hb.right);
+        t = std::min(t, hb.top);
+        b = std::max(b, hb.bottom);
     }
-    return u;
+    *boxes = static_cast<uint8_t>(m);
+    if (m == 0) return {INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
+    const int64_t x = o->x / 100, y = o->y / 100;
+    return {x + l, x + r, y + t, y + b};
 }
 
 // The enemy side is hurt by P's box i (an attack or beam box) on E's body box.
