@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/radix_sort.h"
+#include "objects/object_record.h"
 
 DrawList DrawRequests;
 
@@ -76,7 +77,16 @@ void RunDrawList(DrawList* list) {
     list->high = 0;
 
     list->drawing = n;
-    for (uint32_t i = 0; i < n; ++i) out[i].proc(out[i].data);
+    // Painter's order is not the records' order in memory, and a sprite's draw reads fields across
+    // its whole record: the records of the requests a few places on are fetched while one draws.
+    constexpr uint32_t kAhead = 6;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* d = static_cast<const char*>(out[i + kAhead].data);
+            for (size_t at = 0; at < sizeof(ObjRec); at += 64) __builtin_prefetch(d + at);
+        }
+        out[i].proc(out[i].data);
+    }
     // What was requested while drawing moves to the front, counted, for the next run.
     const uint32_t later = list->count - n;
     list->drawing = 0;
