@@ -1,9 +1,9 @@
 // The pass keeps the pair-by-pair rules exact and gets its speed from a snapshot of every entry's
 // boxes, taken when the entry is made (nothing moves an object between the end of its step and the
-// pass) or, for an entry from an earlier frame, when the pass starts: nothing moves during the pass (only
-// life, routines and flashes change), so a pair whose outer bounds do not overlap cannot hold an overlapping
-// box pair and is skipped, and the nearest-target search compares squared distances against the square of the
-// best whole-pixel distance instead of taking a root per candidate.
+// pass) or, for an entry from an earlier frame, when the pass starts: nothing moves during the pass
+// (only life, routines and flashes change), so a pair whose outer bounds do not overlap cannot hold
+// an overlapping box pair and is skipped, and the nearest-target search compares squared distances
+// against the square of the best whole-pixel distance instead of taking a root per candidate.
 #include "game/collision.h"
 
 #include <algorithm>

@@ -83,7 +83,7 @@ void RunDrawList(DrawList* list) {
     for (uint32_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             const char* d = static_cast<const char*>(out[i + kAhead].data);
-            for (size_t at = 0; at < sizeof(ObjRec); at += 64) __builtin_prefetch(d + at);
+            for (size_t line = 0; line < sizeof(ObjRec); line += 64) __builtin_prefetch(d + line);
         }
         out[i].proc(out[i].data);
     }
