@@ -2,10 +2,11 @@
 // collision pass and the draw pass) at 100 to 6000 live objects, in three arrangements: spread over
 // the field, clustered (all within a few pixels of one y, as a bullet pattern is born), and churning
 // (objects end and are placed anew every frame). Drones circle with body boxes; one object in a
-// hundred is a player-side shot with an attack box. The peer is the same frame over lists without
-// the object list's order index and the hit list's batch, so every insertion walks from the head as
-// documented; before measuring, both are run side by side and must give the same picture and the
-// same lists. Goal: at most 4 ms a frame at 6000 objects in every arrangement.
+// hundred is a player-side shot with an attack box. The peer is the same frame over an object list
+// without its order index, so every insertion walks from the head as documented (the draw requests
+// and hit entries go into their per-frame arrays in both); before measuring, both are run side by side and
+// must give the same picture and the same lists. Goal: at most 4 ms a frame at 6000 objects in every
+// arrangement.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,8 +25,9 @@
 #include "game/spawn.h"
 #include "game/stage_map.h"
 #include "gfx/display.h"
+#include "objects/draw_list.h"
+#include "objects/hit_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
@@ -114,16 +116,14 @@ int LiveObjects() {
     return static_cast<int>(kTaskUsable - free) - 2;
 }
 
-// The stage set-up's lists, with or without the order index and the batch.
+// The stage set-up's lists, with or without the order index.
 void SetUp(Stage* s, bool fast) {
     InstallScriptHooks();
     ClearObjRecs();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, fast ? &ObjectTaskOrder : nullptr);
-    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-    InitTaskList(DrawTaskPool, &DrawTasks);
-    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, fast ? &HitTaskBatch : nullptr);
+    ResetDrawList(&DrawRequests);
+    ResetHitList(&HitEntries);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     std::memset(&GameStatus, 0, sizeof GameStatus);
     GameStatus.StageProgress.hideBackground = 1;
@@ -141,8 +141,7 @@ void Frame(Stage* s) {
         HandleMapEvent(&s->events[s->nextEvent]);
         s->nextEvent = (s->nextEvent + 1) % s->events.size();
     }
-    firstPlayerEntry = nullptr;
-    firstEnemyEntry = nullptr;
+    StartHitFrame(&HitEntries);
     RunTasks(TaskHead(&ObjectTasks));
 }
 

@@ -1,7 +1,8 @@
 // The collision pass at full load: 500 player-side and 1500 enemy-side entries of five boxes each,
 // spread over the screen, entered and resolved once per iteration (goal: under 3 ms a frame). The
-// first rows enter them into a hit list without a batch (each walk from the head); the last enters
-// them as the game does, through the hit list's batch, after checking both give the same outcome.
+// entries take their bounds when they are made, as the game's do; the last row has the pass take
+// them again from the records (as it does for entries from an earlier frame), after checking that
+// both give the same outcome.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,18 +12,23 @@
 #include "base/random.h"
 #include "game/collision.h"
 #include "game/spawn.h"
+#include "objects/hit_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
-#include "objects/task_list.h"
 #include "script/script_file.h"
 #include "state/game_status.h"
 
 namespace {
 
-void Setup(bool asGame = false) {
+void Enter(bool readAgain = false) {
+    StartHitFrame(&HitEntries);
+    for (int i = 0; i < 2000; ++i) AddObjectHitEntry(&ObjRecs[2 + i]);
+    // As if made in an earlier frame: the pass takes every entry's bounds from its record.
+    if (readAgain) HitEntries.freshFrom = HitEntries.count;
+}
+
+void Setup() {
     ClearObjRecs();
-    std::memset(HitTaskPool, 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, asGame ? &HitTaskBatch : nullptr);
+    ResetHitList(&HitEntries);
     SeedRandom(1);
     for (int i = 0; i < 2000; ++i) {
         ObjRec* o = &ObjRecs[2 + i];
@@ -43,8 +49,7 @@ void Setup(bool asGame = false) {
 void BM_CollisionPass(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        for (int i = 0; i < 2000; ++i) AddObjectHitEntry(&ObjRecs[2 + i]);
+        Enter();
         CollisionPassProc(nullptr);
     }
     benchmark::DoNotOptimize(ObjRecs[2].target);
@@ -56,8 +61,7 @@ void BM_CollisionPassOnly(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
         state.PauseTiming();
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        for (int i = 0; i < 2000; ++i) AddObjectHitEntry(&ObjRecs[2 + i]);
+        Enter();
         state.ResumeTiming();
         CollisionPassProc(nullptr);
     }
@@ -65,24 +69,22 @@ void BM_CollisionPassOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_CollisionPassOnly)->Unit(benchmark::kMillisecond);
 
-// As the stage runs it: the entries go through the hit list's batch, linked when the pass reads them.
-void BM_CollisionPassAsTheGameRunsIt(benchmark::State& state) {
-    Setup(true);
+// Every entry's bounds taken from its record by the pass.
+void BM_CollisionPassReadingTheRecords(benchmark::State& state) {
+    Setup();
     for (auto _ : state) {
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        for (int i = 0; i < 2000; ++i) AddObjectHitEntry(&ObjRecs[2 + i]);
+        Enter(true);
         CollisionPassProc(nullptr);
     }
     benchmark::DoNotOptimize(ObjRecs[2].target);
 }
-BENCHMARK(BM_CollisionPassAsTheGameRunsIt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollisionPassReadingTheRecords)->Unit(benchmark::kMillisecond);
 
 // What three passes leave in the records that take part.
-std::vector<uint8_t> Outcome(bool asGame) {
-    Setup(asGame);
+std::vector<uint8_t> Outcome(bool readAgain) {
+    Setup();
     for (int k = 0; k < 3; ++k) {
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        for (int i = 0; i < 2000; ++i) AddObjectHitEntry(&ObjRecs[2 + i]);
+        Enter(readAgain);
         CollisionPassProc(nullptr);
     }
     std::vector<uint8_t> out;
@@ -99,7 +101,7 @@ std::vector<uint8_t> Outcome(bool asGame) {
 
 int main(int argc, char** argv) {
     if (Outcome(false) != Outcome(true)) {
-        std::fprintf(stderr, "bench_collision_pass: the pass through the batch differs from the plain list\n");
+        std::fprintf(stderr, "bench_collision_pass: the bounds taken at entry and from the records differ\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -12,6 +12,7 @@
 #include "game/object_draw.h"
 #include "gfx/display.h"
 #include "gfx/sprite_runs.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "script/script_file.h"
@@ -52,8 +53,7 @@ void BM_DrawSprites(benchmark::State& state) {
     static bool ready = (Setup(), true);
     (void)ready;
     for (auto _ : state) {
-        std::memset(DrawTaskPool, 0, sizeof DrawTaskPool);
-        InitTaskList(DrawTaskPool, &DrawTasks);
+        ResetDrawList(&DrawRequests);
         for (int i = 0; i < 2000; ++i) RequestObjectDraws(&ObjRecs[2 + i]);
         DrawPassProc(nullptr);
     }

@@ -13,8 +13,9 @@
 #include "content/script_asm.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
+#include "objects/draw_list.h"
+#include "objects/hit_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "platform/platform.h"
@@ -64,15 +65,13 @@ void UseScript(const char* text) {
 }
 
 // Empty lists over clean records, as a stage set-up leaves them (or without the object list's order
-// index and the hit list's batch: every insertion then walks from its start node).
+// index: every insertion then walks from its start node).
 void FreshObjectList(bool indexed = true) {
     InstallScriptHooks();
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, indexed ? &ObjectTaskOrder : nullptr);
-    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-    InitTaskList(DrawTaskPool, &DrawTasks);
-    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, indexed ? &HitTaskBatch : nullptr);
+    ResetDrawList(&DrawRequests);
+    ResetHitList(&HitEntries);
     ClearObjRecs();
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     SeedRandom(1);

@@ -11,6 +11,8 @@
 #include "base/random.h"
 #include "game/collision.h"
 #include "game/spawn.h"
+#include "objects/draw_list.h"
+#include "objects/hit_list.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "script/commands.h"
@@ -46,7 +48,7 @@ inline void RunFrames(int frames) {
     uint32_t spent = 0;
     uint64_t pairs = 0;
     for (int frame = 0; frame < frames && spent < kObjectFrames && pairs < kPairs; ++frame) {
-        firstPlayerEntry = firstEnemyEntry = nullptr;
+        StartHitFrame(&HitEntries);
         RunTasks(TaskHead(&ObjectTasks));
         frameCounter = frame;
         spent += LiveObjects();
@@ -78,19 +80,14 @@ inline void ResetWorld() {
         first = false;
         CleanRecords();
         std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
-        std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-        std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
     } else {
         ClearUsed(ObjectTaskPool, true);
-        ClearUsed(DrawTaskPool, false);
-        ClearUsed(HitTaskPool, false);
     }
     InstallScriptHooks();
     InitTaskList(ObjectTaskPool, &ObjectTasks);
-    InitTaskList(DrawTaskPool, &DrawTasks);
-    InitTaskList(HitTaskPool, &HitTasks);
+    ResetDrawList(&DrawRequests);
+    ResetHitList(&HitEntries);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
-    firstPlayerEntry = firstEnemyEntry = nullptr;
     frameCounter = 0;
     std::memset(&GameStatus, 0, sizeof GameStatus);
     std::memset(ScriptFlags, 0, sizeof ScriptFlags);

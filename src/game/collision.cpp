@@ -1,26 +1,24 @@
 // The pass keeps the pair-by-pair rules exact and gets its speed from a snapshot of every entry's
-// boxes taken when the pass starts: nothing moves during the pass (only life, routines and flashes
-// change), so a pair whose outer bounds do not overlap cannot hold an overlapping box pair and is
-// skipped, and the nearest-target search compares squared distances against the square of the best
-// whole-pixel distance instead of taking a root per candidate.
+// boxes, taken when the entry is made (nothing moves an object between the end of its step and the
+// pass) or, for an entry from an earlier frame, when the pass starts: nothing moves during the pass
+// (only life, routines and flashes change), so a pair whose outer bounds do not overlap cannot hold
+// an overlapping box pair and is skipped, and the nearest-target search compares squared distances
+// against the square of the best whole-pixel distance instead of taking a root per candidate.
 #include "game/collision.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "base/radix_sort.h"
 #include "base/wrapping.h"
+#include "objects/hit_list.h"
+#include "objects/narrow_sort.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
-#include "objects/task_list.h"
 #include "objects/task_priorities.h"
 #include "state/game_status.h"
 #include "state/replay.h"
 
-TaskNode* firstPlayerEntry = nullptr;
 bool ShipInvincible = false;
-TaskNode* firstEnemyEntry = nullptr;
 void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j) = nullptr;
 
 namespace {
@@ -87,19 +85,24 @@ struct PlayerEntry {
 };
 PlayerEntry Players[kTaskPoolSize];
 
+// The union of the boxes' spans. A span's right edge, left + (right - left) in 64 bits, is the
+// position plus right, and so on, so the union is the position plus the extreme box edges.
 Span Bounds(const ObjRec* o, uint8_t* boxes) {
-    Span u{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
-    *boxes = 0;
+    int32_t l = INT32_MAX, r = INT32_MIN, t = INT32_MAX, b = INT32_MIN;
+    unsigned m = 0;
     for (int i = 0; i < 5; ++i) {
         if (o->look.boxKind[i] == 0) continue;
-        Span s = BoxSpan(o, i);
-        *boxes = static_cast<uint8_t>(*boxes | 1u << i);
-        u.l = std::min(u.l, s.l);
-        u.r = std::max(u.r, s.r);
-        u.t = std::min(u.t, s.t);
-        u.b = std::max(u.b, s.b);
+        const HitBox& hb = o->look.box[i];
+        m |= 1u << i;
+        l = std::min(l, hb.left);
+        r = std::max(r, hb.right);
+        t = std::min(t, hb.top);
+        b = std::max(b, hb.bottom);
     }
-    return u;
+    *boxes = static_cast<uint8_t>(m);
+    if (m == 0) return {INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
+    const int64_t x = o->x / 100, y = o->y / 100;
+    return {x + l, x + r, y + t, y + b};
 }
 
 // The enemy side is hurt by P's box i (an attack or beam box) on E's body box.
@@ -137,6 +140,18 @@ void HurtPlayerSide(ObjRec* p, ObjRec* e, int j) {
     } else if (e->look.damage[j] > 0 && p->flashOnHit == 1) {
         p->flash = 255;
     }
+}
+
+// What the pass reads of an entry's object.
+void Capture(HitEntry* e, const ObjRec* o) {
+    const Span u = Bounds(o, &e->boxes);
+    e->targetable = o->untargetable == 0;
+    e->x = o->x;
+    e->y = o->y;
+    e->l = u.l;
+    e->r = u.r;
+    e->t = u.t;
+    e->b = u.b;
 }
 
 // Nearest targetable enemy: a candidate wins when there is no choice yet, when the best whole
@@ -259,8 +274,8 @@ bool ByXValid = false;
 // By x (all within 2^30 of each other). The order among equal x does not matter: the search takes
 // a minimum and then the highest index.
 void SortByX() {
-    const SortedEnemy* sorted = RadixSortBy<8>(ByX, ByXScratch, static_cast<uint32_t>(ByXCount),
-                                               [](const SortedEnemy& e) { return e.x; });
+    const SortedEnemy* sorted = NarrowSortBy(ByX, ByXScratch, static_cast<uint32_t>(ByXCount),
+                                             [](const SortedEnemy& e) { return e.x; });
     if (sorted != ByX) std::memcpy(ByX, sorted, sizeof(SortedEnemy) * static_cast<size_t>(ByXCount));
 }
 
@@ -431,11 +446,12 @@ void ScanBand(ObjRec* p, const Span& pb, const Span* ps, unsigned pBoxes, int en
 }  // namespace
 
 void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide) {
-    TaskNode* n = AddTaskLater(nullptr, priority, &HitTasks, nullptr, obj, "当たり判定");
-    if (n == nullptr) return;
-    n->obj = obj;
-    TaskNode*& first = playerSide ? firstPlayerEntry : firstEnemyEntry;
-    if (first == nullptr || first->priority > priority) first = n;
+    HitEntry* e = AddHitListEntry(&HitEntries, priority, playerSide);
+    if (e == nullptr) return;
+    e->obj = obj;
+    // An entry is made at the end of its object's own step, and until the pass nothing else moves
+    // that object, changes its boxes or its record: what the pass reads is already known here.
+    Capture(e, obj);
 }
 
 void AddObjectHitEntry(ObjRec* obj) {
@@ -466,38 +482,48 @@ void HitTest(ObjRec* p, ObjRec* e) {
 }
 
 void CollisionPassProc(TaskNode* /*node*/) {
-    LinkPendingTasks(&HitTasks);
-    if (firstPlayerEntry != nullptr) {
+    HitList& h = HitEntries;
+    const bool anyPlayer = h.firstPlayer != HitList::kNone;
+    uint32_t playerAt = h.count, enemyAt = h.count;
+    if (anyPlayer || h.outside != 0) HitListOrder(&h, &playerAt, &enemyAt);
+    if (anyPlayer) {
+        const HitList::Place* order = h.order;
+        // Entries made before this frame are read from their records again, as they are now.
+        auto entryAt = [&](uint32_t k, HitEntry* again) -> const HitEntry& {
+            const uint32_t i = order[k].entry;
+            if (i >= h.freshFrom) return h.entry[i];
+            *again = h.entry[i];
+            Capture(again, again->obj);
+            return *again;
+        };
         EnemyTable& q = Enemies;
         int enemies = 0;
-        for (TaskNode* n = firstEnemyEntry;
-             n && n->priority < kEnemyHitEnd && enemies < static_cast<int>(kTaskPoolSize); n = n->next) {
-            ObjRec* o = n->obj;
-            uint8_t boxes;
-            Span u = Bounds(o, &boxes);
-            q.obj[enemies] = o;
-            q.x[enemies] = o->x;
-            q.y[enemies] = o->y;
-            q.l[enemies] = u.l;
-            q.r[enemies] = u.r;
-            q.t[enemies] = u.t;
-            q.b[enemies] = u.b;
-            bool fits = u.l >= INT32_MIN && u.r <= INT32_MAX && u.t >= INT32_MIN && u.b <= INT32_MAX &&
-                        u.l <= INT32_MAX && u.r >= INT32_MIN && u.t <= INT32_MAX && u.b >= INT32_MIN;
-            if (boxes == 0) {
+        for (uint32_t k = enemyAt; k < h.count && order[k].priority < kEnemyHitEnd; ++k) {
+            HitEntry again;
+            const HitEntry& e = entryAt(k, &again);
+            q.obj[enemies] = e.obj;
+            q.x[enemies] = e.x;
+            q.y[enemies] = e.y;
+            q.l[enemies] = e.l;
+            q.r[enemies] = e.r;
+            q.t[enemies] = e.t;
+            q.b[enemies] = e.b;
+            bool fits = e.l >= INT32_MIN && e.r <= INT32_MAX && e.t >= INT32_MIN && e.b <= INT32_MAX &&
+                        e.l <= INT32_MAX && e.r >= INT32_MIN && e.t <= INT32_MAX && e.b >= INT32_MIN;
+            if (e.boxes == 0) {
                 q.l32[enemies] = q.t32[enemies] = INT32_MAX;  // no box: never a candidate
                 q.r32[enemies] = q.b32[enemies] = INT32_MIN;
             } else if (fits) {
-                q.l32[enemies] = static_cast<int32_t>(u.l);
-                q.r32[enemies] = static_cast<int32_t>(u.r);
-                q.t32[enemies] = static_cast<int32_t>(u.t);
-                q.b32[enemies] = static_cast<int32_t>(u.b);
+                q.l32[enemies] = static_cast<int32_t>(e.l);
+                q.r32[enemies] = static_cast<int32_t>(e.r);
+                q.t32[enemies] = static_cast<int32_t>(e.t);
+                q.b32[enemies] = static_cast<int32_t>(e.b);
             } else {
                 q.l32[enemies] = q.t32[enemies] = INT32_MIN;
                 q.r32[enemies] = q.b32[enemies] = INT32_MAX;
             }
-            q.targetable[enemies] = o->untargetable == 0;
-            q.boxes[enemies] = boxes;
+            q.targetable[enemies] = e.targetable;
+            q.boxes[enemies] = e.boxes;
             ++enemies;
         }
         // Pad to a multiple of eight with entries no bounds can meet.
@@ -506,10 +532,12 @@ void CollisionPassProc(TaskNode* /*node*/) {
             q.r32[k] = q.b32[k] = INT32_MIN;
         }
         int players = 0;
-        for (TaskNode* n = firstPlayerEntry;
-             n && n->priority < kPlayerHitEnd && players < static_cast<int>(kTaskPoolSize); n = n->next) {
-            Players[players].obj = n->obj;
-            Players[players].bounds = Bounds(n->obj, &Players[players].boxes);
+        for (uint32_t k = playerAt; k < h.count && order[k].priority < kPlayerHitEnd; ++k) {
+            HitEntry again;
+            const HitEntry& e = entryAt(k, &again);
+            Players[players].obj = e.obj;
+            Players[players].bounds = {e.l, e.r, e.t, e.b};
+            Players[players].boxes = e.boxes;
             ++players;
         }
         BuildBand(enemies);
@@ -530,5 +558,5 @@ void CollisionPassProc(TaskNode* /*node*/) {
                 ScanRange(p, pb, ps, pBoxes, 0, enemies, nullptr, 0);
         }
     }
-    RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, kHitListFirst, kEnemyHitEnd);
+    HitListEmpty(&h);
 }

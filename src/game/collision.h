@@ -8,15 +8,13 @@
 struct TaskNode;
 struct ObjRec;
 
-// First entry of each side in this frame's hit list; the game frame clears both before the run.
-extern TaskNode* firstPlayerEntry;
-extern TaskNode* firstEnemyEntry;
 // Told of every box pair that acts (player-side box i on enemy-side box j), before its effects;
 // null in the game. Lets tests compare passes hit by hit.
 extern void (*HitPairObserver)(const ObjRec* p, const ObjRec* e, int i, int j);
 
-// Adds a hit-list entry for `obj` with `priority` and keeps the first-entry pointer of its side
-// (player side when `playerSide`). A full list drops the entry for this frame.
+// Adds a hit-list entry (objects/hit_list.h) for `obj` with `priority` on its side (the player side
+// when `playerSide`), taking what the pass reads of it now. A full list drops the entry for this
+// frame. The game frame starts the list's frame (StartHitFrame) before the object list runs.
 void AddHitEntry(ObjRec* obj, uint32_t priority, bool playerSide);
 // The entry an object step makes: kPlayerHitPriority for side 0, kEnemyHitBase minus y for the enemy
 // side.

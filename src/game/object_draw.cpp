@@ -10,17 +10,13 @@
 #include "base/trig.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
-#include "objects/task_hints.h"
-#include "objects/task_list.h"
 #include "objects/task_priorities.h"
 #include "state/game_status.h"
 #include "state/scene.h"
 
 namespace {
-
-// Draw layers 0..255 each get a band of their own.
-TaskHints DrawHints = {kSpriteDrawBase, 0, {}};
 
 const SpriteFrame* FrameOf(const ObjRec* o) {
     if (o->script == nullptr || o->look.sprite < 0 || o->look.sprite >= kFrameCount) return nullptr;
@@ -109,21 +105,20 @@ int32_t ShadowScreenY(const ObjRec* o) {
 }
 
 void DrawPassProc(TaskNode* /*node*/) {
-    RunTasks(TaskHead(&DrawTasks));
+    RunDrawList(&DrawRequests);
 }
 
-void SpriteDrawProc(TaskNode* node) {
-    ObjRec* o = static_cast<ObjRec*>(node->data);
+void SpriteDrawProc(void* data) {
+    ObjRec* o = static_cast<ObjRec*>(data);
     DrawSprite(o);
     if (o->flash > 0)
         o->flash = -2;
     else if (o->flash == -2)
         o->flash = -1;
-    RemoveTask(node, &DrawTasks);
 }
 
-void ShadowDrawProc(TaskNode* node) {
-    const ObjRec* o = static_cast<const ObjRec*>(node->data);
+void ShadowDrawProc(void* data) {
+    const ObjRec* o = static_cast<const ObjRec*>(data);
     const SpriteFrame* f = FrameOf(o);
     int32_t scale = GameStatus.StageProgress.shadowScale;
     // A map can set any shadow scale; the blitter needs a positive one.
@@ -140,14 +135,12 @@ void ShadowDrawProc(TaskNode* node) {
         ds.mode = DRAW_ROTATE;
         DrawImage(&ds);
     }
-    RemoveTask(node, &DrawTasks);
 }
 
 void RequestObjectDraws(ObjRec* o) {
     if (o->drawMode == 14) return;
-    AddTaskHinted(DrawHints, SpriteDrawProc, static_cast<uint32_t>(o->drawLayer) + kSpriteDrawBase,
-                  &DrawTasks, o, "描画処理");
+    AddDrawRequest(&DrawRequests, SpriteDrawProc, static_cast<uint32_t>(o->drawLayer) + kSpriteDrawBase, o);
     if (o->shadow == 1)
-        AddTaskHinted(DrawHints, ShadowDrawProc, static_cast<uint32_t>(o->shadowLayer) + kShadowDrawBase,
-                      &DrawTasks, o, "影Draw");
+        AddDrawRequest(&DrawRequests, ShadowDrawProc, static_cast<uint32_t>(o->shadowLayer) + kShadowDrawBase,
+                       o);
 }

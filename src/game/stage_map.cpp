@@ -12,6 +12,7 @@
 #include "game/spawn.h"
 #include "gfx/display.h"
 #include "gfx/draw.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "objects/task_priorities.h"
@@ -215,11 +216,10 @@ void MapControlProc(TaskNode* /*node*/) {
     }
     if (sp.player) sp.cameraX = std::clamp(sp.player->x, -4000, 4000);
     if (sp.hideBackground == 0)
-        AddTask(BackgroundDrawProc, 0, TaskHead(&DrawTasks), &DrawTasks, nullptr, &GameStatus.StageProgress,
-                "当たり判定");
+        AddDrawRequest(&DrawRequests, BackgroundDrawProc, 0, &GameStatus.StageProgress);
 }
 
-void BackgroundDrawProc(TaskNode* node) {
+void BackgroundDrawProc(void*) {
     const StageProgressRec& sp = GameStatus.StageProgress;
     if (bgOffset >= 2400) bgOffset = 0;
     if (BackgroundImage.pixels != nullptr) {
@@ -244,7 +244,6 @@ void BackgroundDrawProc(TaskNode* node) {
         DrawImage(&ds);
     }
     bgOffset = static_cast<int16_t>(bgOffset + sp.bgStep);
-    RemoveTask(node, &DrawTasks);
 }
 
 void ObjectDeathEvent(int32_t deathEvent, int32_t value) {

@@ -35,7 +35,7 @@ int LoadMap(WindowHandle window, const char* path, MapImage* map, ImageRec* back
 // The map controller (object list, kMapControlPriority, data = the StageProgress record).
 void MapControlProc(TaskNode* node);
 // The background strips (draw list, priority 0, data = the StageProgress record).
-void BackgroundDrawProc(TaskNode* node);
+void BackgroundDrawProc(void* data);
 
 // Handles one event record as the controller does (condition first); moves mapIndex on, or sets it
 // for jumps.

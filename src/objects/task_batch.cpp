@@ -2,8 +2,6 @@
 
 #include "base/radix_sort.h"
 
-TaskBatch HitTaskBatch;
-
 namespace {
 
 // Stable by priority. 11-bit digits: the hit list's keys differ in few bits, and a long list

@@ -31,6 +31,3 @@ void LinkBatch(TaskList* list);
 inline void LinkPendingTasks(TaskList* list) {
     if (list->batch != nullptr && list->batch->count != 0) LinkBatch(list);
 }
-
-// The hit list's batch, attached by the stage set-up.
-extern TaskBatch HitTaskBatch;

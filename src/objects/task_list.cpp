@@ -9,11 +9,7 @@
 #include "objects/task_order.h"
 
 TaskNode ObjectTaskPool[kTaskPoolSize];
-TaskNode DrawTaskPool[kTaskPoolSize];
-TaskNode HitTaskPool[kTaskPoolSize];
 TaskList ObjectTasks;
-TaskList DrawTasks;
-TaskList HitTasks;
 
 namespace {
 

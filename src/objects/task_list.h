@@ -1,8 +1,8 @@
 // Task lists: everything that happens during play is a node in a doubly linked list kept in
 // ascending order of a 32-bit priority, run once per frame. Each list owns a fixed pool of 6000
 // nodes (two of them the head and tail sentinels) and a first-in-first-out ring of free nodes, so
-// nothing is allocated while a stage runs. The game keeps three lists: objects, draw requests and
-// hit entries.
+// nothing is allocated while a stage runs. The game keeps its objects in one (the draw requests and hit
+// entries, refilled every frame, are arrays of their own: draw_list.h, hit_list.h).
 #pragma once
 #include <cstdint>
 
@@ -41,13 +41,9 @@ struct TaskList {
     TaskBatch* batch;
 };
 
-// The three lists of the game and their pools, rebuilt by every stage set-up.
+// The object list and its pool, rebuilt by every stage set-up.
 extern TaskNode ObjectTaskPool[kTaskPoolSize];
-extern TaskNode DrawTaskPool[kTaskPoolSize];
-extern TaskNode HitTaskPool[kTaskPoolSize];
 extern TaskList ObjectTasks;
-extern TaskList DrawTasks;
-extern TaskList HitTasks;
 
 inline TaskNode* TaskHead(TaskList* list) {
     return &list->pool[0];
@@ -57,7 +53,7 @@ inline TaskNode* TaskTail(TaskList* list) {
 }
 
 // The pool must already be zero-filled. A list whose priorities may be changed in place (the object
-// list) may be given an order index; a sorted list read at one point (the hit list), a batch.
+// list) may be given an order index; a sorted list read at one point, a batch.
 void InitTaskList(TaskNode* pool, TaskList* list, TaskOrder* order = nullptr, TaskBatch* batch = nullptr);
 // Null when no node is free. Among equal priorities the newest runs last. The label only names the
 // kind of task at the call site; it is not stored.

@@ -19,6 +19,7 @@
 #include "gfx/display.h"
 #include "gfx/draw.h"
 #include "gfx/text.h"
+#include "objects/hit_list.h"
 #include "objects/task_list.h"
 #include "play/game_init.h"
 #include "play/game_screens.h"
@@ -189,8 +190,7 @@ bool RunGameFrame(WindowHandle window) {
             return false;
     }
 
-    firstPlayerEntry = nullptr;
-    firstEnemyEntry = nullptr;
+    StartHitFrame(&HitEntries);
     if (ObjectTasks.pool) RunTasks(TaskHead(&ObjectTasks));
     TraceGameFrame();
     if (DrawHitBoxesEachFrame) DrawHitBoxes();

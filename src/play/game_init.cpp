@@ -17,8 +17,9 @@
 #include "gfx/display.h"
 #include "gfx/image.h"
 #include "gfx/sprite_runs.h"
+#include "objects/draw_list.h"
+#include "objects/hit_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "objects/task_priorities.h"
@@ -76,10 +77,8 @@ int32_t LoadSheet(WindowHandle window, const ScriptImage& script, ImageRec* imag
 void RebuildTaskLists() {
     std::memset(static_cast<void*>(ObjectTaskPool), 0, sizeof ObjectTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
-    std::memset(static_cast<void*>(DrawTaskPool), 0, sizeof DrawTaskPool);
-    InitTaskList(DrawTaskPool, &DrawTasks);
-    std::memset(static_cast<void*>(HitTaskPool), 0, sizeof HitTaskPool);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
+    ResetDrawList(&DrawRequests);
+    ResetHitList(&HitEntries);
 }
 
 void SetupStage(WindowHandle window, const StageFiles& stage) {

@@ -1,4 +1,6 @@
-// The collision pass against a plain walk over the hit list on random layouts: every player-side entry
+// The collision pass against a plain walk over the hit list as a task list kept in priority order
+// (entries from the head, each side's first entry remembered, the pass emptying its ranges node by
+// node), on random layouts: every player-side entry
 // against every enemy-side entry in list order, the nearest-target search over the whole enemy list
 // with its tie rule, hit tests until a beam attaches. Both must make the same hits in the same order
 // and leave every record and the game status byte for byte the same. The layouts mix clustered and
@@ -9,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "objects/task_batch.h"
+#include "objects/hit_list.h"
 #include "spawn_fixture.h"
 
 using namespace objtest;
@@ -41,10 +43,38 @@ int64_t Cap(int64_t d) {
     return std::clamp(d, -kFar, kFar);
 }
 
+// The reference hit list.
+TaskNode RefPool[kTaskPoolSize];
+TaskList RefHits;
+TaskNode* refFirstPlayer = nullptr;
+TaskNode* refFirstEnemy = nullptr;
+
+void RefFresh() {
+    std::memset(static_cast<void*>(RefPool), 0, sizeof RefPool);
+    InitTaskList(RefPool, &RefHits);
+    refFirstPlayer = refFirstEnemy = nullptr;
+}
+
+void RefEnter(ObjRec* obj) {
+    const bool playerSide = obj->side == 0;
+    const uint32_t priority = playerSide ? 0x15000000u : 0x25000000u - static_cast<uint32_t>(obj->y);
+    TaskNode* n = AddTask(nullptr, priority, TaskHead(&RefHits), &RefHits, nullptr, obj, "hit");
+    if (n == nullptr) return;
+    n->obj = obj;
+    TaskNode*& first = playerSide ? refFirstPlayer : refFirstEnemy;
+    if (first == nullptr || first->priority > priority) first = n;
+}
+
+uint32_t RefHeld() {
+    uint32_t held = 0;
+    for (TaskNode* n = TaskHead(&RefHits)->next; n != TaskTail(&RefHits); n = n->next) ++held;
+    return held;
+}
+
 ObjRec* ReferenceTarget(const ObjRec* p) {
     ObjRec* best = nullptr;
     uint64_t bestDist = 0;
-    for (TaskNode* q = firstEnemyEntry; q && q->priority < 0x30000000u; q = q->next) {
+    for (TaskNode* q = refFirstEnemy; q && q->priority < 0x30000000u; q = q->next) {
         const ObjRec* o = q->obj;
         if (o->untargetable != 0) continue;
         int64_t dx = Cap(int64_t{o->x} - p->x), dy = Cap(int64_t{o->y} - p->y);
@@ -58,19 +88,18 @@ ObjRec* ReferenceTarget(const ObjRec* p) {
 }
 
 void ReferencePass() {
-    LinkPendingTasks(&HitTasks);
-    if (firstPlayerEntry != nullptr) {
-        for (TaskNode* p = firstPlayerEntry; p && p->priority < 0x20000000u; p = p->next) {
+    if (refFirstPlayer != nullptr) {
+        for (TaskNode* p = refFirstPlayer; p && p->priority < 0x20000000u; p = p->next) {
             ObjRec* P = p->obj;
             P->target = nullptr;
-            for (TaskNode* e = firstEnemyEntry; e && e->priority < 0x30000000u; e = e->next) {
+            for (TaskNode* e = refFirstEnemy; e && e->priority < 0x30000000u; e = e->next) {
                 ObjRec* E = e->obj;
                 if (P->target == nullptr && E->untargetable == 0) P->target = ReferenceTarget(P);
                 if (P->attachedTo == nullptr) HitTest(P, E);
             }
         }
     }
-    RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, 0x10000000u, 0x30000000u);
+    RemoveTasksInRange(TaskHead(&RefHits), &RefHits, 0x10000000u, 0x30000000u);
 }
 
 class CollisionReferenceTest : public ::testing::Test {
@@ -93,9 +122,8 @@ class CollisionReferenceTest : public ::testing::Test {
     // Empty object and hit lists for the next layout; the records are reset as they are taken.
     void FreshLists() {
         std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
-        std::memset(HitTaskPool, 0, sizeof HitTaskPool);
         InitTaskList(ObjectTaskPool, &ObjectTasks);
-        InitTaskList(HitTaskPool, &HitTasks);
+        ResetHitList(&HitEntries);
         for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
         GameStatus.score = 0;
         GameStatus.endCount = 0;
@@ -175,8 +203,8 @@ class CollisionReferenceTest : public ::testing::Test {
         std::vector<Hit> reference, fast;
         HitPairObserver = LogHit;
         HitLog = &reference;
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        for (ObjRec* o : objs) AddObjectHitEntry(o);
+        RefFresh();
+        for (ObjRec* o : objs) RefEnter(o);
         ReferencePass();
         std::memcpy(afterReference.data(), ObjRecs, bytes);
         const GameStatusRec statusReference = GameStatus;
@@ -184,7 +212,7 @@ class CollisionReferenceTest : public ::testing::Test {
         std::memcpy(ObjRecs, before.data(), bytes);
         GameStatus = status;
         // Entries of far enemies lie outside the range the pass empties; start from an empty list.
-        RemoveTasksInRange(TaskHead(&HitTasks)->next, &HitTasks, 0, 0xFFFFFFFFu);
+        ResetHitList(&HitEntries);
         HitLog = &fast;
         CollideOnce(objs);
 
@@ -213,6 +241,126 @@ TEST_F(CollisionReferenceTest, SameHitsTargetsAndStateAsAPlainWalk) {
     EXPECT_GT(targeted, 2000u);
 }
 
+// Frame after frame, with the lists kept between frames: entries left over by a pass (priorities
+// outside the ranges it empties, or made after it) are walked by later passes from the records as
+// they are then, so the objects move and change their boxes between frames; entries made in a frame
+// are walked as made. Ties, priorities in the other side's range, more entries than the list holds
+// and frames without entries, or without one side, are all in the table.
+enum class Mix { kNear, kTies, kFar, kOtherSideRange, kOverflow, kSparse };
+
+struct FrameCase {
+    const char* name;
+    uint32_t seed;
+    int frames;
+    Mix mix;
+    int latePerFrame;  // entries made after the pass
+};
+
+class HitListFrames : public CollisionReferenceTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(HitListFrames, SameOutcomeAsTheTaskListFrameAfterFrame) {
+    const FrameCase& c = GetParam();
+    std::mt19937 rng(c.seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    FreshLists();
+    RefFresh();
+    const bool many = c.mix == Mix::kOverflow;
+    std::vector<ObjRec*> objs = Layout(rng, many ? 60 : 25, many ? 400 : 150, false);
+    auto place = [&](ObjRec* o) {
+        switch (c.mix) {
+            case Mix::kTies:
+                o->y = pick(-2, 2) * 500;
+                break;
+            case Mix::kFar:  // beyond both ends of the emptied ranges, now and then
+                if (o->side != 0 && pick(0, 5) == 0)
+                    o->y = pick(0, 1) ? 0x16000000 + pick(0, 9999) : -0x0C000000;
+                break;
+            case Mix::kOtherSideRange:  // enemy-side priorities among the player side's and below them
+                if (o->side != 0 && pick(0, 4) == 0)
+                    o->y = pick(0, 2) != 0 ? 0x10000000 + pick(0, 1) : 0x06000000;
+                break;
+            default:
+                break;
+        }
+    };
+    for (ObjRec* o : objs) place(o);
+    const size_t bytes = sizeof(ObjRec) * kObjRecCount;
+    std::vector<uint8_t> before(bytes), afterReference(bytes);
+    size_t hits = 0;
+    for (int f = 0; f < c.frames && !HasFailure(); ++f) {
+        // Between frames objects move and change their boxes; leftover entries see it.
+        for (ObjRec* o : objs) {
+            if (pick(0, 2) == 0) {
+                o->x += pick(-800, 800);
+                o->y += pick(-800, 800);
+                place(o);
+            }
+            if (pick(0, 9) == 0)
+                SetBox(o, pick(0, 4), static_cast<int8_t>(pick(0, 4)), -6, -6, pick(-6, 6), 6, 5);
+            if (o->life < 0 && pick(0, 3) == 0) o->life = 50;
+        }
+        // This frame's entries, in order, and the ones made after the pass.
+        std::vector<ObjRec*> entries, late;
+        const int kind = pick(0, 9);
+        if (kind != 0) {
+            const int n = c.mix == Mix::kOverflow ? pick(5000, 7000)
+                          : c.mix == Mix::kSparse ? pick(1, 6)
+                                                  : pick(1, 300);
+            for (int i = 0; i < n; ++i) {
+                ObjRec* o = objs[pick(0, static_cast<int>(objs.size()) - 1)];
+                if (kind == 1 && o->side == 0) continue;  // a frame without the player side
+                entries.push_back(o);
+            }
+        }
+        const int lateCount = c.latePerFrame ? pick(0, c.latePerFrame) : 0;
+        for (int i = 0; i < lateCount; ++i) late.push_back(objs[pick(0, static_cast<int>(objs.size()) - 1)]);
+
+        std::memcpy(before.data(), ObjRecs, bytes);
+        const GameStatusRec status = GameStatus;
+        std::vector<Hit> reference, fast;
+        HitPairObserver = LogHit;
+        HitLog = &reference;
+        refFirstPlayer = refFirstEnemy = nullptr;
+        for (ObjRec* o : entries) RefEnter(o);
+        const uint32_t heldAtPass = RefHeld();
+        ReferencePass();
+        for (ObjRec* o : late) RefEnter(o);
+        std::memcpy(afterReference.data(), ObjRecs, bytes);
+        const GameStatusRec statusReference = GameStatus;
+
+        std::memcpy(ObjRecs, before.data(), bytes);
+        GameStatus = status;
+        HitLog = &fast;
+        StartHitFrame(&HitEntries);
+        for (ObjRec* o : entries) AddObjectHitEntry(o);
+        const std::string label = std::string(c.name) + " frame " + std::to_string(f);
+        ASSERT_EQ(HitEntries.count, heldAtPass) << label << ": the same entries kept, and dropped";
+        CollisionPassProc(nullptr);
+        for (ObjRec* o : late) AddObjectHitEntry(o);
+
+        ASSERT_EQ(fast, reference) << label;
+        ASSERT_EQ(std::memcmp(afterReference.data(), ObjRecs, bytes), 0) << label;
+        ASSERT_EQ(GameStatus.score, statusReference.score) << label;
+        ASSERT_EQ(GameStatus.endCount, statusReference.endCount) << label;
+        ASSERT_EQ(HitEntries.count, RefHeld()) << label << ": the same entries left over";
+        hits += reference.size();
+    }
+    EXPECT_GT(hits, 0u) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, HitListFrames,
+                         ::testing::Values(FrameCase{"near", 11, 30, Mix::kNear, 0},
+                                           FrameCase{"ties", 12, 30, Mix::kTies, 0},
+                                           FrameCase{"far", 13, 40, Mix::kFar, 0},
+                                           FrameCase{"far_and_late", 14, 40, Mix::kFar, 60},
+                                           FrameCase{"other_side_range", 15, 40, Mix::kOtherSideRange, 20},
+                                           FrameCase{"late", 16, 40, Mix::kNear, 200},
+                                           FrameCase{"beyond_capacity", 17, 6, Mix::kOverflow, 1500},
+                                           FrameCase{"sparse", 18, 80, Mix::kSparse, 3}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Enemies whose boxes reach just short of, exactly to and just past the rows of a player-side
 // entry, one reach at a time, so that the furthest reach of the frame meets the entry's edge; below
 // it and above it, up to and past the reach beyond which an enemy counts as wide.
@@ -240,7 +388,8 @@ TEST_F(CollisionReferenceTest, BoxesThatJustReachTheRowsOfAnEntry) {
                     SetBox(e, 0, 1, -4, -reach, 4, 0);
                 objs.push_back(e);
             }
-            hits += ExpectSameAsReference(objs, "reach " + std::to_string(reach) + (below ? " below" : " above"));
+            hits +=
+                ExpectSameAsReference(objs, "reach " + std::to_string(reach) + (below ? " below" : " above"));
         }
     }
     EXPECT_GE(hits, 60u);

@@ -240,10 +240,9 @@ TEST_F(CollisionTest, PassEmptiesTheHitList) {
     ObjRec* e = Enemy(0, 11000);
     ObjRec* e2 = Enemy(0, -11000);
     CollideOnce({s, e, e2});
-    TaskNode* head = TaskHead(&HitTasks);
-    EXPECT_EQ(head->next, TaskTail(&HitTasks));
-    EXPECT_EQ((HitTasks.giveIndex + kTaskPoolSize - HitTasks.takeIndex) % kTaskPoolSize, kTaskUsable)
-        << "every taken node given back";
+    EXPECT_EQ(HitEntries.count, 0u);
+    EXPECT_EQ(HitEntries.firstPlayer, HitList::kNone);
+    EXPECT_EQ(HitEntries.firstEnemy, HitList::kNone);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(DrawTest, EqualLayersDrawInRequestOrderAndShadowsBelowNextLayer) {
     DrawPass();
     EXPECT_EQ(frame_.At(162, 120), 100) << "b, requested second, is drawn over a";
     EXPECT_EQ(frame_.At(160, 120), 7);
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks)) << "every task removed itself";
+    EXPECT_EQ(DrawRequests.count, 0u) << "the pass emptied the list";
 
     // Shadow: a 50% silhouette of colour 0 (blend table 5 gives 50 + 0) at half the distance, shrunk
     // by the stage's shadow scale (0.2) toward its top-left corner.
@@ -79,7 +79,7 @@ TEST_F(DrawTest, EqualLayersDrawInRequestOrderAndShadowsBelowNextLayer) {
     s->shadow = 1;
     s->drawMode = 14;
     RequestObjectDraws(s);
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks)) << "drawMode 14 requests nothing";
+    EXPECT_EQ(DrawRequests.count, 0u) << "drawMode 14 requests nothing";
     s->drawMode = 0;
     RequestObjectDraws(s);
     DrawPass();
@@ -121,10 +121,10 @@ TEST_F(DrawTest, FlashSequence255Then254ThenNormal) {
     // A task that draws nothing still moves the sequence on.
     o->flash = 255;
     o->drawMode = 14;
-    AddTask(SpriteDrawProc, 100000, TaskHead(&DrawTasks), &DrawTasks, nullptr, o, "t");
+    AddDrawRequest(&DrawRequests, SpriteDrawProc, 100000, o);
     DrawPass();
     EXPECT_EQ(o->flash, -2);
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(DrawRequests.count, 0u);
 }
 
 TEST_F(DrawTest, BeamIsCutAtItsEnd) {
@@ -157,7 +157,7 @@ TEST_F(DrawTest, BeamIsCutAtItsEnd) {
     RequestObjectDraws(beam);
     DrawPass();
     for (int y = 0; y < 240; ++y) ASSERT_EQ(frame_.At(161, y), 0) << y;
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(DrawRequests.count, 0u);
 }
 
 }  // namespace

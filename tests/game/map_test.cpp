@@ -419,11 +419,12 @@ TEST_F(MapTest, PauseStopsEverythingAndTheCameraFollowsThePlayer) {
     GameStatus.paused = 1;
     Frames(3);
     EXPECT_EQ(GameStatus.StageProgress.scrollPos, 0);
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(DrawRequests.count, 0u);
     GameStatus.paused = 0;
     Frames(1);
     EXPECT_EQ(GameStatus.StageProgress.cameraX, 4000);
-    EXPECT_EQ(TaskHead(&DrawTasks)->next->callback, BackgroundDrawProc);
+    ASSERT_EQ(DrawRequests.count, 1u);
+    EXPECT_EQ(DrawRequests.request[0].proc, BackgroundDrawProc);
 }
 
 TEST_F(MapTest, ObjectEventsActOnTheStage) {
@@ -451,14 +452,13 @@ TEST_F(MapTest, BackgroundStripsWrapAtTheOffset) {
     for (int r = 0; r < 2400; ++r) std::memset(BackgroundImage.pixels + r * 320, r % 251, 320);
     bgOffset = 100;
     GameStatus.StageProgress.bgStep = 3;
-    AddTask(BackgroundDrawProc, 0, TaskHead(&DrawTasks), &DrawTasks, nullptr, &GameStatus.StageProgress,
-            "bg");
-    RunTasks(TaskHead(&DrawTasks));
+    AddDrawRequest(&DrawRequests, BackgroundDrawProc, 0, &GameStatus.StageProgress);
+    RunDrawList(&DrawRequests);
     for (int y : {0, 99}) EXPECT_EQ(frame.At(100, y), (2300 + y) % 251) << y;
     for (int y : {100, 239}) EXPECT_EQ(frame.At(100, y), (y - 100) % 251) << y;
     EXPECT_EQ(frame.At(39, 150), 0) << "clipped to the field";
     EXPECT_EQ(bgOffset, 103);
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(DrawRequests.count, 0u);
     FreeImage(&BackgroundImage);
 }
 

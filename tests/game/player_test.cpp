@@ -40,10 +40,8 @@ class PlayerTest : public ::testing::Test {
     }
     // Empties the per-frame lists the way the collision and draw passes would.
     void Drain() {
-        RemoveTasksInRange(TaskHead(&HitTasks), &HitTasks, 0x10000000, 0x30000000);
-        firstPlayerEntry = firstEnemyEntry = nullptr;
-        while (TaskHead(&DrawTasks)->next != TaskTail(&DrawTasks))
-            RemoveTask(TaskHead(&DrawTasks)->next, &DrawTasks);
+        ResetHitList(&HitEntries);
+        ResetDrawList(&DrawRequests);
     }
     void Step(std::initializer_list<uint8_t> keys) {
         std::memset(KeyState, 0, sizeof KeyState);
@@ -219,7 +217,7 @@ TEST_F(PlayerTest, InvulnerableShipMakesNoHitEntry) {
     for (int f = 0; f < 3; ++f) {
         std::memset(KeyState, 0, sizeof KeyState);
         PlayerStepProc(node_);
-        EXPECT_EQ(firstPlayerEntry != nullptr, f == 2) << f;
+        EXPECT_EQ(HitEntries.firstPlayer != HitList::kNone, f == 2) << f;
         Drain();
     }
     EXPECT_EQ(GameStatus.invulnerableTimer, 0);

@@ -19,8 +19,9 @@
 #include "gfx/display.h"
 #include "gfx/gfx_fixtures.h"
 #include "gfx/window_info.h"
+#include "objects/draw_list.h"
+#include "objects/hit_list.h"
 #include "objects/object_record.h"
-#include "objects/task_batch.h"
 #include "objects/task_list.h"
 #include "objects/task_order.h"
 #include "script/script_file.h"
@@ -77,15 +78,12 @@ inline void ResetWorld() {
     std::memset(&PlayerScript, 0, sizeof PlayerScript);
     ClearObjRecs();
     std::memset(ObjectTaskPool, 0, sizeof ObjectTaskPool);
-    std::memset(DrawTaskPool, 0, sizeof DrawTaskPool);
-    std::memset(HitTaskPool, 0, sizeof HitTaskPool);
     InitTaskList(ObjectTaskPool, &ObjectTasks, &ObjectTaskOrder);
-    InitTaskList(DrawTaskPool, &DrawTasks);
-    InitTaskList(HitTaskPool, &HitTasks, nullptr, &HitTaskBatch);
+    ResetDrawList(&DrawRequests);
+    ResetHitList(&HitEntries);
     for (uint32_t i = 0; i < kTaskPoolSize; ++i) ObjectTaskPool[i].obj = &ObjRecs[i];
     std::memset(&GameStatus, 0, sizeof GameStatus);
     ResetStageProgress(nullptr);
-    firstPlayerEntry = firstEnemyEntry = nullptr;
     std::memset(&StageMap, 0, sizeof StageMap);
     mapIndex = 0;
     bgOffset = 0;
@@ -123,7 +121,7 @@ inline void SetBox(ObjRec* o, int i, int8_t kind, int32_t l, int32_t t, int32_t 
 
 // One collision frame over the given objects, entered in the order given.
 inline void CollideOnce(const std::vector<ObjRec*>& objs) {
-    firstPlayerEntry = firstEnemyEntry = nullptr;
+    StartHitFrame(&HitEntries);
     for (ObjRec* o : objs) AddObjectHitEntry(o);
     CollisionPassProc(nullptr);
 }

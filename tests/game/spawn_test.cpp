@@ -329,9 +329,10 @@ TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     EXPECT_EQ(o->deathEvent, 2);
     EXPECT_EQ(o->deathEventValue, 9);
     EXPECT_EQ(n->callback, ObjectStepProc);
-    LinkPendingTasks(&HitTasks);
-    EXPECT_EQ(HitTasks.pool[0].next->obj, o) << "a hit entry in its first step";
-    EXPECT_EQ(DrawTasks.pool[0].next->data, o) << "and a sprite request";
+    ASSERT_EQ(HitEntries.count, 1u) << "a hit entry in its first step";
+    EXPECT_EQ(HitEntries.entry[0].obj, o);
+    ASSERT_EQ(DrawRequests.count, 1u) << "and a sprite request";
+    EXPECT_EQ(DrawRequests.request[0].data, o);
 
     // An object whose script ends in this step makes neither.
     ResetWorld();
@@ -340,9 +341,8 @@ TEST_F(SpawnTest, MapPlacementAndStepRequests) {
     SetEvI32(&StageMap.events[0], kEvPlaceRoutine, 4);
     StageMap.eventCount = 1;
     HandleMapEvent(&StageMap.events[0]);
-    LinkPendingTasks(&HitTasks);
-    EXPECT_EQ(TaskHead(&HitTasks)->next, TaskTail(&HitTasks));
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(HitEntries.count, 0u);
+    EXPECT_EQ(DrawRequests.count, 0u);
 }
 
 }  // namespace

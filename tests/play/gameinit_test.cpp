@@ -12,6 +12,7 @@
 #include "game/object_draw.h"
 #include "game/spawn.h"
 #include "game/stage_map.h"
+#include "objects/draw_list.h"
 #include "objects/object_record.h"
 #include "objects/task_list.h"
 #include "play/game_fixture.h"
@@ -124,7 +125,7 @@ TEST_F(GameInitTest, StageSetUpBuildsTheFixedTasksAndResetsTheProgress) {
         node = node->next;
     }
     EXPECT_EQ(node, TaskTail(&ObjectTasks));
-    EXPECT_EQ(TaskHead(&DrawTasks)->next, TaskTail(&DrawTasks));
+    EXPECT_EQ(DrawRequests.count, 0u);
     const StageProgressRec& sp = GameStatus.StageProgress;
     EXPECT_EQ(sp.scrollPos, 0);
     EXPECT_EQ(sp.scrollSpeed, 100);
