@@ -107,7 +107,8 @@ TEST_F(CmdListTest, ResetObjRecKeepsTheRing) {
     obj->x = 5;
     ResetObjRec(obj);
     EXPECT_EQ(obj->x, 0);
-    EXPECT_EQ(obj->cmdFree->entry[5], &obj->cmdPool[5]);
+    EXPECT_EQ(obj->cmdFree->entry[5], 5);
+    EXPECT_EQ(obj->cmdFree->pool, obj->cmdPool);
     obj->script = &StageScript;
     obj->routine = 1;
     LoadRoutine(obj, 0);
@@ -128,12 +129,13 @@ TEST_F(CmdListTest, StageSetUpGivesEveryRingBackAsNew) {
     LoadRoutine(&ObjRecs[kObjRecCount - 1], 0);
     ClearObjRecs();
     for (int i : {0, index, kObjRecCount - 1}) {
-        const CmdRing& ring = CmdLists[i].ring;
+        const CmdRing& ring = CmdRings[i];
         EXPECT_EQ(ObjRecs[i].cmdPool, CmdLists[i].pool) << i;
         EXPECT_EQ(ObjRecs[i].cmdFree, &ring) << i;
         EXPECT_EQ(ring.cmdTake, 0) << i;
         EXPECT_EQ(ring.cmdGive, 0) << i;
-        for (int e = 2; e < kCmdLinkCount; ++e) ASSERT_EQ(ring.entry[e], &CmdLists[i].pool[e]) << i << " " << e;
+        EXPECT_EQ(ring.pool, CmdLists[i].pool) << i;
+        for (int e = 2; e < kCmdLinkCount; ++e) ASSERT_EQ(ring.entry[e], e) << i << " " << e;
     }
     // The first links handed out after the set-up are the first of the pool, in order.
     obj = &ObjRecs[index];
