@@ -194,7 +194,7 @@ BENCHMARK(BM_MapPlacementsEachFromTheHead)->Unit(benchmark::kMillisecond);
 void BM_ClearObjRecs(benchmark::State& state) {
     for (auto _ : state) {
         ClearObjRecs();
-        benchmark::DoNotOptimize(CmdLists[kObjRecCount - 1].ring.entry[0]);
+        benchmark::DoNotOptimize(CmdRings[kObjRecCount - 1].entry[0]);
     }
 }
 BENCHMARK(BM_ClearObjRecs)->Unit(benchmark::kMillisecond);
@@ -204,12 +204,13 @@ void BM_ClearObjRecsWhole(benchmark::State& state) {
     for (auto _ : state) {
         std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
         std::memset(static_cast<void*>(CmdLists), 0, sizeof CmdLists);
+        std::memset(static_cast<void*>(CmdRings), 0, sizeof CmdRings);
         for (int i = 0; i < kObjRecCount; ++i) {
             ObjRecs[i].cmdPool = CmdLists[i].pool;
-            ObjRecs[i].cmdFree = &CmdLists[i].ring;
-            InitCmdRing(CmdLists[i].pool, &CmdLists[i].ring);
+            ObjRecs[i].cmdFree = &CmdRings[i];
+            InitCmdRing(CmdLists[i].pool, &CmdRings[i]);
         }
-        benchmark::DoNotOptimize(CmdLists[kObjRecCount - 1].ring.entry[0]);
+        benchmark::DoNotOptimize(CmdRings[kObjRecCount - 1].entry[0]);
     }
 }
 BENCHMARK(BM_ClearObjRecsWhole)->Unit(benchmark::kMillisecond);

@@ -7,12 +7,14 @@
 
 ObjRec ObjRecs[kObjRecCount];
 CmdList CmdLists[kObjRecCount];
+CmdRing CmdRings[kObjRecCount];
 
 namespace {
 
 // Stands in for the list of a record that was never prepared: its ring stays empty, so the list
 // holds nothing but its head and tail.
 CmdList Unprepared;
+CmdRing UnpreparedRing;
 
 bool Prepared(const ObjRec* obj) {
     return obj->cmdPool != nullptr && obj->cmdFree != nullptr;
@@ -21,17 +23,18 @@ bool Prepared(const ObjRec* obj) {
 }  // namespace
 
 CmdRing* CmdRingOf(ObjRec* obj) {
-    return Prepared(obj) ? obj->cmdFree : &Unprepared.ring;
+    return Prepared(obj) ? obj->cmdFree : &UnpreparedRing;
 }
 
 void InitCmdRing(CmdLink* links, CmdRing* ring) {
-    for (int i = 0; i < kCmdLinkCount; ++i) ring->entry[i] = &links[i];
+    ring->pool = links;
+    for (int i = 0; i < kCmdLinkCount; ++i) ring->entry[i] = static_cast<uint8_t>(i);
 }
 
 CmdLink* ResetCmdList(CmdLink* head, CmdRing* ring) {
     CmdLink* tail = head + 1;
-    ring->entry[0] = nullptr;
-    ring->entry[1] = nullptr;
+    ring->entry[0] = 0;
+    ring->entry[1] = 0;
     ring->cmdTake = 2;
     ring->cmdGive = 0;
     head->position = 0;
@@ -48,8 +51,9 @@ CmdLink* ResetCmdList(CmdLink* head, CmdRing* ring) {
 CmdLink* InsertCmd(CmdLink* after, const ScriptCommand* command, CmdRing* ring) {
     if (ring->cmdTake == ring->cmdGive) return nullptr;
     // A record that was never prepared has an empty ring; treat it as full.
-    CmdLink* link = ring->entry[ring->cmdTake & 0xFF];
-    if (link == nullptr) return nullptr;
+    const uint8_t n = ring->entry[ring->cmdTake & 0xFF];
+    if (n == 0 || ring->pool == nullptr) return nullptr;
+    CmdLink* link = ring->pool + n;
     ring->cmdTake = (ring->cmdTake + 1) & 0xFF;
     link->position = after->position + 1;
     link->command = command;
@@ -113,15 +117,15 @@ void ClearObjRecs() {
     std::memset(static_cast<void*>(ObjRecs), 0, sizeof ObjRecs);
     // Links are only ever taken from a ring, never given back, and ResetCmdList rewrites only entries 0
     // and 1 (which a reset ring never reads again): entries 2..255 keep what InitCmdRing put there, so
-    // the 12 MB of rings are written once a run rather than at every stage set-up.
+    // the rings are written whole once a run rather than at every stage set-up.
     static bool ringsMade = false;
     for (int i = 0; i < kObjRecCount; ++i) {
-        CmdList& list = CmdLists[i];
-        ObjRecs[i].cmdPool = list.pool;
-        ObjRecs[i].cmdFree = &list.ring;
-        if (!ringsMade) InitCmdRing(list.pool, &list.ring);
-        list.ring.cmdTake = 0;
-        list.ring.cmdGive = 0;
+        CmdRing& ring = CmdRings[i];
+        ObjRecs[i].cmdPool = CmdLists[i].pool;
+        ObjRecs[i].cmdFree = &ring;
+        if (!ringsMade) InitCmdRing(CmdLists[i].pool, &ring);
+        ring.cmdTake = 0;
+        ring.cmdGive = 0;
     }
     ringsMade = true;
 }

@@ -20,17 +20,19 @@ struct CmdLink {
     CmdLink* prev;
 };
 
-// Free-link ring; same scheme as the task list's ring.
+// Free-link ring; same scheme as the task list's ring. Entries are link numbers in `pool`, 0 for
+// none (links 0 and 1 are the head and tail, never handed out): a byte each keeps the 6000 rings,
+// which every stage set-up visits, within 1.6 MB.
 struct CmdRing {
-    CmdLink* entry[kCmdLinkCount];
+    CmdLink* pool;
+    uint8_t entry[kCmdLinkCount];
     int32_t cmdTake;
     int32_t cmdGive;
 };
 
-// The links and ring of one record's command list.
+// The links of one record's command list.
 struct CmdList {
     CmdLink pool[kCmdLinkCount];
-    CmdRing ring;
 };
 
 struct HitBox {
@@ -90,8 +92,8 @@ struct ObjRec {
     // Appearance
     LookBlock look;
 
-    // Command list. Its 10 KiB of links and ring live in CmdLists, beside the records, so that the
-    // fields a frame reads stay within a few hundred bytes per record.
+    // Command list. Its 8 KiB of links and its ring live in CmdLists and CmdRings, beside the
+    // records, so that the fields a frame reads stay within a few hundred bytes per record.
     CmdLink* cmdPool;  // 256 links: link 0 head, link 1 tail
     CmdLink* cmdCursor;
     CmdRing* cmdFree;
@@ -184,13 +186,14 @@ struct ObjRec {
     int32_t scoreValue;
 };
 
-// Record i belongs to node i of the object list for the whole stage; its command list is
-// CmdLists[i], attached by ClearObjRecs. A record that was never prepared (null pool or ring) has a
-// list that stays empty.
+// Record i belongs to node i of the object list for the whole stage; its command list is the links
+// CmdLists[i] with the ring CmdRings[i], attached by ClearObjRecs. A record that was never prepared
+// (null pool or ring) has a list that stays empty.
 extern ObjRec ObjRecs[kObjRecCount];
 extern CmdList CmdLists[kObjRecCount];
+extern CmdRing CmdRings[kObjRecCount];
 
-// ring entry i = link i.
+// Ring entry i = link i of `links`.
 void InitCmdRing(CmdLink* links, CmdRing* ring);
 // Empties the list (head 0 .. tail 255) and restarts the ring at entry 2; returns the head.
 CmdLink* ResetCmdList(CmdLink* head, CmdRing* ring);

@@ -59,6 +59,35 @@ TEST_F(CmdListTest, InsertRoutineGoesAfterCursorNewestFirst) {
     EXPECT_EQ(obj->cmdCursor->next->position, 2);
 }
 
+// The rings hold link numbers: each record's list must still hand out its own links 2..255 in pool
+// order, as a ring of the links themselves did, after a reset as the first time, and a record never
+// prepared none at all.
+TEST_F(CmdListTest, RingsHandOutTheirOwnLinksInPoolOrder) {
+    Load(kFive);
+    const ScriptCommand* c = &StageScript.commands[0];
+    struct Case {
+        const char* name;
+        int record;  // -1: a record never prepared
+    };
+    const Case cases[] = {
+        {"first", 0}, {"middle", kObjRecCount / 2}, {"last", kObjRecCount - 1}, {"unprepared", -1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ObjRec loose{};
+        ObjRec* obj = k.record < 0 ? &loose : &ObjRecs[k.record];
+        for (int pass = 0; pass < 2; ++pass) {
+            CmdLink pool[kCmdLinkCount];
+            CmdLink* head = ResetCmdList(k.record < 0 ? pool : obj->cmdPool, CmdRingOf(obj));
+            std::vector<const CmdLink*> got;
+            while (const CmdLink* l = InsertCmd(head, c, CmdRingOf(obj))) got.push_back(l);
+            std::vector<const CmdLink*> want;
+            if (k.record >= 0)
+                for (int e = 2; e < kCmdLinkCount; ++e) want.push_back(&CmdLists[k.record].pool[e]);
+            EXPECT_EQ(got, want) << pass;
+        }
+    }
+}
+
 TEST_F(CmdListTest, RingHoldsTwoHundredFiftyFourLinks) {
     Load(kFive);
     ObjRec* obj = Spawn(1)->obj;
@@ -107,7 +136,8 @@ TEST_F(CmdListTest, ResetObjRecKeepsTheRing) {
     obj->x = 5;
     ResetObjRec(obj);
     EXPECT_EQ(obj->x, 0);
-    EXPECT_EQ(obj->cmdFree->entry[5], &obj->cmdPool[5]);
+    EXPECT_EQ(obj->cmdFree->entry[5], 5);
+    EXPECT_EQ(obj->cmdFree->pool, obj->cmdPool);
     obj->script = &StageScript;
     obj->routine = 1;
     LoadRoutine(obj, 0);
@@ -128,12 +158,13 @@ TEST_F(CmdListTest, StageSetUpGivesEveryRingBackAsNew) {
     LoadRoutine(&ObjRecs[kObjRecCount - 1], 0);
     ClearObjRecs();
     for (int i : {0, index, kObjRecCount - 1}) {
-        const CmdRing& ring = CmdLists[i].ring;
+        const CmdRing& ring = CmdRings[i];
         EXPECT_EQ(ObjRecs[i].cmdPool, CmdLists[i].pool) << i;
         EXPECT_EQ(ObjRecs[i].cmdFree, &ring) << i;
         EXPECT_EQ(ring.cmdTake, 0) << i;
         EXPECT_EQ(ring.cmdGive, 0) << i;
-        for (int e = 2; e < kCmdLinkCount; ++e) ASSERT_EQ(ring.entry[e], &CmdLists[i].pool[e]) << i << " " << e;
+        EXPECT_EQ(ring.pool, CmdLists[i].pool) << i;
+        for (int e = 2; e < kCmdLinkCount; ++e) ASSERT_EQ(ring.entry[e], e) << i << " " << e;
     }
     // The first links handed out after the set-up are the first of the pool, in order.
     obj = &ObjRecs[index];
