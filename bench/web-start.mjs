@@ -4,30 +4,16 @@
 //   node bench/web-start.mjs [RUNS [BYTES_PER_SECOND]]
 //   ZELVANE_WEB_DIR  the page to serve (default build/web)
 // With BYTES_PER_SECOND the network is held to that rate (Chromium's emulation, 20 ms latency).
-import { execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from '../web/node_modules/playwright-core/index.mjs';
+import { chromiumOnPath, kDeadline } from '../web/test/page.mjs';
 import { serve } from '../web/test/server.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const pageDir = process.env.ZELVANE_WEB_DIR ?? join(repo, 'build/web');
 const runs = Number(process.argv[2] ?? 5);
 const rate = Number(process.argv[3] ?? 0);
-const kDeadline = 120_000;
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const candidate = join(dir, 'chromium');
-    try {
-      execFileSync(candidate, ['--version'], { stdio: 'ignore' });
-      return candidate;
-    } catch {
-      // not here
-    }
-  }
-  throw new Error('no chromium on PATH (Debian package chromium)');
-}
 
 const server = await serve(pageDir);
 const browser = await chromium.launch({ executablePath: chromiumOnPath() });

@@ -2,6 +2,9 @@
 // program's arguments, its console lines, and the user folder's files and trace read through the
 // page's file system. Every wait is on what the page says, with a generous deadline.
 import { execFileSync } from 'node:child_process';
+import { after, before } from 'node:test';
+import { chromium } from 'playwright-core';
+import { serve } from './server.mjs';
 
 export const kDeadline = 120_000;
 export const kUser = '/home/web_user/zelvane';
@@ -19,12 +22,30 @@ export function chromiumOnPath() {
   throw new Error('no chromium on PATH (Debian package chromium)');
 }
 
+// The test page's server and the browser, started before a file's tests and stopped after them:
+// served.server and served.browser while the tests run. The browser keeps its own autoplay policy, so
+// a page's sound starts from the key or click that starts the program.
+export function servedPage(pageDir) {
+  const served = {};
+  before(async () => {
+    served.server = await serve(pageDir);
+    served.browser = await chromium.launch({ executablePath: chromiumOnPath() });
+  });
+  after(async () => {
+    await served.browser?.close();
+    await served.server?.close();
+  });
+  return served;
+}
+
 // A fresh page (its own IndexedDB) at index.html with the program's arguments; lines: every console
-// line so far. initScripts run in the page before its own scripts. Resolves once the data has loaded
-// and the page waits for its start.
-export async function openPage(browser, server, args, initScripts = []) {
+// line so far. initScripts run in the page before its own scripts; prepare(context) may set up the
+// context's routes before the page opens. Resolves once the data has loaded and the page waits for its
+// start.
+export async function openPage(browser, server, args, initScripts = [], prepare = async () => {}) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   for (const script of initScripts) await context.addInitScript(script);
+  await prepare(context);
   const page = await context.newPage();
   const lines = [];
   const errors = [];
@@ -128,5 +149,32 @@ export async function until(probe, done, step, what) {
     if (done(value)) return value;
     if (Date.now() >= deadline) throw new Error(`${what()}: ${JSON.stringify(value)?.slice(0, 400)}`);
     await step();
+  }
+}
+
+// How many pixels of the canvas are not black.
+export async function litPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    if (!canvas.width || !canvas.height) return 0;
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const ctx = copy.getContext('2d');
+    ctx.drawImage(canvas, 0, 0);
+    const pixels = ctx.getImageData(0, 0, copy.width, copy.height).data;
+    let lit = 0;
+    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] | pixels[i + 1] | pixels[i + 2]) ++lit;
+    return lit;
+  });
+}
+
+// Until most of the canvas is lit: the loading scene has run and its first picture is shown.
+export async function untilLit(page) {
+  const deadline = Date.now() + kDeadline;
+  let lit = 0;
+  while ((lit = await litPixels(page)) < 320 * 240 * 0.5) {
+    if (Date.now() >= deadline) throw new Error(`the canvas stayed dark (${lit} lit pixels)`);
+    await page.waitForTimeout(50);
   }
 }

@@ -4,22 +4,20 @@
 // console, the program's trace and audio log, its files), each with a generous deadline.
 //   ZELVANE_WEB_TEST_DIR  the test page (default build/web-test)
 //   ZELVANE_NATIVE        the native game that verifies the page's replay (build/default/zelvane)
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { serve } from './server.mjs';
 import {
-  chromiumOnPath,
   kDeadline,
   kUser,
   lastTraceRecord,
   openPage,
   pageReady,
+  servedPage,
   shipOf,
   traceRecords,
   until,
@@ -35,19 +33,7 @@ const native = process.env.ZELVANE_NATIVE ?? join(repo, 'build/default/zelvane')
 const kCursorSound = /^play 97 secondary 1 0 ok$/;
 const kConfirmSound = /^play 98 secondary 1 0 ok$/;
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(pageDir);
-  // The browser's own autoplay policy: the page's sound starts from the key that starts the program.
-  browser = await chromium.launch({ executablePath: chromiumOnPath() });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const served = servedPage(pageDir);
 
 // A standard-layout pad the test holds: navigator.getGamepads() lists it once window.testPad.connect()
 // has announced it with a gamepadconnected event; press(b, down) and stick(x, y) change it, each change
@@ -186,7 +172,7 @@ describe('playing the web build', () => {
     { when: 'before the start', connectsFirst: true },
   ]) {
     test(`a pad shown to the page ${when} presses through the title into a game, its stick and d-pad move the ship and Start pauses`, async () => {
-      const session = await openPage(browser, server, ['--trace', 'trace.jsonl'], [fakePad]);
+      const session = await openPage(served.browser, served.server, ['--trace', 'trace.jsonl'], [fakePad]);
       const { page } = session;
       try {
         if (connectsFirst) await page.evaluate(() => window.testPad.connect());
@@ -236,7 +222,7 @@ describe('playing the web build', () => {
   }
 
   test('the sound the page plays is not silent once a game runs', async () => {
-    const session = await openPage(browser, server, ['--trace', 'trace.jsonl', '--audio-log', 'audio.log'],
+    const session = await openPage(served.browser, served.server, ['--trace', 'trace.jsonl', '--audio-log', 'audio.log'],
       [audioTap]);
     const { page } = session;
     try {
@@ -257,7 +243,7 @@ describe('playing the web build', () => {
   });
 
   test('lives and an effect volume set in the options screen are back after a reload', async () => {
-    const session = await openPage(browser, server, ['--trace', 'trace.jsonl', '--audio-log', 'audio.log']);
+    const session = await openPage(served.browser, served.server, ['--trace', 'trace.jsonl', '--audio-log', 'audio.log']);
     const { page } = session;
     try {
       await page.keyboard.press('Enter');
@@ -305,7 +291,7 @@ describe('playing the web build', () => {
   });
 
   test('a replay saved in the page verifies in the native build', async () => {
-    const session = await openPage(browser, server, ['--trace', 'trace.jsonl']);
+    const session = await openPage(served.browser, served.server, ['--trace', 'trace.jsonl']);
     const { page } = session;
     const work = mkdtempSync(join(tmpdir(), 'zelvane-web-replay-'));
     try {

@@ -3,81 +3,31 @@
 // recordings come after the data, and a song asked for before its recording came starts when it
 // does. Every wait is on what the page says, with a generous deadline; no time is checked.
 //   ZELVANE_WEB_TEST_DIR  the test page (default build/web-test)
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { serve } from './server.mjs';
+import { consoleLine, kDeadline, kUser, openPage as openSessionPage, servedPage, untilLit } from './page.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.ZELVANE_WEB_TEST_DIR ?? join(repo, 'build/web-test');
-const kDeadline = 120_000;
-const kUser = '/home/web_user/zelvane';
-
-function chromiumOnPath() {
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const candidate = join(dir, 'chromium');
-    try {
-      execFileSync(candidate, ['--version'], { stdio: 'ignore' });
-      return candidate;
-    } catch {
-      // not here
-    }
-  }
-  throw new Error('no chromium on PATH (Debian package chromium)');
-}
-
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(pageDir);
-  browser = await chromium.launch({ executablePath: chromiumOnPath() });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const served = servedPage(pageDir);
 
 // A page in a fresh profile, its recordings held back until release() when hold is set; resolves
 // once the page waits for its start.
 async function openPage(args, { hold = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
   let release = () => {};
   const held = new Promise((resolve) => { release = resolve; });
-  if (hold) {
+  const holdRecordings = async (context) => {
+    if (!hold) return;
     await context.route('**/music/**', async (route) => {
       await held;
       await route.continue();
     });
-  }
-  const page = await context.newPage();
-  const lines = [];
-  const errors = [];
-  page.on('console', (m) => lines.push(m.text()));
-  page.on('pageerror', (e) => errors.push(e.message));
-  const query = args.map((a) => 'arg=' + encodeURIComponent(a)).join('&');
-  const ready = page.waitForEvent('console', {
-    predicate: (m) => m.text() === 'zelvane: page ready',
-    timeout: kDeadline,
-  });
-  await page.goto(server.url + 'index.html' + (query ? '?' + query : ''));
-  await ready;
-  return { context, page, lines, errors, release };
-}
-
-async function consoleLine(session, pattern) {
-  const seen = session.lines.find((l) => pattern.test(l));
-  if (seen) return seen;
-  const m = await session.page.waitForEvent('console', {
-    predicate: (msg) => pattern.test(msg.text()),
-    timeout: kDeadline,
-  });
-  return m.text();
+  };
+  const session = await openSessionPage(served.browser, served.server, args, [], holdRecordings);
+  return { ...session, release };
 }
 
 const recordings = JSON.parse(readFileSync(join(pageDir, 'music.json'), 'utf8'));
@@ -107,18 +57,7 @@ describe('the page start', () => {
         .slice(1).map(Number);
       assert.ok(loading <= logo && logo <= shown, parts);
       // The title fades in from black: most of the picture is lit once it has.
-      await session.page.waitForFunction(() => {
-        const canvas = document.getElementById('canvas');
-        const copy = document.createElement('canvas');
-        copy.width = canvas.width;
-        copy.height = canvas.height;
-        const ctx = copy.getContext('2d');
-        ctx.drawImage(canvas, 0, 0);
-        const pixels = ctx.getImageData(0, 0, copy.width, copy.height).data;
-        let lit = 0;
-        for (let i = 0; i < pixels.length; i += 4) if (pixels[i] | pixels[i + 1] | pixels[i + 2]) ++lit;
-        return lit >= 320 * 240 * 0.5;
-      }, null, { timeout: kDeadline, polling: 100 });
+      await untilLit(session.page);
       assert.deepEqual(session.errors, []);
     } finally {
       await session.context.close();

@@ -3,36 +3,23 @@
 // its canvas, the program's trace), each with a generous deadline.
 //   ZELVANE_WEB_TEST_DIR  the test page (default build/web-test)
 //   ZELVANE_NATIVE        the native game whose timedemo line the page must equal (build/default/zelvane)
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
-import { serve } from './server.mjs';
-import { chromiumOnPath, consoleLine, kDeadline, kUser, openPage as openSessionPage } from './page.mjs';
+import { consoleLine, kDeadline, kUser, litPixels, openPage as openSessionPage, servedPage, untilLit } from './page.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.ZELVANE_WEB_TEST_DIR ?? join(repo, 'build/web-test');
 const native = process.env.ZELVANE_NATIVE ?? join(repo, 'build/default/zelvane');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(pageDir);
-  browser = await chromium.launch({ executablePath: chromiumOnPath() });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const served = servedPage(pageDir);
 
 function openPage(args) {
-  return openSessionPage(browser, server, args);
+  return openSessionPage(served.browser, served.server, args);
 }
 
 // Fields of a timedemo summary line that must agree between builds (not the seconds or the rate).
@@ -54,33 +41,6 @@ function nativeTimedemo() {
     return out.trim().split('\n');
   } finally {
     rmSync(work, { recursive: true, force: true });
-  }
-}
-
-// How many pixels of the canvas are not black.
-async function litPixels(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    if (!canvas.width || !canvas.height) return 0;
-    const copy = document.createElement('canvas');
-    copy.width = canvas.width;
-    copy.height = canvas.height;
-    const ctx = copy.getContext('2d');
-    ctx.drawImage(canvas, 0, 0);
-    const pixels = ctx.getImageData(0, 0, copy.width, copy.height).data;
-    let lit = 0;
-    for (let i = 0; i < pixels.length; i += 4) if (pixels[i] | pixels[i + 1] | pixels[i + 2]) ++lit;
-    return lit;
-  });
-}
-
-// Until most of the canvas is lit: the loading scene has run and its first picture is shown.
-async function untilLit(page) {
-  const deadline = Date.now() + kDeadline;
-  let lit = 0;
-  while ((lit = await litPixels(page)) < 320 * 240 * 0.5) {
-    assert.ok(Date.now() < deadline, `the canvas stayed dark (${lit} lit pixels)`);
-    await page.waitForTimeout(50);
   }
 }
 
@@ -284,7 +244,7 @@ describe('the web build', () => {
         predicate: (m) => m.text() === 'zelvane: page ready',
         timeout: kDeadline,
       });
-      await reopened.goto(server.url + 'index.html');
+      await reopened.goto(served.server.url + 'index.html');
       await ready;
       const stored = await reopened.evaluate(
         (file) => Array.from(FS.readFile(file)).join(','), kUser + '/System.dat');
@@ -327,7 +287,7 @@ describe('the web build', () => {
         predicate: (m) => m.text() === 'zelvane: page ready',
         timeout: kDeadline,
       });
-      await second.goto(server.url + 'index.html');
+      await second.goto(served.server.url + 'index.html');
       await ready;
       await second.keyboard.press('Enter');
       await second.waitForFunction(
