@@ -342,16 +342,6 @@ void Scale2Sprites_SDL_SoftStretch8Key(benchmark::State& st) {
         for (int i = 0; i < 250; ++i) StretchAndBlit(i);
 }
 
-bool SameFrames() {
-    const Scene& sc = S();
-    for (int y = 0; y < kH; ++y)
-        if (std::memcmp(sc.frame.pixels + y * kW,
-                        static_cast<const uint8_t*>(sc.frameSurface->pixels) + y * sc.frameSurface->pitch,
-                        kW) != 0)
-            return false;
-    return true;
-}
-
 bool ScaledPicturesAgree() {
     Scene& sc = S();
     std::memset(sc.frame.pixels, 0, kW * kH);
@@ -366,7 +356,7 @@ bool ScaledPicturesAgree() {
         DrawImage(ds);
         StretchAndBlit(i);
     }
-    return SameFrames();
+    return FramesMatchSurface();
 }
 
 // Ours always blends; through the table of source indexes it draws what a keyed copy draws.
@@ -411,7 +401,7 @@ bool RotatedPicturesAgree() {
         DrawImage(ds);
         RotateAndBlit(i, 45.0);
     }
-    return SameFrames();
+    return FramesMatchSurface();
 }
 
 // The golden replay's sprites as object_draw hands them to DrawImage, counted with a counting build
