@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/radix_sort.h"
 #include "base/wrapping.h"
 #include "objects/hit_list.h"
-#include "objects/narrow_sort.h"
 #include "objects/object_record.h"
 #include "objects/task_priorities.h"
 #include "state/game_status.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "objects/narrow_sort.h"
+#include "base/radix_sort.h"
 #include "objects/task_priorities.h"
 
 HitList HitEntries;
